@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Runs every libFuzzer target of a build for a fixed number of runs, each on a
+# scratch copy of its seed corpus; builds nothing.
+#
+#   fuzz/run-fuzzers.sh BUILD_DIR [RUNS]      (RUNS defaults to 20000)
+#
+# Targets: every executable named fuzz_* under BUILD_DIR/fuzz/.
+# Seeds: a target built in BUILD_DIR/fuzz/<area>/ and named fuzz_<area>_<name>
+# takes its seeds from fuzz/<area>/corpus-<name>/ in the source tree (for
+# instance fuzz_register_record: fuzz/register/corpus-record/). A target
+# without such a folder starts from an empty corpus. The copies are thrown
+# away afterwards, so a run never adds files to the source tree; a crashing
+# input is kept in the scratch folder, whose path is printed.
+set -euo pipefail
+
+if [[ $# -lt 1 || $# -gt 2 ]]; then
+    echo "usage: $0 BUILD_DIR [RUNS]" >&2
+    exit 2
+fi
+build=$(cd "$1" && pwd)
+runs=${2:-20000}
+source_fuzz=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+if [[ ! -d "$build/fuzz" ]]; then
+    echo "no fuzz/ folder in $build: configure with -DCH8BIS_FUZZ=ON" >&2
+    exit 2
+fi
+
+mapfile -t targets < <(find "$build/fuzz" -type f -name 'fuzz_*' -perm -u+x | sort)
+if [[ ${#targets[@]} -eq 0 ]]; then
+    echo "no fuzz_* executables under $build/fuzz: build them first" >&2
+    exit 2
+fi
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+failed=0
+for target in "${targets[@]}"; do
+    binary=$(basename "$target")
+    area=$(realpath --relative-to="$build/fuzz" "$(dirname "$target")")
+    name=${binary#fuzz_}
+    name=${name#"${area//\//_}_"}
+    seeds="$source_fuzz/$area/corpus-$name"
+
+    scratch=$(mktemp -d)
+    mkdir "$scratch/corpus" "$scratch/artifacts"
+    if [[ -d "$seeds" ]]; then
+        cp -R "$seeds/." "$scratch/corpus/"
+    else
+        echo "($binary: no seeds in $seeds, starting empty)"
+    fi
+
+    echo "== $binary: $runs runs"
+    if (cd "$scratch" && "$target" -runs="$runs" -artifact_prefix="$scratch/artifacts/" \
+            "$scratch/corpus" >"$scratch/log" 2>&1); then
+        tail -n 1 "$scratch/log"
+        rm -rf "$scratch"
+    else
+        tail -n 40 "$scratch/log"
+        echo "!! $binary failed; log and crashing input in $scratch" >&2
+        failed=1
+    fi
+done
+exit $failed

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds ch8bis and starts it from its own folder,
+# where it keeps its register and finds its information document.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build
+cd build/app
+exec ./ch8bis

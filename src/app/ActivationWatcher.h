@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+
+#include <functional>
+
+class QWidget;
+class QWindow;
+
+// Decides when the main window's activation sequence runs: at its first
+// activation; when the focus comes back to it from another window of the
+// program that is not a message dialog (a watched window: the preview, the
+// printing progress), including when that window closes; never when a modal
+// message dialog closes, nor when the user comes back from another application.
+class ActivationWatcher : public QObject
+{
+    Q_OBJECT
+public:
+    ActivationWatcher(QWidget* mainWindow, std::function<void()> sequence);
+
+    // A non-modal window of the program whose closing, and each focus return
+    // from it, runs the sequence.
+    void watchWindow(QWidget* window);
+
+    int runs() const { return runs_; }
+
+    // Where the platform's focus-window changes arrive; null is a window of
+    // another application (or none).
+    void focusMovedTo(QWindow* now);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void onWatchedGone(QObject* window);
+    bool isWatched(QWindow* window) const;
+    void run();
+
+    QWidget* main_;
+    std::function<void()> sequence_;
+    QPointer<QWindow> previous_;
+    QSet<QObject*> watched_;
+    bool first_ = true;
+    int runs_ = 0;
+};

@@ -1,0 +1,84 @@
+#include "app/MainU.h"
+
+#include "amount/AmountWords.h"
+#include "amount/NumberText.h"
+#include "app/MessageDialogs.h"
+#include "controls/SlipEdit.h"
+
+namespace {
+
+// The digit filter of the amount and postal-code fields. Backspace passes so
+// that a digit can be deleted the way everyone deletes one.
+void DigitsOnly(QChar& key)
+{
+    if ((key >= QLatin1Char('0') && key <= QLatin1Char('9')) || key == QChar(8))
+        return;
+    key = QChar();
+    ShowMessage(DialogKind::Notice, QStringLiteral("Accetto solo valori numerici !!"));
+}
+
+// "#" + words + "/" + cents as typed + "#"; fails on euro text that is no number.
+QString WordsFieldText(const QString& euro, const QString& cents)
+{
+    return QLatin1Char('#') + AmountInWords(TextToInt64(euro)) + QLatin1Char('/') + cents +
+           QLatin1Char('#');
+}
+
+bool IsZeroPair(const QString& euro, const QString& cents)
+{
+    return euro == QLatin1String("00") && cents == QLatin1String("00");
+}
+
+} // namespace
+
+void TMainFM::CCNRKeyPress(QChar&) {}
+
+void TMainFM::IMPORTOKeyPress(QChar& key)
+{
+    DigitsOnly(key);
+}
+
+void TMainFM::CENTESKeyPress(QChar& key)
+{
+    DigitsOnly(key);
+}
+
+void TMainFM::CAPKeyPress(QChar& key)
+{
+    DigitsOnly(key);
+}
+
+void TMainFM::INTEST1Enter()
+{
+    const QString euro = IMPORTO->text();
+    const QString cents = CENTES->text();
+    if (euro.isEmpty() || cents.isEmpty()) {
+        IMPLETT->setText(QString());
+        return;
+    }
+    if (IsZeroPair(euro, cents)) {
+        IMPORTO->setText(QString());
+        CENTES->setText(QString());
+        IMPLETT->setText(QString());
+        return;
+    }
+    IMPLETT->setText(WordsFieldText(euro, cents));
+}
+
+// Keeps the words in step with the figures, so that what is saved or printed
+// never names an earlier amount. Unlike entering the payee field it leaves the
+// amount fields alone and stays silent on a text that is no number.
+void TMainFM::ComposeAmountWords()
+{
+    const QString euro = IMPORTO->text();
+    const QString cents = CENTES->text();
+    if (euro.isEmpty() || cents.isEmpty() || IsZeroPair(euro, cents)) {
+        IMPLETT->setText(QString());
+        return;
+    }
+    try {
+        IMPLETT->setText(WordsFieldText(euro, cents));
+    } catch (const ConversionError&) {
+        // a pasted text: the words stay until the amount is a number again
+    }
+}

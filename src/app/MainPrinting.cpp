@@ -1,0 +1,63 @@
+#include "amount/NumberText.h"
+#include "app/ActivationWatcher.h"
+#include "app/MainU.h"
+#include "controls/SlipEdit.h"
+#include "report/AlignmentSettings.h"
+#include "report/QREPU.h"
+#include "report/SlipLayout.h"
+
+#include <QThread>
+
+namespace {
+
+// The labels from the thirteen fields as they show now, placed by the
+// corrections: a correction that is no number stops here.
+void FillSlip(TMainFM& window, TQRFM& report)
+{
+    CopyFieldsToSlip(report.page(),
+                     [&](SlipField field) { return window.fieldFor(field)->text(); });
+    PlaceSlipLabels(report.page(), window.Edit1->text(), window.Edit2->text());
+}
+
+} // namespace
+
+// Printer alignment, printing and preview.
+void TMainFM::LoadCorrections()
+{
+    const AlignmentSettings saved = ReadAlignmentSettings(SettingsPath);
+    Edit1->setText(saved.edit1);
+    Edit2->setText(saved.edit2);
+    EditC->setText(saved.editC);
+}
+
+void TMainFM::ResetBtnClick()
+{
+    Edit1->setText(QStringLiteral("15"));
+    Edit2->setText(QStringLiteral("20"));
+}
+
+void TMainFM::SalvaallbtnClick()
+{
+    WriteAlignmentSettings(SettingsPath, {Edit1->text(), Edit2->text(), EditC->text()});
+}
+
+void TMainFM::StampaBtnClick()
+{
+    if (!QRFM)
+        return;
+    FillSlip(*this, *QRFM);
+    QRFM->setCopies(TextToInt32(Edit3->text()));
+    QThread::msleep(100);
+    // The progress window hands the focus back when the job is made.
+    QRFM->setWindowWatcher([this](QWidget* window) { activation().watchWindow(window); });
+    QRFM->Print();
+}
+
+void TMainFM::PreviewBtnClick()
+{
+    if (!QRFM)
+        return;
+    FillSlip(*this, *QRFM);
+    QRFM->setWindowWatcher([this](QWidget* window) { activation().watchWindow(window); });
+    QRFM->Preview();
+}

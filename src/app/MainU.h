@@ -1,0 +1,167 @@
+#pragma once
+
+#include "register/SlipFile.h"
+
+#include <QChar>
+#include <QCoreApplication>
+#include <QWidget>
+
+#include <functional>
+
+class QGroupBox;
+class QLabel;
+class QListView;
+class QPushButton;
+class QFrame;
+class SlipEdit;
+class SlipListModel;
+class TClock;
+class TUpDown;
+class TQRFM;
+class ActivationWatcher;
+
+// The program's one working window: the thirteen slip fields, the list of
+// saved slips, the register buttons, the printer alignment, the copies, the
+// clock and the INFO button.
+class TMainFM : public QWidget
+{
+    Q_OBJECT
+public:
+    // Lays out every control and runs FormCreate. The register is the one in
+    // the current directory unless a test names another.
+    explicit TMainFM(QString registerPath = QString::fromLatin1(SlipFile::DefaultName),
+                     QWidget* parent = nullptr);
+    ~TMainFM() override;
+
+    void setReportForm(TQRFM* form) { QRFM = form; }
+    ActivationWatcher& activation() { return *activation_; }
+
+    // The slip fields
+    SlipEdit* CCNR;
+    SlipEdit* IMPORTO;
+    SlipEdit* CENTES;
+    SlipEdit* IMPLETT;
+    SlipEdit* INTEST1;
+    SlipEdit* INTEST2;
+    SlipEdit* CAUSAL1;
+    SlipEdit* CAUSAL2;
+    SlipEdit* ESEG1;
+    SlipEdit* ESEG2;
+    SlipEdit* VIA;
+    SlipEdit* CAP;
+    SlipEdit* LOCAL;
+
+    // Alignment corrections, the hidden third setting and the copies
+    SlipEdit* Edit1;
+    SlipEdit* Edit2;
+    SlipEdit* Edit3;
+    SlipEdit* EditC;
+    TUpDown* UpDown1;
+    TUpDown* UpDown2;
+    TUpDown* UpDown3;
+
+    QPushButton* NUOVOBTN;
+    QPushButton* MostraBtn;
+    QPushButton* SalvaBtn;
+    QPushButton* ModificaBtn;
+    QPushButton* Cancellabtn;
+    QPushButton* ChiudiBtn;
+    QPushButton* ResetBtn;
+    QPushButton* Salvaallbtn;
+    QPushButton* PreviewBtn;
+    QPushButton* StampaBtn;
+    QPushButton* INFOBTN;
+
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label4;
+    QLabel* Label6;
+    QLabel* Label7;
+    QLabel* Label8;
+    QLabel* Label9;
+    QLabel* Label10;
+    QLabel* Label11;
+    QLabel* Label12;
+    QLabel* Label25;
+
+    QGroupBox* GroupBox1;
+    QGroupBox* GroupBox2;
+    QGroupBox* GroupBox3;
+
+    QListView* ListBox1;
+    SlipListModel* ListModel;
+    QFrame* Panel1;
+    TClock* Clock1;
+
+    SlipFile Register; // the register file, open from FormCreate to FormClose
+
+    // Form events
+    void FormCreate();
+    void FormShow();
+    void FormActivate();
+    void FormClose();
+
+    // Start-up and shutdown
+    void ChiudiBtnClick();
+    void INFOBTNClick();
+
+    // Register operations
+    void SalvaBtnClick();
+    void MostraBtnClick();
+    void ListBox1Click();
+    void ModificaBtnClick();
+    void CancellabtnClick();
+    void NUOVOBTNClick();
+
+    // Amount entry: key handlers may replace the character by a null one,
+    // which discards the keystroke.
+    void CCNRKeyPress(QChar& key);
+    void IMPORTOKeyPress(QChar& key);
+    void CENTESKeyPress(QChar& key);
+    void CAPKeyPress(QChar& key);
+    void INTEST1Enter();
+    // Composes the words field from the amount fields whenever they change
+    // (typed, NUOVO, a load); silent, and leaves the amount fields alone.
+    void ComposeAmountWords();
+
+    // Printer alignment, printing and preview
+    void LoadCorrections();
+    void ResetBtnClick();
+    void SalvaallbtnClick();
+    void StampaBtnClick();
+    void PreviewBtnClick();
+
+    // "Allinea.ini" beside the executable; tests point it elsewhere.
+    QString SettingsPath;
+
+    // Ends the event loop; tests put a probe here.
+    std::function<void()> EndApplication = [] { QCoreApplication::exit(0); };
+
+    // The slip field that shows a record field (none for STATO and NUMERO).
+    SlipEdit* fieldFor(SlipField field) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void wireEvents();
+
+    // Steps shared by the register operations
+    QString NumberToken() const;
+    void FieldsToRecord();
+    void RecordToFields();
+    void EmptyFields();
+    void HideRecordButtons();
+
+    TQRFM* QRFM = nullptr;
+    ActivationWatcher* activation_ = nullptr;
+    bool shown_ = false;
+    bool selectionChangedThisPress_ = true;
+};
+
+// Asks the desktop to open a document with its associated application.
+void ShellOpen(const QString& name);

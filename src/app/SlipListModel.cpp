@@ -1,0 +1,148 @@
+#include "app/SlipListModel.h"
+
+#include "register/SlipFile.h"
+
+#include <QSize>
+
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+SlipListModel::SlipListModel(SlipFile& file, QObject* parent)
+    : QAbstractListModel(parent), file_(file)
+{
+}
+
+int SlipListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(records_.size());
+}
+
+QVariant SlipListModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        try {
+            return lineText(index.row());
+        } catch (const std::exception&) {
+            return QString(); // a register gone bad shows an empty line; the handlers report it
+        }
+    case Qt::SizeHintRole:
+        return QSize(LineExtent, LineHeight);
+    default:
+        return {};
+    }
+}
+
+void SlipListModel::forgetLines()
+{
+    for (CachedLine& line : cache_)
+        line = CachedLine();
+}
+
+void SlipListModel::clear()
+{
+    beginResetModel();
+    records_.clear();
+    records_.shrink_to_fit();
+    forgetLines();
+    endResetModel();
+}
+
+void SlipListModel::append(qint64 recordIndex)
+{
+    beginInsertRows({}, int(records_.size()), int(records_.size()));
+    records_.push_back(recordIndex);
+    endInsertRows();
+}
+
+void SlipListModel::appendMany(const std::vector<qint64>& recordIndices)
+{
+    if (recordIndices.empty())
+        return;
+    beginInsertRows({}, int(records_.size()), int(records_.size() + recordIndices.size() - 1));
+    records_.insert(records_.end(), recordIndices.begin(), recordIndices.end());
+    endInsertRows();
+}
+
+void SlipListModel::setRecords(std::vector<qint64>&& recordIndices)
+{
+    beginResetModel();
+    records_ = std::move(recordIndices);
+    forgetLines();
+    endResetModel();
+}
+
+qint64 SlipListModel::recordAt(int row) const
+{
+    if (row < 0 || row >= int(records_.size()))
+        throw std::out_of_range("List index out of bounds (" + std::to_string(row) + ")");
+    return records_[std::size_t(row)];
+}
+
+QString SlipListModel::lineText(int row) const
+{
+    const qint64 record = recordAt(row);
+    // Lines change only with the list: every handler that writes a record
+    // empties the list, so a line once built stays true until then.
+    CachedLine& cached = cache_[std::size_t(row) % CacheSize];
+    if (cached.row != row) {
+        QString text = readLine(record);
+        cached.row = row;
+        cached.text = std::move(text);
+    }
+    return cached.text;
+}
+
+QString SlipListModel::readLine(qint64 recordIndex) const
+{
+    // Showing a line must not disturb the record buffer the handlers work in.
+    const SlipRecord held = file_.CurrentSlip;
+    try {
+        file_.ReadSlip(recordIndex);
+    } catch (...) {
+        file_.CurrentSlip = held;
+        throw;
+    }
+    const QString line = ListLine(file_.CurrentSlip);
+    file_.CurrentSlip = held;
+    return line;
+}
+
+QString ListLine(const SlipRecord& record)
+{
+    const QLatin1Char blank(' ');
+    const QLatin1String two("  ");
+    QString line;
+    line.reserve(339);
+    line += record.text(SlipField::NUMERO);
+    line += blank;
+    line += record.text(SlipField::CCNR);
+    line += two;
+    line += record.text(SlipField::INTEST1);
+    line += two;
+    line += record.text(SlipField::INTEST2);
+    line += two;
+    line += record.text(SlipField::CAUSAL1);
+    line += two;
+    line += record.text(SlipField::CAUSAL2);
+    line += blank;
+    line += record.text(SlipField::IMPORTO);
+    line += QLatin1Char(',');
+    line += record.text(SlipField::CENTES);
+    line += two;
+    line += record.text(SlipField::ESEG1);
+    line += blank;
+    line += record.text(SlipField::ESEG2);
+    line += blank;
+    line += record.text(SlipField::VIA);
+    line += two;
+    line += record.text(SlipField::CAP);
+    line += two;
+    line += record.text(SlipField::LOCAL);
+    line += two;
+    line += record.text(SlipField::IMPLETT);
+    return line;
+}

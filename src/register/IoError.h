@@ -1,0 +1,24 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// A failed register file operation: the runtime's code and its text.
+class IoError : public std::runtime_error
+{
+public:
+    explicit IoError(int code);
+    IoError(int code, const std::string& text);
+
+    int code() const noexcept { return code_; }
+
+    // "File not found", "Disk full", ... and "I/O error %d" where no row fits.
+    static std::string textFor(int code);
+
+    static constexpr int ReadBeyondEnd = 100;
+    static constexpr int DiskFull = 101;
+    static constexpr int FileNotOpen = 103;
+
+private:
+    int code_;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The three texts kept in the settings file "Allinea.ini", section ALLINEA:
+// the vertical and horizontal print corrections and a third setting that is
+// only carried along. Texts are kept as they are, never converted here.
+struct AlignmentSettings
+{
+    QString edit1 = QStringLiteral("0"); // EDIT1
+    QString edit2 = QStringLiteral("0"); // EDIT2
+    QString editC = QStringLiteral("0"); // EDITC
+
+    bool operator==(const AlignmentSettings&) const = default;
+};
+
+inline constexpr char SettingsFileName[] = "Allinea.ini";
+
+// "Allinea.ini" in the given directory; the program passes its executable's.
+QString SettingsFilePath(const QString& directory);
+
+// Section and keys match in any letter case and wherever they stand; a
+// missing file, section or key gives "0", a key with an empty value gives "".
+// An unreadable file reads as a missing one. Of a key given twice the first
+// counts, as on Windows.
+AlignmentSettings ReadAlignmentSettings(const QString& path);
+AlignmentSettings ParseAlignmentSettings(const QByteArray& bytes);
+
+// The header and the keys EDITC, EDIT1, EDIT2, nothing else, Windows-1252
+// with CRLF line ends as the Windows program writes them.
+QByteArray FormatAlignmentSettings(const AlignmentSettings& settings);
+
+// Writes the whole new file beside the old one and puts it in place only when
+// complete: a failed save leaves the old settings as they were and throws
+// std::runtime_error.
+void WriteAlignmentSettings(const QString& path, const AlignmentSettings& settings);

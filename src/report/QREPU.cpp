@@ -1,0 +1,130 @@
+#include "report/QREPU.h"
+
+#include "report/PrintProgressWindow.h"
+#include "report/SlipPainter.h"
+#include "report/SlipPreviewWindow.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QScopeGuard>
+
+#include <stdexcept>
+
+namespace {
+
+QPointer<QWidget> ActiveWindow()
+{
+    return QApplication::activeWindow();
+}
+
+// The progress and preview windows belong to the hidden report form, so no
+// window system knows where the focus goes when they close: back to the
+// window that had it.
+void GiveBackFocus(const QPointer<QWidget>& window)
+{
+    if (window && window->isVisible())
+        window->activateWindow();
+}
+
+} // namespace
+
+TQRFM::TQRFM(QWidget* parent)
+    : QWidget(parent), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution))
+{
+    setObjectName(QStringLiteral("QRFM"));
+    // The page layout goes in as a whole: set piece by piece, landscape can
+    // be lost on the way to some print systems.
+    printer_->setPageLayout(SlipPageLayout());
+    printer_->setCopyCount(1);
+    printer_->setDocName(QStringLiteral("CH8-BIS"));
+
+    choosePdfName = [](QWidget* parent) {
+        return QFileDialog::getSaveFileName(parent, QStringLiteral("Salva PDF"), QString(),
+                                            QStringLiteral("Documenti PDF (*.pdf)"));
+    };
+}
+
+TQRFM::~TQRFM()
+{
+    delete preview_;
+}
+
+void TQRFM::setCopies(int copies)
+{
+    printer_->setCopyCount(copies);
+}
+
+void TQRFM::setJobFileForTests(const QString& pdfPath)
+{
+    jobFile_ = true;
+    printer_->setOutputFormat(QPrinter::PdfFormat);
+    printer_->setOutputFileName(pdfPath);
+}
+
+void TQRFM::Print()
+{
+    // Without a print system QPrinter quietly becomes a PDF writer, so ask
+    // for installed printers first.
+    if (!jobFile_ && QPrinterInfo::availablePrinterNames().isEmpty())
+        return;
+
+    // Whatever the printer setup chose, the page is measured from the
+    // paper's edges.
+    QPageLayout layout = printer_->pageLayout();
+    if (layout.mode() != QPageLayout::FullPageMode) {
+        layout.setMode(QPageLayout::FullPageMode);
+        printer_->setPageLayout(layout);
+    }
+
+    auto* progress = new PrintProgressWindow(this);
+    const auto closeProgress = qScopeGuard([progress, back = ActiveWindow()] {
+        progress->close();
+        GiveBackFocus(back);
+    });
+    if (watch_)
+        watch_(progress);
+    progress->show();
+    emit progressShown(progress);
+    QCoreApplication::processEvents();
+    if (progress->cancelled())
+        return;
+
+    // end() hands the job to the system; a painter begun and ended for
+    // nothing would send a blank page, so begin only now.
+    QPainter painter;
+    if (!painter.begin(printer_.get()))
+        throw std::runtime_error("The printer could not start the job");
+    DrawSlipPage(painter, page_);
+    QCoreApplication::processEvents();
+    if (progress->cancelled())
+        printer_->abort();
+    else
+        progress->setDone();
+    painter.end();
+    if (!progress->cancelled())
+        ++jobsSent_;
+}
+
+void TQRFM::Preview()
+{
+    const QPointer<QWidget> back = ActiveWindow();
+    auto* window = new SlipPreviewWindow(this);
+    preview_ = window;
+    if (watch_)
+        watch_(window);
+    window->showMaximized();
+
+    QEventLoop loop;
+    connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);
+    loop.exec();
+    GiveBackFocus(back);
+}
+
+SlipPreviewWindow* TQRFM::previewWindow() const
+{
+    return preview_;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "report/SlipLayout.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QPrinter;
+class SlipPreviewWindow;
+
+// The hidden report form: holds the slip page and the report's printer
+// settings for the whole run, prints the page and previews it. Never shown
+// itself.
+class TQRFM : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TQRFM(QWidget* parent = nullptr);
+    ~TQRFM() override;
+
+    // The 26 labels as the last print or preview left them.
+    SlipPage& page() { return page_; }
+    const SlipPage& page() const { return page_; }
+
+    // Printer, orientation, copies and page range for this run: the default
+    // printer, A4 landscape, one copy at start; the preview's printer setup
+    // changes them, STAMPA sets the copies.
+    QPrinter& printer() { return *printer_; }
+    void setCopies(int copies);
+
+    // One job on the report's printer, without a dialog: the page laid out
+    // once, the copies as the job's copy count. A small progress window with
+    // a cancel button shows meanwhile. With no printer installed nothing is
+    // printed and nothing is shown.
+    void Print();
+
+    // The preview window, maximised and not modal; returns when it has closed
+    // (or the program is ending).
+    void Preview();
+    SlipPreviewWindow* previewWindow() const;
+
+    // Called with each window that hands the focus back to the main window
+    // when it closes (the progress and the preview windows).
+    void setWindowWatcher(std::function<void(QWidget*)> watch) { watch_ = std::move(watch); }
+
+    // Asks where "Salva PDF..." writes; empty means the user gave up.
+    std::function<QString(QWidget* parent)> choosePdfName;
+
+    // Test seam: jobs are written to this PDF file instead of a printer, and
+    // are made whether a printer is installed or not.
+    void setJobFileForTests(const QString& pdfPath);
+    int jobsSent() const { return jobsSent_; }
+
+signals:
+    // The progress window is up; the job has not begun yet.
+    void progressShown(QWidget* progress);
+
+private:
+    SlipPage page_;
+    std::unique_ptr<QPrinter> printer_;
+    std::function<void(QWidget*)> watch_;
+    QPointer<SlipPreviewWindow> preview_;
+    bool jobFile_ = false;
+    int jobsSent_ = 0;
+};

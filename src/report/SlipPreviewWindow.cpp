@@ -1,0 +1,101 @@
+#include "report/SlipPreviewWindow.h"
+
+#include "app/FailureGuard.h"
+#include "report/QREPU.h"
+#include "report/SlipPainter.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrintPreviewWidget>
+#include <QToolBar>
+
+#include <stdexcept>
+
+namespace {
+
+QAction* AddAction(QToolBar* bar, const char* name, const QString& text, QKeySequence shortcut = {})
+{
+    QAction* action = bar->addAction(text);
+    action->setObjectName(QString::fromLatin1(name));
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    return action;
+}
+
+} // namespace
+
+SlipPreviewWindow::SlipPreviewWindow(TQRFM* form)
+    : QMainWindow(form, Qt::Window), form_(form),
+      view_(new QPrintPreviewWidget(&form->printer(), this))
+{
+    setObjectName(QStringLiteral("SlipPreview"));
+    setWindowTitle(QStringLiteral("Anteprima di stampa"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    view_->setObjectName(QStringLiteral("PreviewView"));
+    setCentralWidget(view_);
+
+    // The page is always A4 landscape: no orientation or page-setup tools.
+    QToolBar* bar = addToolBar(QStringLiteral("Anteprima"));
+    bar->setObjectName(QStringLiteral("PreviewToolBar"));
+    bar->setMovable(false);
+    fitWidthAction = AddAction(bar, "FitWidthAction", QStringLiteral("Adatta alla larghezza"));
+    fitPageAction = AddAction(bar, "FitPageAction", QStringLiteral("Pagina intera"));
+    zoomInAction =
+        AddAction(bar, "ZoomInAction", QStringLiteral("Ingrandisci"), QKeySequence::ZoomIn);
+    zoomOutAction =
+        AddAction(bar, "ZoomOutAction", QStringLiteral("Riduci"), QKeySequence::ZoomOut);
+    bar->addSeparator();
+    printAction = AddAction(bar, "StampaAction", QStringLiteral("Stampa"), QKeySequence::Print);
+    setupAction = AddAction(bar, "SetupAction", QStringLiteral("Imposta stampante..."));
+    savePdfAction = AddAction(bar, "SalvaPdfAction", QStringLiteral("Salva PDF..."));
+    bar->addSeparator();
+    QAction* close =
+        AddAction(bar, "ChiudiAction", QStringLiteral("Chiudi"), QKeySequence(Qt::Key_Escape));
+
+    connect(view_, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* printer) {
+        QPainter painter(printer);
+        DrawSlipPage(painter, form_->page());
+    });
+    connect(fitWidthAction, &QAction::triggered, view_, &QPrintPreviewWidget::fitToWidth);
+    connect(fitPageAction, &QAction::triggered, view_, &QPrintPreviewWidget::fitInView);
+    connect(zoomInAction, &QAction::triggered, view_, [this] { view_->zoomIn(); });
+    connect(zoomOutAction, &QAction::triggered, view_, [this] { view_->zoomOut(); });
+    connect(printAction, &QAction::triggered, this,
+            [this] { Guarded(this, [this] { printNow(); }); });
+    connect(setupAction, &QAction::triggered, this,
+            [this] { Guarded(this, [this] { setUpPrinter(); }); });
+    connect(savePdfAction, &QAction::triggered, this,
+            [this] { Guarded(this, [this] { savePdf(); }); });
+    connect(close, &QAction::triggered, this, &QWidget::close);
+    view_->fitInView();
+}
+
+void SlipPreviewWindow::printNow()
+{
+    // The labels as they are now, with the report's current settings.
+    form_->Print();
+}
+
+void SlipPreviewWindow::setUpPrinter()
+{
+    QPrintDialog dialog(&form_->printer(), this);
+    dialog.setObjectName(QStringLiteral("PrinterSetup"));
+    dialog.setWindowTitle(QStringLiteral("Imposta stampante"));
+    if (dialog.exec() == QDialog::Accepted)
+        view_->updatePreview();
+}
+
+void SlipPreviewWindow::savePdf()
+{
+    QString name = form_->choosePdfName ? form_->choosePdfName(this) : QString();
+    if (name.isEmpty())
+        return;
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".pdf");
+    QPageLayout layout = form_->printer().pageLayout();
+    layout.setMode(QPageLayout::FullPageMode);
+    WriteSlipPdf(name, form_->page(), layout);
+}

@@ -1,0 +1,132 @@
+#include "amount/AmountWords.h"
+
+#include <QTest>
+
+class AmountWordsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void amountInWords_data();
+    void amountInWords();
+    void rangesGiveNothingOutside_data();
+    void rangesGiveNothingOutside();
+    void wholeTableIsItalian();
+};
+
+void AmountWordsTest::amountInWords_data()
+{
+    QTest::addColumn<qint64>("amount");
+    QTest::addColumn<QString>("words");
+
+    QTest::newRow("zero keeps its blank") << qint64(0) << "Zero ";
+    QTest::newRow("1") << qint64(1) << "uno";
+    QTest::newRow("36") << qint64(36) << "trentasei";
+    QTest::newRow("37") << qint64(37) << "trentasette";
+    QTest::newRow("42") << qint64(42) << "quarantadue";
+    QTest::newRow("65") << qint64(65) << "sessantacinque";
+    QTest::newRow("100") << qint64(100) << "cento";
+    QTest::newRow("101 not elided") << qint64(101) << "centouno";
+    QTest::newRow("180 not elided") << qint64(180) << "centoottanta";
+    QTest::newRow("200") << qint64(200) << "duecento";
+    QTest::newRow("250") << qint64(250) << "duecentocinquanta";
+    QTest::newRow("999") << qint64(999) << "novecentonovantanove";
+    QTest::newRow("1,000") << qint64(1000) << "Mille";
+    QTest::newRow("1,001") << qint64(1001) << "Milleuno";
+    QTest::newRow("1,180") << qint64(1180) << "Millecentoottanta";
+    QTest::newRow("2,000") << qint64(2000) << "duemila";
+    QTest::newRow("21,021") << qint64(21021) << "ventunomilaventuno";
+    QTest::newRow("longest five digits")
+        << qint64(54454) << "cinquantaquattromilaquattrocentocinquantaquattro";
+    QTest::newRow("99,999") << qint64(99999) << "novantanovemilanovecentonovantanove";
+    QTest::newRow("100,000") << qint64(100000) << "centomila";
+    QTest::newRow("101,000") << qint64(101000) << "centounomila";
+    QTest::newRow("136,042") << qint64(136042) << "centotrentaseimilaquarantadue";
+    QTest::newRow("1,000,000") << qint64(1000000) << "Unmilione";
+    QTest::newRow("1,001,000") << qint64(1001000) << "UnmilioneMille";
+    QTest::newRow("2,500,000") << qint64(2500000) << "duemilionicinquecentomila";
+    QTest::newRow("999,999,999")
+        << qint64(999999999)
+        << "novecentonovantanovemilioninovecentonovantanovemilanovecentonovantanove";
+    QTest::newRow("1,000,000,000") << qint64(1000000000) << "Unmiliardo";
+    QTest::newRow("1,000,001,000") << qint64(1000001000) << "UnmiliardoMille";
+    QTest::newRow("2,000,000,000") << qint64(2000000000) << "duemiliardi";
+    QTest::newRow("2,000,000,001") << qint64(2000000001) << "duemiliardiuno";
+    QTest::newRow("1,000,000,000,000") << qint64(1000000000000) << "Millemiliardi";
+    QTest::newRow("largest") << qint64(999999999999999)
+                             << "novecentonovantanovemilanovecentonovantanovemiliardi"
+                                "novecentonovantanovemilioninovecentonovantanovemila"
+                                "novecentonovantanove";
+    QTest::newRow("below zero") << qint64(-1) << "";
+    QTest::newRow("lowest") << std::numeric_limits<qint64>::min() << "";
+    QTest::newRow("10^15") << qint64(1000000000000000) << "";
+    QTest::newRow("highest") << std::numeric_limits<qint64>::max() << "";
+}
+
+void AmountWordsTest::amountInWords()
+{
+    QFETCH(qint64, amount);
+    QFETCH(QString, words);
+    QCOMPARE(AmountInWords(amount), words);
+}
+
+void AmountWordsTest::rangesGiveNothingOutside_data()
+{
+    QTest::addColumn<int>("routine");
+    QTest::addColumn<qint64>("n");
+    QTest::addColumn<QString>("words");
+
+    QTest::newRow("100 of 100") << 100 << qint64(100) << "cento";
+    QTest::newRow("100 asked for 0") << 100 << qint64(0) << "zero";
+    QTest::newRow("100 of 101") << 100 << qint64(101) << "";
+    QTest::newRow("100 of 255") << 100 << qint64(255) << "";
+    QTest::newRow("999 of 0") << 999 << qint64(0) << "";
+    QTest::newRow("999 of -5") << 999 << qint64(-5) << "";
+    QTest::newRow("999 of 1000") << 999 << qint64(1000) << "";
+    QTest::newRow("999999 of 0") << 999999 << qint64(0) << "";
+    QTest::newRow("999999 of 999") << 999999 << qint64(999) << "novecentonovantanove";
+    QTest::newRow("999999 of 1,000,000") << 999999 << qint64(1000000) << "";
+    QTest::newRow("999999999 of 0") << 999999999 << qint64(0) << "";
+    QTest::newRow("999999999 of -1") << 999999999 << qint64(-1) << "";
+    QTest::newRow("999999999 of 7") << 999999999 << qint64(7) << "sette";
+    QTest::newRow("999999999 of 1,000,000,000") << 999999999 << qint64(1000000000) << "";
+}
+
+void AmountWordsTest::rangesGiveNothingOutside()
+{
+    QFETCH(int, routine);
+    QFETCH(qint64, n);
+    QFETCH(QString, words);
+    switch (routine) {
+    case 100:
+        QCOMPARE(WordsUpTo100(static_cast<std::uint8_t>(n)), words);
+        break;
+    case 999:
+        QCOMPARE(WordsUpTo999(static_cast<std::int32_t>(n)), words);
+        break;
+    case 999999:
+        QCOMPARE(WordsUpTo999999(static_cast<std::int32_t>(n)), words);
+        break;
+    default:
+        QCOMPARE(WordsUpTo999999999(static_cast<std::int32_t>(n)), words);
+    }
+}
+
+// The table is printed on slips: every compound of tens and units must be
+// the tens word, less its last vowel before uno and otto, and the unit word.
+void AmountWordsTest::wholeTableIsItalian()
+{
+    const QStringList tens = {"venti",    "trenta",   "quaranta", "cinquanta",
+                              "sessanta", "settanta", "ottanta",  "novanta"};
+    for (int t = 2; t <= 9; ++t) {
+        const QString ten = tens[t - 2];
+        QCOMPARE(WordsUpTo100(static_cast<std::uint8_t>(t * 10)), ten);
+        for (int u = 1; u <= 9; ++u) {
+            const QString unit = WordsUpTo100(static_cast<std::uint8_t>(u));
+            const QString expected = (u == 1 || u == 8) ? ten.chopped(1) + unit : ten + unit;
+            QCOMPARE(WordsUpTo100(static_cast<std::uint8_t>(t * 10 + u)), expected);
+        }
+    }
+}
+
+QTEST_APPLESS_MAIN(AmountWordsTest)
+#include "AmountWordsTest.moc"

@@ -1,0 +1,140 @@
+#include "app/ActivationWatcher.h"
+#include "AppFixture.h"
+#include "DialogWatchdog.h"
+#include "RecordBytes.h"
+
+#include "app/SlipListModel.h"
+#include "controls/SlipEdit.h"
+
+#include <QListView>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+
+using namespace RecordBytes;
+
+// The amount fields and the list driven by an X server's own key and mouse
+// events (xdotool through XTEST), which carry the texts X11 gives each key.
+class TestRealKeys : public QObject
+{
+    Q_OBJECT
+
+    DialogWatchdog watchdog_;
+
+    std::unique_ptr<AppFixture> app_;
+    TMainFM* w_ = nullptr;
+
+    static void xdotool(const QStringList& arguments)
+    {
+        QCOMPARE(QProcess::execute(QStringLiteral(CH8BIS_XDOTOOL), arguments), 0);
+    }
+    static void key(const QString& name) { xdotool({QStringLiteral("key"), name}); }
+
+    int notices()
+    {
+        int count = 0;
+        for (const Dialogs::Shown& shown : Dialogs::history())
+            count += shown.kind == DialogKind::Notice;
+        return count;
+    }
+
+    // A key sent, and the program given the time to take it.
+    void settle() { QTest::qWait(150); }
+
+private slots:
+    void initTestCase()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs an X server (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
+        app_ = std::make_unique<AppFixture>();
+        WriteFile(app_->path(QStringLiteral("salvatox1.dati")),
+                  {Live("0", {{"CCNR", "1111"}, {"IMPLETT", "#A/1#"}}),
+                   Live("1", {{"CCNR", "2222"}, {"IMPORTO", "5"}, {"CENTES", "5"},
+                              {"IMPLETT", "#B/5#"}})});
+        QVERIFY(app_->start());
+        w_ = &app_->window();
+    }
+    void cleanupTestCase() { app_.reset(); }
+    void init() { Dialogs::clearHistory(); }
+    void cleanup()
+    {
+        const int unasked = Dialogs::queuedAnswers();
+        Dialogs::clearQueue();
+        QCOMPARE(std::exchange(watchdog_.closed, 0), 0);
+        QCOMPARE(unasked, 0);
+    }
+
+    void deleteDeletes()
+    {
+        w_->IMPORTO->setText(QStringLiteral("123"));
+        w_->IMPORTO->setFocus(Qt::MouseFocusReason);
+        w_->IMPORTO->home(false);
+        key(QStringLiteral("Delete"));
+        QTRY_COMPARE(w_->IMPORTO->text(), QStringLiteral("23"));
+        key(QStringLiteral("End"));
+        key(QStringLiteral("BackSpace"));
+        QTRY_COMPARE(w_->IMPORTO->text(), QStringLiteral("2"));
+        key(QStringLiteral("7"));
+        QTRY_COMPARE(w_->IMPORTO->text(), QStringLiteral("27"));
+        settle();
+        QCOMPARE(notices(), 0);
+    }
+
+    void refusedKeysBringTheNotice_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("letter") << "CENTES" << "a";
+        QTest::newRow("Return") << "CAP" << "Return";
+        QTest::newRow("Escape") << "CAP" << "Escape";
+        QTest::newRow("Ctrl+C") << "IMPORTO" << "ctrl+c";
+        QTest::newRow("Ctrl+V") << "IMPORTO" << "ctrl+v";
+        QTest::newRow("Ctrl+X") << "IMPORTO" << "ctrl+x";
+    }
+    void refusedKeysBringTheNotice()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, keys);
+        SlipEdit* edit = w_->findChild<SlipEdit*>(field);
+        edit->setText(QStringLiteral("12"));
+        edit->setFocus(Qt::MouseFocusReason);
+        edit->selectAll();
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        key(keys);
+        QTRY_COMPARE(notices(), 1);
+        settle();
+        QCOMPARE(notices(), 1);
+        QCOMPARE(edit->text(), QStringLiteral("12"));
+    }
+
+    void tabIntoPayeeComposes()
+    {
+        w_->IMPORTO->setText(QStringLiteral("2021"));
+        w_->CENTES->setText(QStringLiteral("00"));
+        w_->CENTES->setFocus(Qt::MouseFocusReason);
+        key(QStringLiteral("Tab"));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w_->INTEST1));
+        QCOMPARE(w_->IMPLETT->text(), QStringLiteral("#DUEMILAVENTUNO/00#"));
+    }
+
+    // One real click loads its line once; the arrow key loads the next.
+    void listByMouseAndKeys()
+    {
+        QSignalSpy words(w_->IMPLETT, &QLineEdit::textChanged);
+        QListView* list = w_->ListBox1;
+        const QRect line = list->visualRect(w_->ListModel->index(1));
+        const QPoint at = list->viewport()->mapToGlobal(QPoint(20, line.center().y()));
+        xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                 QStringLiteral("click"), QStringLiteral("1")});
+        QTRY_COMPARE(w_->CCNR->text(), QStringLiteral("2222"));
+        settle();
+        QCOMPARE(words.size(), 2); // the stored words, then the composed ones
+        QCOMPARE(w_->IMPLETT->text(), QStringLiteral("#CINQUE/5#"));
+        QVERIFY(w_->ModificaBtn->isVisible());
+        key(QStringLiteral("Up"));
+        QTRY_COMPARE(w_->CCNR->text(), QStringLiteral("1111"));
+    }
+};
+
+QTEST_MAIN(TestRealKeys)
+#include "tst_realkeys.moc"

@@ -1,0 +1,531 @@
+#include "app/ActivationWatcher.h"
+#include "AppFixture.h"
+#include "DialogWatchdog.h"
+#include "RecordBytes.h"
+
+#include "app/SlipListModel.h"
+#include "controls/SlipEdit.h"
+
+#include <QItemSelectionModel>
+#include <QListView>
+#include <QPushButton>
+#include <QSignalSpy>
+
+using namespace RecordBytes;
+
+namespace {
+
+const QString ErrorText =
+    QStringLiteral("E' stato commesso un errore !\rChiudere e riavviare il programma");
+const QString SaveQuestion = QStringLiteral("Volete salvare i dati ?");
+const QString DeleteQuestion =
+    QStringLiteral("ATTENZIONE, siete sicuri di voler\r cancellare questo record ?");
+
+// Three slips as the program saves them, the middle one deleted.
+QList<QByteArray> ThreeSlips()
+{
+    return {
+        Live("0", {{"CCNR", "1111"}, {"INTEST1", "ROSSI"}, {"IMPORTO", "10"}, {"CENTES", "00"},
+                   {"IMPLETT", "#DIECI/00#"}}),
+        Deleted("1", {{"CCNR", "2222"}, {"INTEST1", "BIANCHI"}}),
+        Live("2", {{"CCNR", "3333"}, {"INTEST1", "VERDI"}, {"ESEG1", "LUCA"},
+                   {"IMPORTO", "2021"}, {"CENTES", "5"}, {"IMPLETT", "#STORED/5#"}}),
+    };
+}
+
+} // namespace
+
+// SALVA, MOSTRA, the load, MODIFICA, CANCELLA and NUOVO through the real
+// window, with the register file read back byte by byte.
+class TestRegisterOps : public QObject
+{
+    Q_OBJECT
+
+    DialogWatchdog watchdog_;
+
+    std::unique_ptr<AppFixture> app_;
+
+    TMainFM& w() { return app_->window(); }
+    QString registerPath() const { return app_->path(QStringLiteral("salvatox1.dati")); }
+    QByteArray file() const { return ReadFile(registerPath()); }
+
+    // Starts the window over a register holding these records.
+    bool startWith(const QList<QByteArray>& records)
+    {
+        app_ = std::make_unique<AppFixture>();
+        WriteFile(registerPath(), records);
+        return app_->start();
+    }
+
+    QStringList lines()
+    {
+        QStringList all;
+        for (int row = 0; row < w().ListModel->rowCount(); ++row)
+            all << w().ListModel->index(row).data().toString();
+        return all;
+    }
+
+    int selectedRow()
+    {
+        const QModelIndexList rows = w().ListBox1->selectionModel()->selectedIndexes();
+        return rows.isEmpty() ? -1 : rows.front().row();
+    }
+
+    void clickLine(int row)
+    {
+        QListView* list = w().ListBox1;
+        list->scrollTo(w().ListModel->index(row));
+        const QRect place = list->visualRect(w().ListModel->index(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, place.center().y()));
+    }
+
+    bool buttonsShown() { return w().ModificaBtn->isVisible() && w().Cancellabtn->isVisible(); }
+    bool buttonsHidden() { return !w().ModificaBtn->isVisible() && !w().Cancellabtn->isVisible(); }
+
+    void fill(const QList<std::pair<SlipEdit*, QString>>& texts)
+    {
+        for (const auto& [field, text] : texts)
+            field->setText(text);
+    }
+
+    // As the user types: the old text selected and typed over.
+    void typeInto(SlipEdit* field, const QString& text)
+    {
+        field->setFocus(Qt::MouseFocusReason);
+        field->selectAll();
+        QTest::keyClicks(field, text);
+    }
+
+    QStringList errorsShown()
+    {
+        QStringList texts;
+        for (const Dialogs::Shown& shown : Dialogs::history())
+            if (shown.kind == DialogKind::Error)
+                texts << shown.text;
+        return texts;
+    }
+
+private slots:
+    void cleanup()
+    {
+        const int unscripted = std::exchange(watchdog_.closed, 0);
+        const int unasked = Dialogs::queuedAnswers();
+        app_.reset();
+        QCOMPARE(unscripted, 0);
+        QCOMPARE(unasked, 0);
+    }
+
+    void saveAppendsNumberedRecord()
+    {
+        QVERIFY(startWith({}));
+        QVERIFY(buttonsHidden());
+        fill({{w().CCNR, "12345678"},
+              {w().IMPORTO, "1180"},
+              {w().CENTES, "50"},
+              {w().INTEST1, QStringLiteral("Società Rossi")},
+              {w().INTEST2, "Via Roma"},
+              {w().CAUSAL1, "Quota 2024"},
+              {w().CAUSAL2, "Saldo"},
+              {w().ESEG1, "Mario"},
+              {w().ESEG2, "Bianchi"},
+              {w().VIA, "Via Po 1"},
+              {w().CAP, "10100"},
+              {w().LOCAL, "Torino"}});
+        w().IMPLETT->setText(QStringLiteral("#Millecentoottanta/50#"));
+
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        QTest::mouseClick(w().SalvaBtn, Qt::LeftButton);
+
+        QCOMPARE(Dialogs::history().size(), 1);
+        QCOMPARE(Dialogs::history().front().kind, DialogKind::Confirmation);
+        QCOMPARE(Dialogs::history().front().text, SaveQuestion);
+        const QByteArray bytes = file();
+        QCOMPARE(bytes.size(), Size);
+        QCOMPARE(bytes.mid(0, 2), QByteArray("\x01 "));
+        QCOMPARE(bytes.mid(2, 2), QByteArray("\x01"
+                                             "0"));
+        QCOMPARE(Stored(bytes, "CCNR"), QByteArray("12345678"));
+        QCOMPARE(Stored(bytes, "IMPORTO"), QByteArray("1180"));
+        QCOMPARE(Stored(bytes, "CENTES"), QByteArray("50"));
+        QCOMPARE(Stored(bytes, "INTEST1"), QByteArray("Societ\xe0 Rossi"));
+        QCOMPARE(Stored(bytes, "INTEST2"), QByteArray("Via Roma"));
+        QCOMPARE(Stored(bytes, "CAUSAL1"), QByteArray("Quota 2024"));
+        QCOMPARE(Stored(bytes, "CAUSAL2"), QByteArray("Saldo"));
+        QCOMPARE(Stored(bytes, "ESEG1"), QByteArray("Mario"));
+        QCOMPARE(Stored(bytes, "ESEG2"), QByteArray("Bianchi"));
+        QCOMPARE(Stored(bytes, "VIA"), QByteArray("Via Po 1"));
+        QCOMPARE(Stored(bytes, "CAP"), QByteArray("10100"));
+        QCOMPARE(Stored(bytes, "LOCAL"), QByteArray("Torino"));
+        QCOMPARE(Stored(bytes, "IMPLETT"), QByteArray("#MILLECENTOOTTANTA/50#"));
+
+        // Emptied, VIA and the amount too; the list stays empty until MOSTRA.
+        for (SlipField field : SlipFieldsInCopyOrder())
+            QVERIFY2(w().fieldFor(field)->text().isEmpty(), InfoOf(field).name);
+        QCOMPARE(w().ListModel->rowCount(), 0);
+        QVERIFY(buttonsHidden());
+
+        QTest::mouseClick(w().MostraBtn, Qt::LeftButton);
+        QCOMPARE(w().ListModel->rowCount(), 1);
+        QVERIFY(lines().front().startsWith(QStringLiteral("0 12345678  Società Rossi  ")));
+    }
+
+    // The number is the count of records, deleted ones included, and the
+    // words are kept cut to 45 characters.
+    void saveNumbersAfterDeletes()
+    {
+        QVERIFY(startWith({Live("0"), Live("1"), Deleted("2"), Live("3"), Deleted("4")}));
+        QCOMPARE(lines().size(), 3);
+        typeInto(w().IMPORTO, QStringLiteral("54454"));
+        typeInto(w().CENTES, QStringLiteral("99"));
+        QCOMPARE(w().IMPLETT->text().size(), 53);
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        w().SalvaBtn->click();
+        const QByteArray record = RecordAt(file(), 5);
+        QCOMPARE(file().size(), 6 * Size);
+        QCOMPARE(Stored(record, "NUMERO"), QByteArray("5"));
+        QCOMPARE(Stored(record, "IMPLETT"),
+                 QByteArray("#CINQUANTAQUATTROMILAQUATTROCENTOCINQUANTAQUA"));
+    }
+
+    void saveOverTrailingFragment()
+    {
+        app_ = std::make_unique<AppFixture>();
+        QByteArray bytes = Live("0") + Live("1");
+        bytes += QByteArray(1000 - bytes.size(), 'x');
+        QFile f(registerPath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        QVERIFY(app_->start());
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        w().SalvaBtn->click();
+        QCOMPARE(file().size(), 1002);
+        QCOMPARE(Stored(RecordAt(file(), 2), "NUMERO"), QByteArray("2"));
+    }
+
+    void saveRefused()
+    {
+        QVERIFY(startWith(ThreeSlips()));
+        clickLine(1);
+        QVERIFY(buttonsShown());
+        const QString shown = w().CCNR->text();
+        Dialogs::queueAnswer(DialogAnswer::Cancel);
+        QTest::mouseClick(w().SalvaBtn, Qt::LeftButton);
+        QCOMPARE(file().size(), 3 * Size);
+        QCOMPARE(w().focusWidget(), w().ESEG1);
+        QVERIFY(buttonsHidden());
+        QCOMPARE(w().CCNR->text(), shown);
+        QCOMPARE(lines().size(), 2);
+    }
+
+    // The activation lists the live records in file order, without a selection
+    // and without loading any of them.
+    void activationLists()
+    {
+        QVERIFY(startWith(ThreeSlips()));
+        const QString first = QStringLiteral("0 1111  ROSSI") + QString(7, ' ') +
+                              QStringLiteral("10,00") + QString(10, ' ') +
+                              QStringLiteral("#DIECI/00#");
+        const QString second = QStringLiteral("2 3333  VERDI") + QString(7, ' ') +
+                               QStringLiteral("2021,5  LUCA") + QString(8, ' ') +
+                               QStringLiteral("#STORED/5#");
+        QCOMPARE(lines(), QStringList({first, second}));
+        QCOMPARE(selectedRow(), -1);
+        QVERIFY(buttonsHidden());
+        QCOMPARE(w().CCNR->text(), QString());
+        QCOMPARE(w().IMPORTO->text(), QStringLiteral("00"));
+        QCOMPARE(w().VIA->text(), QStringLiteral("Via-"));
+        // Every record read went through the one buffer: the last one stays there.
+        QCOMPARE(w().Register.CurrentSlip.text(SlipField::NUMERO), QStringLiteral("2"));
+    }
+
+    void allDeletedListsNothing()
+    {
+        QVERIFY(startWith({Deleted("0"), Deleted("1")}));
+        QCOMPARE(w().ListModel->rowCount(), 0);
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        w().SalvaBtn->click();
+        QCOMPARE(Stored(RecordAt(file(), 2), "NUMERO"), QByteArray("2"));
+    }
+
+    // A click loads the line's record; the words are composed from the amount
+    // while the list keeps the stored ones.
+    void clickLoads()
+    {
+        QVERIFY(startWith(ThreeSlips()));
+        QSignalSpy words(w().IMPLETT, &QLineEdit::textChanged);
+        clickLine(1);
+        QVERIFY(buttonsShown());
+        QCOMPARE(selectedRow(), 1);
+        QCOMPARE(w().CCNR->text(), QStringLiteral("3333"));
+        QCOMPARE(w().INTEST1->text(), QStringLiteral("VERDI"));
+        QCOMPARE(w().ESEG1->text(), QStringLiteral("LUCA"));
+        QCOMPARE(w().IMPORTO->text(), QStringLiteral("2021"));
+        QCOMPARE(w().CENTES->text(), QStringLiteral("5"));
+        QCOMPARE(w().VIA->text(), QString());
+        QCOMPARE(w().IMPLETT->text(), QStringLiteral("#DUEMILAVENTUNO/5#"));
+        QVERIFY(lines().at(1).endsWith(QStringLiteral("#STORED/5#")));
+        QCOMPARE(w().focusWidget(), w().ListBox1);
+        // Loaded once: the stored words, then the composed ones.
+        QCOMPARE(words.size(), 2);
+
+        // A click on the line already chosen loads it again.
+        w().CCNR->setText(QStringLiteral("changed"));
+        words.clear();
+        clickLine(1);
+        QCOMPARE(w().CCNR->text(), QStringLiteral("3333"));
+        QCOMPARE(words.size(), 2);
+        QVERIFY(Dialogs::history().isEmpty());
+    }
+
+    void keyboardLoads()
+    {
+        QVERIFY(startWith(ThreeSlips()));
+        w().ListBox1->setFocus(Qt::TabFocusReason);
+        QCOMPARE(selectedRow(), -1);
+        QVERIFY(buttonsHidden());
+        // Focus puts the cursor, not a selection, on the first line.
+        QTest::keyClick(w().ListBox1, Qt::Key_Down);
+        QCOMPARE(selectedRow(), 1);
+        QCOMPARE(w().CCNR->text(), QStringLiteral("3333"));
+        QVERIFY(buttonsShown());
+        QTest::keyClick(w().ListBox1, Qt::Key_Up);
+        QCOMPARE(w().CCNR->text(), QStringLiteral("1111"));
+        QTest::keyClick(w().ListBox1, Qt::Key_End);
+        QCOMPARE(w().CCNR->text(), QStringLiteral("3333"));
+        QTest::keyClick(w().ListBox1, Qt::Key_Home);
+        QCOMPARE(w().CCNR->text(), QStringLiteral("1111"));
+    }
+
+    // Two records bearing one number (not the program's doing): both are
+    // loaded in file order, the last stays; MODIFICA acts on the record whose
+    // index is the number.
+    void duplicateNumbers()
+    {
+        QVERIFY(startWith({Live("0", {{"CCNR", "A"}}), Live("1", {{"CCNR", "B"}}),
+                           Live("1", {{"CCNR", "C"}, {"LOCAL", "ROMA"}})}));
+        QSignalSpy ccnr(w().CCNR, &QLineEdit::textChanged);
+        clickLine(1);
+        QCOMPARE(ccnr.size(), 2);
+        QCOMPARE(ccnr.at(0).at(0).toString(), QStringLiteral("B"));
+        QCOMPARE(ccnr.at(1).at(0).toString(), QStringLiteral("C"));
+        QCOMPARE(w().LOCAL->text(), QStringLiteral("ROMA"));
+        clickLine(2);
+        QCOMPARE(w().CCNR->text(), QStringLiteral("C"));
+
+        const QByteArray before = file();
+        w().ModificaBtn->click();
+        const QByteArray after = file();
+        QCOMPARE(Stored(RecordAt(after, 1), "CCNR"), QByteArray("C"));
+        QCOMPARE(Stored(RecordAt(after, 1), "LOCAL"), QByteArray("ROMA"));
+        QCOMPARE(Stored(RecordAt(after, 1), "NUMERO"), QByteArray("1"));
+        QCOMPARE(RecordAt(after, 2), RecordAt(before, 2));
+        QCOMPARE(RecordAt(after, 0), RecordAt(before, 0));
+    }
+
+    void modifyKeepsNumberAndPlace()
+    {
+        QVERIFY(startWith(ThreeSlips()));
+        clickLine(0);
+        w().INTEST1->setText(QStringLiteral("ROSSI E FIGLI"));
+        w().IMPLETT->setText(QStringLiteral("#DIECI/00#"));
+        const QByteArray before = file();
+        QTest::mouseClick(w().ModificaBtn, Qt::LeftButton);
+
+        QVERIFY(Dialogs::history().isEmpty());
+        const QByteArray after = file();
+        QCOMPARE(after.size(), before.size());
+        const QByteArray record = RecordAt(after, 0);
+        QCOMPARE(record.mid(0, 4), RecordAt(before, 0).mid(0, 4)); // STATO, NUMERO as read
+        QCOMPARE(Stored(record, "INTEST1"), QByteArray("ROSSI E FIGLI"));
+        QCOMPARE(Stored(record, "CCNR"), QByteArray("1111"));
+        QCOMPARE(Stored(record, "IMPORTO"), QByteArray("10"));
+        QCOMPARE(Stored(record, "VIA"), QByteArray());
+        QCOMPARE(after.mid(Size), before.mid(Size));
+
+        QCOMPARE(w().ListModel->rowCount(), 0);
+        QVERIFY(buttonsHidden());
+        QCOMPARE(w().INTEST1->text(), QString());
+        QTest::mouseClick(w().MostraBtn, Qt::LeftButton);
+        QVERIFY(lines().at(0).startsWith(QStringLiteral("0 1111  ROSSI E FIGLI  ")));
+        QCOMPARE(lines().size(), 2);
+    }
+
+    void deleteAnsweredYes()
+    {
+        QVERIFY(startWith(ThreeSlips()));
+        clickLine(0);
+        const QByteArray before = file();
+        Dialogs::queueAnswer(DialogAnswer::Yes);
+        QTest::mouseClick(w().Cancellabtn, Qt::LeftButton);
+
+        QCOMPARE(Dialogs::history().size(), 1);
+        QCOMPARE(Dialogs::history().front().kind, DialogKind::Information);
+        QCOMPARE(Dialogs::history().front().text, DeleteQuestion);
+        QByteArray expected = before;
+        expected[1] = '*';
+        QCOMPARE(file(), expected);
+        QCOMPARE(w().ListModel->rowCount(), 0);
+        QVERIFY(buttonsHidden());
+        for (SlipField field : SlipFieldsInCopyOrder())
+            QVERIFY2(w().fieldFor(field)->text().isEmpty(), InfoOf(field).name);
+
+        // The other line keeps its number: the numbers shown have gaps.
+        QTest::mouseClick(w().MostraBtn, Qt::LeftButton);
+        QCOMPARE(lines().size(), 1);
+        QVERIFY(lines().front().startsWith(QStringLiteral("2 3333")));
+    }
+
+    void deleteAnsweredNo_data()
+    {
+        QTest::addColumn<DialogAnswer>("answer");
+        QTest::newRow("No") << DialogAnswer::No;
+        QTest::newRow("close box") << DialogAnswer::Cancel;
+    }
+    void deleteAnsweredNo()
+    {
+        QFETCH(DialogAnswer, answer);
+        QVERIFY(startWith(ThreeSlips()));
+        clickLine(1);
+        w().CCNR->setText(QStringLiteral("typed"));
+        const QByteArray before = file();
+        Dialogs::queueAnswer(answer);
+        QTest::mouseClick(w().Cancellabtn, Qt::LeftButton);
+        QCOMPARE(file(), before);
+        QCOMPARE(w().focusWidget(), w().CCNR);
+        QCOMPARE(w().CCNR->text(), QStringLiteral("typed"));
+        QCOMPARE(w().INTEST1->text(), QStringLiteral("VERDI"));
+        QCOMPARE(lines().size(), 2);
+        QCOMPARE(selectedRow(), 1);
+        QVERIFY(buttonsShown());
+    }
+
+    // NUOVO clears the fields and leaves the register, the list, the
+    // selection and the buttons: a following MODIFICA writes the cleared slip.
+    void newThenModify()
+    {
+        QVERIFY(startWith(ThreeSlips()));
+        clickLine(1);
+        QTest::mouseClick(w().NUOVOBTN, Qt::LeftButton);
+        QCOMPARE(w().focusWidget(), w().CCNR);
+        QCOMPARE(w().IMPORTO->text(), QStringLiteral("00"));
+        QCOMPARE(w().CENTES->text(), QStringLiteral("00"));
+        for (SlipEdit* field : {w().CCNR, w().IMPLETT, w().INTEST1, w().INTEST2, w().CAUSAL1,
+                                w().CAUSAL2, w().ESEG1, w().ESEG2, w().VIA, w().CAP, w().LOCAL})
+            QVERIFY2(field->text().isEmpty(), qPrintable(field->objectName()));
+        QCOMPARE(selectedRow(), 1);
+        QVERIFY(buttonsShown());
+        QCOMPARE(lines().size(), 2);
+
+        w().ModificaBtn->click();
+        const QByteArray record = RecordAt(file(), 2);
+        QCOMPARE(record.mid(0, 4), QByteArray("\x01 \x01"
+                                              "2"));
+        QCOMPARE(Stored(record, "IMPORTO"), QByteArray("00"));
+        QCOMPARE(Stored(record, "CENTES"), QByteArray("00"));
+        for (const char* name : {"CCNR", "IMPLETT", "INTEST1", "ESEG1", "VIA", "LOCAL"})
+            QVERIFY2(Stored(record, name).isEmpty(), name);
+    }
+
+    // The roads by which MODIFICA and CANCELLA fail or find another record.
+    void failures_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QList<QByteArray>>("records");
+        QTest::addColumn<int>("line"); // -1: none selected
+        QTest::addColumn<bool>("error");
+
+        const QList<QByteArray> fine = ThreeSlips();
+        const QList<QByteArray> badToken = {Live("x1", {{"CCNR", "9"}})};
+        const QList<QByteArray> pastEnd = {Live("5", {{"CCNR", "9"}})};
+        const QList<QByteArray> otherNumber = {Live("0"), Live("7"), Live("1", {{"CCNR", "9"}})};
+        for (bool cancel : {false, true}) {
+            const char* op = cancel ? "CANCELLA" : "MODIFICA";
+            QTest::addRow("%s no line", op) << cancel << fine << -1 << true;
+            QTest::addRow("%s bad token", op) << cancel << badToken << 0 << true;
+            QTest::addRow("%s past end", op) << cancel << pastEnd << 0 << true;
+            QTest::addRow("%s other number", op) << cancel << otherNumber << 2 << false;
+        }
+    }
+    void failures()
+    {
+        QFETCH(bool, cancel);
+        QFETCH(QList<QByteArray>, records);
+        QFETCH(int, line);
+        QFETCH(bool, error);
+
+        QVERIFY(startWith(records));
+        if (line >= 0) {
+            clickLine(line);
+            QVERIFY(buttonsShown());
+            QCOMPARE(w().CCNR->text(), QStringLiteral("9"));
+        } else {
+            w().ModificaBtn->show();
+            w().Cancellabtn->show();
+        }
+        w().INTEST2->setText(QStringLiteral("on screen"));
+        const QByteArray before = file();
+        const int rows = w().ListModel->rowCount();
+        if (cancel)
+            Dialogs::queueAnswer(DialogAnswer::Yes);
+        if (error)
+            Dialogs::queueAnswer(DialogAnswer::Ok); // the error dialog
+        if (cancel) {
+            w().Cancellabtn->click();
+        } else {
+            w().ModificaBtn->click();
+        }
+        QCOMPARE(file(), before);
+        QCOMPARE(errorsShown(), error ? QStringList{ErrorText} : QStringList{});
+        QCOMPARE(w().INTEST2->text(), QStringLiteral("on screen"));
+        QCOMPARE(w().ListModel->rowCount(), rows);
+        // A failure leaves the buttons as they were; another number hides them.
+        QCOMPARE(buttonsShown(), error);
+    }
+
+    void loadWithoutSelection()
+    {
+        QVERIFY(startWith(ThreeSlips()));
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        Guarded(w().ListBox1, [&] { w().ListBox1Click(); });
+        QCOMPARE(errorsShown(), QStringList{ErrorText});
+        QVERIFY(buttonsShown()); // shown before the line was read
+        QCOMPARE(w().CCNR->text(), QString());
+    }
+
+    // The token is the text before the first blank: compared as text, a
+    // number that is no whole number still finds its record, and a NUMERO
+    // holding a blank finds none.
+    void loadComparesTokenAsText()
+    {
+        QVERIFY(startWith({Live("x1", {{"CCNR", "9"}}), Live("1 2", {{"CCNR", "8"}}),
+                           Live("", {{"CCNR", "7"}})}));
+        QCOMPARE(lines().at(2).left(3), QStringLiteral(" 7 "));
+        clickLine(0);
+        QCOMPARE(w().CCNR->text(), QStringLiteral("9"));
+        clickLine(1);
+        QVERIFY(buttonsShown());
+        QCOMPARE(w().CCNR->text(), QStringLiteral("9"));
+        clickLine(2); // an empty token matches the empty NUMERO
+        QCOMPARE(w().CCNR->text(), QStringLiteral("7"));
+        QVERIFY(errorsShown().isEmpty());
+    }
+
+    void lineOf339Characters()
+    {
+        QByteArray record = Live("999999");
+        for (const Place& place : Layout())
+            if (place.offset >= 9)
+                Put(record, place.name, QByteArray(place.capacity, place.name[1]));
+        QVERIFY(startWith({record}));
+        const QString line = lines().front();
+        QCOMPARE(line.size(), 339);
+        QVERIFY(line.startsWith(QStringLiteral("999999 CCCCCCCCCC  NNNN")));
+        QVERIFY(line.endsWith(QStringLiteral("OO  ") + QString(45, 'M')));
+        clickLine(0);
+        QCOMPARE(w().CCNR->text(), QString(10, 'C'));
+    }
+};
+
+QTEST_MAIN(TestRegisterOps)
+#include "tst_register_ops.moc"

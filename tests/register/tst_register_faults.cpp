@@ -1,0 +1,407 @@
+// The register under a full disk, a killed process, another process cutting
+// the file short, and files no save of ours could have written.
+#include "register/IoError.h"
+#include "register/SlipFile.h"
+#include "SlipPattern.h"
+#include "SyncProbe.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+QByteArray bytesOf(const SlipRecord& record)
+{
+    return QByteArray(reinterpret_cast<const char*>(record.bytes.data()), SlipRecordSize);
+}
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QByteArray();
+    }
+    return file.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+int ioCode(const std::function<void()>& operation)
+{
+    try {
+        operation();
+    } catch (const IoError& error) {
+        return error.code();
+    }
+    return 0;
+}
+
+qint64 save(SlipFile& file)
+{
+    const qint64 index = file.SlipCount();
+    file.CurrentSlip = patternSlip(index);
+    file.WriteSlip(file.SlipCount());
+    return index;
+}
+
+QByteArray patternRegister(int count)
+{
+    QByteArray bytes;
+    for (int i = 0; i < count; ++i) {
+        bytes += bytesOf(patternSlip(i));
+    }
+    return bytes;
+}
+
+#ifndef _WIN32
+// Lowers the file-size limit for its lifetime, with SIGXFSZ ignored so that a
+// write past the limit fails instead of killing the test.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = bytes;
+        ok_ = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit() { lift(); }
+    void lift()
+    {
+        if (!lifted_) {
+            setrlimit(RLIMIT_FSIZE, &saved_);
+            std::signal(SIGXFSZ, previous_);
+            lifted_ = true;
+        }
+    }
+    bool ok() const { return ok_; }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+    bool ok_ = false;
+    bool lifted_ = false;
+};
+#endif
+
+} // namespace
+
+class TestRegisterFaults : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString path_;
+
+private slots:
+    void init()
+    {
+        QVERIFY(dir_.isValid());
+        path_ = dir_.filePath(QStringLiteral("salvatox1.dati"));
+        QFile::remove(path_);
+    }
+
+#ifndef _WIN32
+    // The disk has room for `room` bytes of the next record only.
+    void fullDisk_data()
+    {
+        QTest::addColumn<int>("room");
+        QTest::newRow("no byte") << 0;
+        QTest::newRow("one byte") << 1;
+        QTest::newRow("half a record") << 167;
+        QTest::newRow("all but one byte") << 333;
+    }
+    void fullDisk()
+    {
+        QFETCH(int, room);
+        const QByteArray before = patternRegister(3);
+        writeFile(path_, before);
+        SlipFile file(path_);
+        file.OpenSlipFile();
+        {
+            FileSizeLimit limit(before.size() + room);
+            QVERIFY(limit.ok());
+            file.CurrentSlip = patternSlip(3);
+            const int code = ioCode([&] { file.WriteSlip(file.SlipCount()); });
+            // A record changed in place needs no room, and still goes in.
+            file.ReadSlip(1);
+            file.CurrentSlip.setText(SlipField::STATO, QStringLiteral("*"));
+            const int overwrite = ioCode([&] { file.WriteSlip(1); });
+            limit.lift();
+            QCOMPARE(code, int(IoError::DiskFull));
+            QCOMPARE(overwrite, 0);
+        }
+        QByteArray expected = before;
+        expected[334 + 1] = '*';
+        const QByteArray after = contentsOf(path_);
+        QCOMPARE(after.size(), before.size() + room); // whatever fitted is a fragment
+        QCOMPARE(after.left(before.size()), expected);
+        QCOMPARE(file.SlipCount(), 3);
+
+        // Room again: the next save takes index 3 over the fragment.
+        QCOMPARE(save(file), 3);
+        QCOMPARE(file.CurrentSlip.text(SlipField::NUMERO), QStringLiteral("3"));
+        QCOMPARE(contentsOf(path_), expected + bytesOf(patternSlip(3)));
+    }
+
+    // A save that returned has been handed to the disk, not left in a cache.
+    void eachSaveIsSynced()
+    {
+        SlipFile file(path_);
+        file.OpenSlipFile();
+        struct stat info;
+        QCOMPARE(::stat(QFile::encodeName(path_).constData(), &info), 0);
+        for (int i = 0; i < 3; ++i) {
+            SyncProbe::reset();
+            save(file);
+            QVERIFY(SyncProbe::count() >= 1);
+            QCOMPARE(SyncProbe::last().inode, static_cast<unsigned long long>(info.st_ino));
+            QCOMPARE(SyncProbe::last().size, qint64(i + 1) * SlipRecordSize);
+        }
+        // Overwriting in place is synced too.
+        SyncProbe::reset();
+        file.ReadSlip(0);
+        file.CurrentSlip.setText(SlipField::STATO, QStringLiteral("*"));
+        file.WriteSlip(0);
+        QCOMPARE(SyncProbe::count(), 1);
+        QCOMPARE(SyncProbe::last().inode, static_cast<unsigned long long>(info.st_ino));
+    }
+
+    // A writer killed at random moments: every save it reported is there,
+    // byte for byte, and the numbering goes on from where it stopped.
+    void killedWriter()
+    {
+        const quint32 seed = QRandomGenerator::global()->generate();
+        qInfo("seed %u", seed);
+        QRandomGenerator random(seed);
+        QList<qint64> reported;
+        int killedMidway = 0;
+        for (int round = 0; round < 40; ++round) {
+            const qint64 countBefore = QFileInfo(path_).size() / SlipRecordSize;
+            // Now and then leave a torn record behind, as a crash mid-write would.
+            if (round % 3 == 2 && QFileInfo(path_).size() % SlipRecordSize == 0) {
+                QFile torn(path_);
+                QVERIFY(torn.open(QIODevice::Append));
+                torn.write(QByteArray(random.bounded(1, SlipRecordSize), char(0xA5)));
+            }
+
+            QProcess writer;
+            writer.start(QStringLiteral(REGISTER_WRITER), {path_});
+            QVERIFY2(writer.waitForStarted(), qPrintable(writer.errorString()));
+            QThread::msleep(random.bounded(0, 60));
+            writer.kill();
+            QVERIFY(writer.waitForFinished(5000));
+            if (writer.exitStatus() == QProcess::CrashExit) {
+                ++killedMidway;
+            } else {
+                QFAIL(writer.readAllStandardError().constData());
+            }
+
+            qint64 expected = countBefore;
+            for (const QByteArray& line : writer.readAllStandardOutput().split('\n')) {
+                if (line.isEmpty()) {
+                    continue;
+                }
+                QCOMPARE(line.toLongLong(), expected); // consecutive, from the count
+                reported << expected++;
+            }
+
+            const QByteArray contents = contentsOf(path_);
+            const qint64 count = contents.size() / SlipRecordSize;
+            QVERIFY(count >= expected);     // every reported save is in the file
+            QVERIFY(count <= expected + 1); // plus at most the one not yet reported
+            for (qint64 i = countBefore; i < count; ++i) {
+                QVERIFY2(contents.mid(i * SlipRecordSize, SlipRecordSize) ==
+                             bytesOf(patternSlip(i)),
+                         qPrintable(QStringLiteral("record %1 damaged").arg(i)));
+            }
+        }
+        QCOMPARE(killedMidway, 40);
+        QVERIFY2(!reported.isEmpty(), "the writer never got to save");
+        qInfo("%lld saves reported", static_cast<long long>(reported.size()));
+
+        // After all that the register is whole records of the right numbers.
+        const QByteArray contents = contentsOf(path_);
+        for (qint64 i = 0; i < contents.size() / SlipRecordSize; ++i) {
+            QCOMPARE(contents.mid(i * SlipRecordSize, SlipRecordSize), bytesOf(patternSlip(i)));
+        }
+        SlipFile file(path_);
+        file.OpenSlipFile();
+        const qint64 count = file.SlipCount();
+        QCOMPARE(save(file), count);
+    }
+
+    // Another process cuts the file short and lets it grow again (with zeros)
+    // while we scan: a record is either the file's own or the scan fails like
+    // ReadSlip would; never a record left in the buffer from the read before.
+    void fileShrinksDuringScan()
+    {
+        const int count = 3 * 3139;
+        writeFile(path_, patternRegister(count));
+        const qint64 fullSize = qint64(count) * SlipRecordSize;
+        const qint64 shortSize = qint64(3139 + 1000) * SlipRecordSize + 100;
+
+        std::atomic<bool> stop = false;
+        std::thread cutter([&] {
+            QFile other(path_);
+            if (!other.open(QIODevice::ReadWrite)) {
+                return;
+            }
+            while (!stop) {
+                other.resize(shortSize);
+                other.resize(fullSize);
+            }
+        });
+
+        SlipFile file(path_);
+        file.OpenSlipFile();
+        int failures = 0;
+        QString damage;
+        // Until enough scans have met the cut, within a bound.
+        for (int scan = 0; scan < 400 && failures < 5 && damage.isEmpty(); ++scan) {
+            const int code = ioCode([&] {
+                file.ScanSlips([&](qint64 index) {
+                    // Past the cut the file holds zeros, so an empty number.
+                    const QByteArray numero = file.CurrentSlip.raw(SlipField::NUMERO);
+                    if (!numero.isEmpty() && numero != QByteArray::number(index)) {
+                        damage = QStringLiteral("record %1 read as %2")
+                                     .arg(index)
+                                     .arg(QString::fromLatin1(numero));
+                    }
+                });
+            });
+            QVERIFY(code == 0 || code == IoError::ReadBeyondEnd);
+            failures += code != 0;
+        }
+        stop = true;
+        cutter.join();
+        QVERIFY2(damage.isEmpty(), qPrintable(damage));
+        qInfo("%d of the scans met a file cut short", failures);
+    }
+#endif
+
+    // Random bytes of random lengths: counts by the size, every field within
+    // its capacity, nothing read past the last whole record.
+    void randomBytes()
+    {
+        const quint32 seed = QRandomGenerator::global()->generate();
+        qInfo("seed %u", seed);
+        QRandomGenerator random(seed);
+        for (int round = 0; round < 60; ++round) {
+            QByteArray bytes(random.bounded(0, 6000), '\0');
+            for (char& b : bytes) {
+                b = char(random.bounded(256));
+            }
+            writeFile(path_, bytes);
+            SlipFile file(path_);
+            file.OpenSlipFile();
+            const qint64 count = bytes.size() / SlipRecordSize;
+            QCOMPARE(file.SlipCount(), count);
+            qint64 visits = 0;
+            file.ScanSlips([&](qint64 index) {
+                QCOMPARE(index, visits++);
+                QCOMPARE(bytesOf(file.CurrentSlip), bytes.mid(index * SlipRecordSize, 334));
+                for (const SlipFieldInfo& info : SlipFieldTable()) {
+                    QVERIFY(file.CurrentSlip.text(info.field).size() <= info.capacity);
+                }
+                file.CurrentSlip.isDeleted();
+            });
+            QCOMPARE(visits, count);
+            QCOMPARE(ioCode([&] { file.ReadSlip(count); }), 100);
+            QCOMPARE(save(file), count);
+            QCOMPARE(QFileInfo(path_).size(), (count + 1) * SlipRecordSize);
+        }
+    }
+
+    void oddSizes_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("count");
+        for (int size : {1, 333, 334, 335, 667, 668, 1000, 3139 * 334 + 333, 3139 * 334 + 334}) {
+            QTest::newRow(qPrintable(QString::number(size))) << size << size / 334;
+        }
+    }
+    void oddSizes()
+    {
+        QFETCH(int, size);
+        QFETCH(int, count);
+        QByteArray bytes = patternRegister(count);
+        bytes += QByteArray(size - bytes.size(), char(0xFF)); // length bytes of 255 too
+        writeFile(path_, bytes);
+        SlipFile file(path_);
+        file.OpenSlipFile();
+        QCOMPARE(file.SlipCount(), count);
+        int visits = 0;
+        file.ScanSlips([&](qint64 index) {
+            QCOMPARE(bytesOf(file.CurrentSlip), bytesOf(patternSlip(index)));
+            ++visits;
+        });
+        QCOMPARE(visits, count);
+        QCOMPARE(ioCode([&] { file.ReadSlip(count); }), 100);
+        QCOMPARE(save(file), count);
+        QCOMPARE(contentsOf(path_), patternRegister(count + 1));
+    }
+
+    // A full register where every slip was deleted: all are visited and none
+    // is live, and no save can add a record the six digits cannot number.
+    void millionDeleted()
+    {
+        QByteArray deleted(SlipRecordSize, '\0');
+        deleted[0] = 1;
+        deleted[1] = '*';
+        {
+            const int perBlock = 3139;
+            QByteArray block = deleted.repeated(perBlock);
+            QFile out(path_);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            qint64 left = SlipFile::MaxRecords;
+            while (left > 0) {
+                const qint64 n = std::min<qint64>(left, perBlock);
+                QCOMPARE(out.write(block.constData(), n * SlipRecordSize), n * SlipRecordSize);
+                left -= n;
+            }
+        }
+        SlipFile file(path_);
+        file.OpenSlipFile();
+        QCOMPARE(file.SlipCount(), SlipFile::MaxRecords);
+        qint64 visits = 0;
+        qint64 live = 0;
+        file.ScanSlips([&](qint64) {
+            ++visits;
+            live += !file.CurrentSlip.isDeleted();
+        });
+        QCOMPARE(visits, SlipFile::MaxRecords);
+        QCOMPARE(live, 0);
+        file.CurrentSlip = patternSlip(SlipFile::MaxRecords);
+        QCOMPARE(ioCode([&] { file.WriteSlip(file.SlipCount()); }), 101);
+        QCOMPARE(QFileInfo(path_).size(), qint64(SlipFile::MaxRecords) * SlipRecordSize);
+        file.CloseSlipFile();
+        QFile::remove(path_);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRegisterFaults)
+#include "tst_register_faults.moc"

@@ -1,0 +1,274 @@
+// The settings file "Allinea.ini" on real files: what a hand-written or
+// hostile file reads as, what a save leaves, and what a failed save keeps.
+#include "report/AlignmentSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray BytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// Lowers one of the process's limits for as long as it lives.
+class LoweredLimit
+{
+public:
+    LoweredLimit(int resource, rlim_t soft) : resource_(resource)
+    {
+        getrlimit(resource_, &saved_);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = soft;
+        ok_ = setrlimit(resource_, &lowered) == 0;
+    }
+    ~LoweredLimit() { setrlimit(resource_, &saved_); }
+    bool ok() const { return ok_; }
+
+private:
+    int resource_;
+    rlimit saved_{};
+    bool ok_ = false;
+};
+
+// The lowest descriptor a new file would get: a limit at it refuses every open.
+rlim_t LowestFreeDescriptor()
+{
+    const int fd = dup(0);
+    close(fd);
+    return rlim_t(fd);
+}
+
+} // namespace
+
+class TestAlignmentSettings : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void fileReadsAs_data();
+    void fileReadsAs();
+    void missingOrUnreadableFileGivesZeros();
+    void saveLeavesHeaderAndThreeKeys();
+    void twoSavesInARowLeaveTheSameFile();
+    void saveReadsBackUnchanged_data();
+    void saveReadsBackUnchanged();
+    void failedSaveKeepsTheOldFile_data();
+    void failedSaveKeepsTheOldFile();
+
+private:
+    QTemporaryDir dir_;
+    QString path_;
+};
+
+void TestAlignmentSettings::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    path_ = SettingsFilePath(dir_.path());
+    QCOMPARE(QFileInfo(path_).fileName(), QStringLiteral("Allinea.ini"));
+}
+
+void TestAlignmentSettings::init()
+{
+    QFile::remove(path_);
+}
+
+void TestAlignmentSettings::fileReadsAs_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("edit1");
+    QTest::addColumn<QString>("edit2");
+    QTest::addColumn<QString>("editC");
+
+    QTest::newRow("as saved") << QByteArray("[ALLINEA]\r\nEDITC=0\r\nEDIT1=15\r\nEDIT2=20\r\n")
+                              << "15"
+                              << "20"
+                              << "0";
+    QTest::newRow("hand-written corrections")
+        << QByteArray("[ALLINEA]\nEDIT1=-10\nEDIT2=80\n") << "-10"
+        << "80"
+        << "0";
+    QTest::newRow("other letter case")
+        << QByteArray("[allinea]\nedit1=5\nEdit2=7\neditc=x\n") << "5"
+        << "7"
+        << "x";
+    QTest::newRow("anywhere in the section, among others")
+        << QByteArray("[ALTRO]\nEDIT1=99\n\n[ALLINEA]\nFOO=1\nEDIT2=3\n; EDIT1=8\nEDIT1=4\n") << "4"
+        << "3"
+        << "0";
+    QTest::newRow("empty value stays empty") << QByteArray("[ALLINEA]\nEDIT1=\nEDIT2=20\n") << ""
+                                             << "20"
+                                             << "0";
+    QTest::newRow("a word as value") << QByteArray("[ALLINEA]\nEDIT1=dieci\n") << "dieci"
+                                     << "0"
+                                     << "0";
+    QTest::newRow("blanks around") << QByteArray("[ ALLINEA ]\n  EDIT1 =  25  \n") << "25"
+                                   << "0"
+                                   << "0";
+    QTest::newRow("missing section") << QByteArray("EDIT1=5\nEDIT2=6\n") << "0"
+                                     << "0"
+                                     << "0";
+    QTest::newRow("other section only") << QByteArray("[ALLINEAX]\nEDIT1=5\n") << "0"
+                                        << "0"
+                                        << "0";
+    QTest::newRow("empty file") << QByteArray() << "0"
+                                << "0"
+                                << "0";
+    QTest::newRow("duplicate key: the first counts")
+        << QByteArray("[ALLINEA]\nEDIT1=1\nedit1=2\nEDIT1=3\n") << "1"
+        << "0"
+        << "0";
+    QTest::newRow("duplicate section: merged, the first counts")
+        << QByteArray("[ALLINEA]\nEDIT1=1\n[ALTRO]\nEDIT2=9\n[allinea]\nEDIT1=2\nEDIT2=7\n") << "1"
+        << "7"
+        << "0";
+    QTest::newRow("CR line ends") << QByteArray("[ALLINEA]\rEDIT1=11\rEDIT2=12\r") << "11"
+                                  << "12"
+                                  << "0";
+    QTest::newRow("no line end at the end") << QByteArray("[ALLINEA]\r\nEDIT2=12") << "0"
+                                            << "12"
+                                            << "0";
+    QTest::newRow("UTF-8 byte-order mark")
+        << QByteArray("\xEF\xBB\xBF[ALLINEA]\r\nEDIT1=5\r\nEDITC=\xE2\x82\xAC\r\n") << "5"
+        << "0" << QStringLiteral("\u20AC");
+    QTest::newRow("Windows-1252 text") << QByteArray("[ALLINEA]\r\nEDITC=\x80 caff\xE8\r\n") << "0"
+                                       << "0" << QStringLiteral("\u20AC caff\u00E8");
+    QTest::newRow("huge value") << QByteArray("[ALLINEA]\nEDIT1=") + QByteArray(200000, '9') +
+                                       "\nEDIT2=1\n"
+                                << QString(200000, u'9') << "1"
+                                << "0";
+    QTest::newRow("garbage") << QByteArray("\x01\xff[[[=]\n==\n[ALLINEA\nEDIT1\n\xfe\xfe=\xfe\n",
+                                           30)
+                             << "0"
+                             << "0"
+                             << "0";
+    QTest::newRow("garbage after a good section")
+        << QByteArray("[ALLINEA]\nEDIT1=3\n]]]\n\x7f\x80[=\nEDIT2==4\n") << "3"
+        << "=4"
+        << "0";
+    QTest::newRow("NUL ends what is read")
+        << QByteArray("[ALLINEA]\nEDIT1=3\n\0EDIT2=4\n", 26) << "3"
+        << "0"
+        << "0";
+}
+
+void TestAlignmentSettings::fileReadsAs()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, edit1);
+    QFETCH(QString, edit2);
+    QFETCH(QString, editC);
+    WriteBytes(path_, bytes);
+    const AlignmentSettings read = ReadAlignmentSettings(path_);
+    QCOMPARE(read.edit1, edit1);
+    QCOMPARE(read.edit2, edit2);
+    QCOMPARE(read.editC, editC);
+}
+
+void TestAlignmentSettings::missingOrUnreadableFileGivesZeros()
+{
+    QCOMPARE(ReadAlignmentSettings(path_), AlignmentSettings{});
+    QCOMPARE(ReadAlignmentSettings(path_).edit1, QStringLiteral("0"));
+    // A folder in the file's place reads as no file.
+    QVERIFY(QDir(dir_.path()).mkdir(QStringLiteral("Allinea.ini")));
+    QCOMPARE(ReadAlignmentSettings(path_), AlignmentSettings{});
+    QVERIFY(QDir(dir_.path()).rmdir(QStringLiteral("Allinea.ini")));
+}
+
+void TestAlignmentSettings::saveLeavesHeaderAndThreeKeys()
+{
+    // Whatever the old file held is gone.
+    WriteBytes(path_, "; comment\n[ALTRO]\nX=1\n[ALLINEA]\nEDIT1=3\nEDIT9=9\n");
+    WriteAlignmentSettings(path_,
+                           {QStringLiteral("15"), QStringLiteral("20"), QStringLiteral("0")});
+    QCOMPARE(BytesOf(path_), QByteArray("[ALLINEA]\r\nEDITC=0\r\nEDIT1=15\r\nEDIT2=20\r\n"));
+    QCOMPARE(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("Allinea.ini")});
+}
+
+void TestAlignmentSettings::twoSavesInARowLeaveTheSameFile()
+{
+    const AlignmentSettings settings{QStringLiteral("-10"), QStringLiteral("80"),
+                                     QStringLiteral("0")};
+    WriteAlignmentSettings(path_, settings);
+    const QByteArray first = BytesOf(path_);
+    WriteAlignmentSettings(path_, settings);
+    QCOMPARE(BytesOf(path_), first);
+    QCOMPARE(first.count("\r\n"), 4);
+}
+
+void TestAlignmentSettings::saveReadsBackUnchanged_data()
+{
+    QTest::addColumn<AlignmentSettings>("settings");
+    QTest::newRow("numbers") << AlignmentSettings{"450", "-2147483648", "0"};
+    QTest::newRow("empty and word") << AlignmentSettings{"", "venti", ""};
+    QTest::newRow("Windows-1252 characters") << AlignmentSettings{"1", "2", "\u20AC\u00E8"};
+}
+
+void TestAlignmentSettings::saveReadsBackUnchanged()
+{
+    QFETCH(AlignmentSettings, settings);
+    WriteAlignmentSettings(path_, settings);
+    QCOMPARE(ReadAlignmentSettings(path_), settings);
+}
+
+void TestAlignmentSettings::failedSaveKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("disk full while writing") << "file size";
+    QTest::newRow("no file can be created") << "descriptors";
+    QTest::newRow("folder not writable") << "permissions";
+}
+
+void TestAlignmentSettings::failedSaveKeepsTheOldFile()
+{
+    QFETCH(QString, how);
+    const QByteArray old("[ALLINEA]\r\nEDITC=0\r\nEDIT1=15\r\nEDIT2=20\r\n");
+    WriteBytes(path_, old);
+    const AlignmentSettings changed{QStringLiteral("100"), QStringLiteral("40"),
+                                    QStringLiteral("0")};
+
+    if (how == QLatin1String("file size")) {
+        // Room for a few bytes only; the limit holds for root too.
+        std::signal(SIGXFSZ, SIG_IGN);
+        LoweredLimit limit(RLIMIT_FSIZE, 10);
+        QVERIFY(limit.ok());
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, WriteAlignmentSettings(path_, changed));
+    } else if (how == QLatin1String("descriptors")) {
+        LoweredLimit limit(RLIMIT_NOFILE, LowestFreeDescriptor());
+        QVERIFY(limit.ok());
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, WriteAlignmentSettings(path_, changed));
+    } else {
+        if (geteuid() == 0)
+            QSKIP("root writes into any folder");
+        QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::ExeOwner);
+        const auto restore = qScopeGuard([&] {
+            QFile::setPermissions(dir_.path(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        });
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, WriteAlignmentSettings(path_, changed));
+    }
+    QCOMPARE(BytesOf(path_), old);
+    // No half-written file is left beside it.
+    QCOMPARE(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("Allinea.ini")});
+}
+
+QTEST_MAIN(TestAlignmentSettings)
+#include "tst_alignmentsettings.moc"

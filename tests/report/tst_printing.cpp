@@ -1,0 +1,272 @@
+// STAMPA, PREVIEW, Reset and Salva on the real main window: the labels come
+// from the fields and the corrections, the job from the copies, and the
+// saved corrections come back with every activation.
+#include "app/ActivationWatcher.h"
+#include "app/AppFixture.h"
+#include "controls/SlipEdit.h"
+#include "PdfWords.h"
+#include "report/QREPU.h"
+#include "report/SlipPreviewWindow.h"
+
+#include <QPrinter>
+#include <QPushButton>
+#include <QTimer>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr double MmPerUnit = 25.4 / 96.0;
+
+const QString ErrorText =
+    QStringLiteral("E' stato commesso un errore !\rChiudere e riavviare il programma");
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray BytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int ErrorsShown()
+{
+    int errors = 0;
+    for (const Dialogs::Shown& shown : Dialogs::history()) {
+        if (shown.kind == DialogKind::Error && shown.text == ErrorText)
+            ++errors;
+    }
+    return errors;
+}
+
+// A main window with its report form, jobs going to a PDF file.
+struct PrintingApp
+{
+    AppFixture app;
+    TQRFM report;
+
+    PrintingApp() { report.setJobFileForTests(jobFile()); }
+    QString jobFile() const { return app.path(QStringLiteral("job.pdf")); }
+    QString settings() const { return app.path(QStringLiteral("Allinea.ini")); }
+    bool start()
+    {
+        app.create().setReportForm(&report);
+        return app.start();
+    }
+    TMainFM& w() { return app.window(); }
+    void fill()
+    {
+        w().CCNR->setText(QStringLiteral("1234567890"));
+        w().IMPORTO->setText(QStringLiteral("12345"));
+        w().CENTES->setText(QStringLiteral("67"));
+        w().INTEST1->setText(QStringLiteral("ROSSI"));
+    }
+};
+
+} // namespace
+
+class TestPrinting : public QObject
+{
+    Q_OBJECT
+private slots:
+    void activationLoadsTheSavedCorrections_data();
+    void activationLoadsTheSavedCorrections();
+    void resetThenSalvaOutlastsARestart();
+    void failedSalvaShowsTheErrorAndKeepsTheFile();
+    void stampaPrintsTheFieldsWithCopiesAndCorrections();
+    void badCorrectionStopsPrintAndPreview_data();
+    void badCorrectionStopsPrintAndPreview();
+    void previewIsNotModalAndPrintsTheLabelsAsFilled();
+};
+
+void TestPrinting::activationLoadsTheSavedCorrections_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("edit1");
+    QTest::addColumn<QString>("edit2");
+    QTest::addColumn<QString>("editC");
+    QTest::newRow("no file") << QByteArray() << "0"
+                             << "0"
+                             << "0";
+    QTest::newRow("hand-written") << QByteArray("[allinea]\r\nEDIT2=80\r\nedit1=-10\r\n") << "-10"
+                                  << "80"
+                                  << "0";
+    QTest::newRow("empty value and word")
+        << QByteArray("[ALLINEA]\nEDIT1=\nEDIT2=venti\nEDITC=x\n") << ""
+        << "venti"
+        << "x";
+}
+
+void TestPrinting::activationLoadsTheSavedCorrections()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, edit1);
+    QFETCH(QString, edit2);
+    QFETCH(QString, editC);
+    PrintingApp p;
+    if (!file.isEmpty())
+        WriteBytes(p.settings(), file);
+    QVERIFY(p.start());
+    QCOMPARE(p.w().Edit1->text(), edit1);
+    QCOMPARE(p.w().Edit2->text(), edit2);
+    QCOMPARE(p.w().EditC->text(), editC);
+}
+
+void TestPrinting::resetThenSalvaOutlastsARestart()
+{
+    PrintingApp p;
+    QVERIFY(p.start());
+    QTest::mouseClick(p.w().ResetBtn, Qt::LeftButton);
+    QCOMPARE(p.w().Edit1->text(), QStringLiteral("15"));
+    QCOMPARE(p.w().Edit2->text(), QStringLiteral("20"));
+    QCOMPARE(p.w().EditC->text(), QStringLiteral("0"));
+    QVERIFY(!QFile::exists(p.settings())); // Reset writes nothing
+    QTest::mouseClick(p.w().Salvaallbtn, Qt::LeftButton);
+    QTest::mouseClick(p.w().Salvaallbtn, Qt::LeftButton);
+    QCOMPARE(BytesOf(p.settings()), QByteArray("[ALLINEA]\r\nEDITC=0\r\nEDIT1=15\r\nEDIT2=20\r\n"));
+    QVERIFY(Dialogs::history().isEmpty());
+
+    p.app.destroy();
+    QVERIFY(p.start());
+    QCOMPARE(p.w().Edit1->text(), QStringLiteral("15"));
+    QCOMPARE(p.w().Edit2->text(), QStringLiteral("20"));
+}
+
+void TestPrinting::failedSalvaShowsTheErrorAndKeepsTheFile()
+{
+    PrintingApp p;
+    const QByteArray old("[ALLINEA]\r\nEDITC=0\r\nEDIT1=15\r\nEDIT2=20\r\n");
+    WriteBytes(p.settings(), old);
+    QVERIFY(p.start());
+    p.w().Edit1->setText(QStringLiteral("450"));
+    Dialogs::queueAnswer(DialogAnswer::Ok);
+    {
+        // A disk with room for a few bytes only; it holds for root too.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit lowered = saved;
+        lowered.rlim_cur = 8;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+        QTest::mouseClick(p.w().Salvaallbtn, Qt::LeftButton);
+        setrlimit(RLIMIT_FSIZE, &saved);
+    }
+    QCOMPARE(ErrorsShown(), 1);
+    QCOMPARE(BytesOf(p.settings()), old);
+    QCOMPARE(p.w().Edit1->text(), QStringLiteral("450"));
+}
+
+void TestPrinting::stampaPrintsTheFieldsWithCopiesAndCorrections()
+{
+    PrintingApp p;
+    QVERIFY(p.start());
+    const int runs = p.w().activation().runs();
+    p.fill();
+    // Moved with the arrows and not saved: used by this print, gone after it.
+    p.w().Edit1->setText(QStringLiteral("-10"));
+    p.w().Edit2->setText(QStringLiteral("80"));
+    p.w().Edit3->setText(QStringLiteral("3"));
+    QTest::mouseClick(p.w().StampaBtn, Qt::LeftButton);
+
+    QCOMPARE(p.report.jobsSent(), 1);
+    QCOMPARE(p.report.printer().copyCount(), 3);
+    QCOMPARE(p.report.printer().pageLayout().orientation(), QPageLayout::Landscape);
+    const QList<PdfPage> pages = ReadPdfWords(p.jobFile());
+    QCOMPARE(pages.size(), 1);
+    const QList<PdfWord> account = pages.first().matching(QStringLiteral("1234567890"));
+    QCOMPARE(account.size(), 2); // receipt and slip halves
+    QVERIFY(qAbs(account.first().xMin / PointsPerMm - (5 + (102 + 80) * MmPerUnit)) < 0.1);
+    QVERIFY(qAbs(account.first().yMin / PointsPerMm - (5 + (3 - 10) * MmPerUnit)) < 0.1);
+    QCOMPARE(pages.first().matching(QStringLiteral("ROSSI")).size(), 2);
+
+    // The progress window's closing runs the activation sequence.
+    QVERIFY(QTest::qWaitFor([&] { return p.w().activation().runs() > runs; }));
+    QCOMPARE(p.w().Edit1->text(), QStringLiteral("0"));
+    QCOMPARE(p.w().Edit2->text(), QStringLiteral("0"));
+    QCOMPARE(QApplication::focusWidget(), p.w().CCNR);
+    QVERIFY(Dialogs::history().isEmpty());
+}
+
+void TestPrinting::badCorrectionStopsPrintAndPreview_data()
+{
+    QTest::addColumn<QString>("edit1");
+    QTest::addColumn<QString>("edit2");
+    QTest::newRow("word as vertical") << "dieci"
+                                      << "0";
+    QTest::newRow("empty horizontal") << "0"
+                                      << "";
+}
+
+void TestPrinting::badCorrectionStopsPrintAndPreview()
+{
+    QFETCH(QString, edit1);
+    QFETCH(QString, edit2);
+    PrintingApp p;
+    QVERIFY(p.start());
+    p.fill();
+    p.w().Edit1->setText(edit1);
+    p.w().Edit2->setText(edit2);
+    Dialogs::queueAnswer(DialogAnswer::Ok);
+    Dialogs::queueAnswer(DialogAnswer::Ok);
+    QTest::mouseClick(p.w().StampaBtn, Qt::LeftButton);
+    QTest::mouseClick(p.w().PreviewBtn, Qt::LeftButton); // returns at once: no preview
+    QCOMPARE(ErrorsShown(), 2);
+    QCOMPARE(p.report.jobsSent(), 0);
+    QVERIFY(!QFile::exists(p.jobFile()));
+    QVERIFY(!p.report.previewWindow());
+}
+
+void TestPrinting::previewIsNotModalAndPrintsTheLabelsAsFilled()
+{
+    PrintingApp p;
+    QVERIFY(p.start());
+    p.fill();
+    p.w().Edit2->setText(QStringLiteral("30"));
+    bool checked = false;
+    int runsBeforeClose = 0;
+    QTimer::singleShot(0, &p.report, [&] {
+        SlipPreviewWindow* preview = p.report.previewWindow();
+        const auto closing = qScopeGuard([&] {
+            runsBeforeClose = p.w().activation().runs();
+            if (p.report.previewWindow())
+                p.report.previewWindow()->close();
+        });
+        QVERIFY(preview && preview->isVisible());
+        QVERIFY(preview->windowState() & Qt::WindowMaximized);
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        // The main window stays usable meanwhile.
+        QTest::mouseClick(p.w().ResetBtn, Qt::LeftButton);
+        QCOMPARE(p.w().Edit1->text(), QStringLiteral("15"));
+        // A field changed after PREVIEW: the preview's print keeps the labels as filled.
+        p.w().CCNR->setText(QStringLiteral("555"));
+        preview->printAction->trigger();
+        checked = true;
+    });
+    QTest::mouseClick(p.w().PreviewBtn, Qt::LeftButton); // returns when the preview has closed
+    QVERIFY(checked);
+    QVERIFY(!p.report.previewWindow());
+
+    QCOMPARE(p.report.jobsSent(), 1);
+    QCOMPARE(p.report.printer().copyCount(), 1); // no STAMPA yet in this run
+    const QList<PdfPage> pages = ReadPdfWords(p.jobFile());
+    QCOMPARE(pages.size(), 1);
+    const QList<PdfWord> account = pages.first().matching(QStringLiteral("1234567890"));
+    QCOMPARE(account.size(), 2);
+    QVERIFY(!pages.first().contains(QStringLiteral("555")));
+    QVERIFY(qAbs(account.first().xMin / PointsPerMm - (5 + (102 + 30) * MmPerUnit)) < 0.1);
+
+    // Its closing runs the activation sequence: the saved corrections are back.
+    QVERIFY(QTest::qWaitFor([&] { return p.w().activation().runs() > runsBeforeClose; }));
+    QCOMPARE(p.w().Edit1->text(), QStringLiteral("0"));
+    QCOMPARE(p.w().Edit2->text(), QStringLiteral("0"));
+    QCOMPARE(QApplication::focusWidget(), p.w().CCNR);
+}
+
+QTEST_MAIN(TestPrinting)
+#include "tst_printing.moc"
