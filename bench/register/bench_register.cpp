@@ -173,8 +173,8 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "cannot build the register in %s\n", qPrintable(dir.path()));
         return 1;
     }
-    std::printf("register: %lld records (%lld deleted), %.0f MB, built in %.0f ms\n",
-                records, PlainRead(path), double(records * SlipRecordSize) / 1e6,
+    std::printf("register: %lld records (%lld deleted), %.0f MB, built in %.0f ms\n", records,
+                PlainRead(path), double(records * SlipRecordSize) / 1e6,
                 double(building.elapsed()));
     std::printf("repetitions: %d, medians shown\n\n", repetitions);
 

@@ -11,7 +11,7 @@
 #include <QPushButton>
 
 #include <algorithm>
-#include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -20,11 +20,7 @@ namespace {
 // NUMERO for every record of the register.
 bool StoredEquals(const SlipRecord& record, SlipField field, const QByteArray& bytes)
 {
-    const SlipFieldInfo& info = InfoOf(field);
-    const int length = std::min<int>(record.bytes[std::size_t(info.offset)], info.capacity);
-    return length == bytes.size() &&
-           std::memcmp(record.bytes.data() + info.offset + 1, bytes.constData(),
-                       std::size_t(length)) == 0;
+    return record.stored(field) == std::string_view(bytes.constData(), std::size_t(bytes.size()));
 }
 
 } // namespace
@@ -86,7 +82,7 @@ void TMainFM::MostraBtnClick()
     live.reserve(std::size_t(Register.SlipCount()));
     try {
         Register.ScanSlips([&](qint64 index) {
-            if (!(Register.CurrentSlip.bytes[0] != 0 && Register.CurrentSlip.bytes[1] == 42))
+            if (!Register.CurrentSlip.isDeleted())
                 live.push_back(index);
         });
     } catch (...) {
@@ -131,8 +127,9 @@ void TMainFM::ModificaBtnClick()
 
 void TMainFM::CancellabtnClick()
 {
-    if (ShowMessage(DialogKind::Information,
-                    QStringLiteral("ATTENZIONE, siete sicuri di voler\r cancellare questo record ?")) !=
+    if (ShowMessage(
+            DialogKind::Information,
+            QStringLiteral("ATTENZIONE, siete sicuri di voler\r cancellare questo record ?")) !=
         DialogAnswer::Yes) {
         CCNR->setFocus(Qt::OtherFocusReason);
         return;
@@ -153,8 +150,8 @@ void TMainFM::NUOVOBTNClick()
     CCNR->setText(QString());
     IMPORTO->setText(QStringLiteral("00"));
     CENTES->setText(QStringLiteral("00"));
-    for (SlipEdit* field : {IMPLETT, INTEST1, INTEST2, CAUSAL1, CAUSAL2, ESEG1, ESEG2, VIA, CAP,
-                            LOCAL})
+    for (SlipEdit* field :
+         {IMPLETT, INTEST1, INTEST2, CAUSAL1, CAUSAL2, ESEG1, ESEG2, VIA, CAP, LOCAL})
         field->setText(QString());
     ComposeAmountWords();
     CCNR->setFocus(Qt::OtherFocusReason);

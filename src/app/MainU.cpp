@@ -257,6 +257,7 @@ void TMainFM::buildControls()
     ListBox1->setGeometry(0, 328, 505, 145);
     ListBox1->setModel(ListModel);
     ListBox1->setUniformItemSizes(true);
+    ListBox1->setTextElideMode(Qt::ElideNone); // a line is never cut, only scrolled
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBox1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -13,6 +13,13 @@ SlipListModel::SlipListModel(SlipFile& file, QObject* parent)
 {
 }
 
+QModelIndex SlipListModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (row < 0 || std::size_t(row) >= records_.size() || column != 0 || parent.isValid())
+        return {};
+    return createIndex(row, column);
+}
+
 int SlipListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : int(records_.size());

@@ -22,12 +22,15 @@ public:
 
     explicit SlipListModel(SlipFile& file, QObject* parent = nullptr);
 
+    // Without the general checks: the view asks it for every line it lays out.
+    QModelIndex index(int row, int column = 0,
+                      const QModelIndex& parent = QModelIndex()) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     // Never fails: a line whose record cannot be read shows empty.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
-    void clear();                        // remove all lines
-    void append(qint64 recordIndex);     // one line at the end
+    void clear();                    // remove all lines
+    void append(qint64 recordIndex); // one line at the end
     void appendMany(const std::vector<qint64>& recordIndices);
     // All lines at once, in place of the present ones.
     void setRecords(std::vector<qint64>&& recordIndices);

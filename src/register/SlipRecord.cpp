@@ -63,12 +63,18 @@ const std::array<SlipField, 13>& SlipFieldsInCopyOrder()
     return CopyOrder;
 }
 
-QByteArray SlipRecord::raw(SlipField field) const
+std::string_view SlipRecord::stored(SlipField field) const
 {
     const SlipFieldInfo& info = InfoOf(field);
     // Only a file written elsewhere can hold a length above the capacity.
     const int length = std::min<int>(bytes[info.offset], info.capacity);
-    return QByteArray(reinterpret_cast<const char*>(bytes.data() + info.offset + 1), length);
+    return {reinterpret_cast<const char*>(bytes.data() + info.offset + 1), std::size_t(length)};
+}
+
+QByteArray SlipRecord::raw(SlipField field) const
+{
+    const std::string_view view = stored(field);
+    return QByteArray(view.data(), qsizetype(view.size()));
 }
 
 QString SlipRecord::text(SlipField field) const
@@ -89,9 +95,9 @@ void SlipRecord::setText(SlipField field, const QString& value)
 
 bool SlipRecord::isDeleted() const
 {
-    const QByteArray status = raw(SlipField::STATO);
-    qsizetype begin = 0;
-    qsizetype end = status.size();
+    const std::string_view status = stored(SlipField::STATO);
+    std::size_t begin = 0;
+    std::size_t end = status.size();
     while (begin < end && static_cast<std::uint8_t>(status[begin]) <= 32) {
         ++begin;
     }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 // Fields of a register record, in their order in the 334 bytes.
 enum class SlipField
@@ -57,6 +58,8 @@ struct SlipRecord
     void setText(SlipField field, const QString& value);
     // The stored bytes at their stored length (for fast comparisons).
     QByteArray raw(SlipField field) const;
+    // The same bytes in place, for comparisons over a whole register.
+    std::string_view stored(SlipField field) const;
 
     // STATO trimmed of bytes 0..32 equals "*".
     bool isDeleted() const;

@@ -22,9 +22,9 @@ struct Place
 inline const QList<Place>& Layout()
 {
     static const QList<Place> places = {
-        {"STATO", 0, 1},     {"NUMERO", 2, 6},    {"ESEG1", 9, 23},    {"ESEG2", 33, 23},
-        {"INTEST1", 57, 34}, {"INTEST2", 92, 34}, {"VIA", 127, 23},    {"CAP", 151, 5},
-        {"LOCAL", 157, 17},  {"CCNR", 175, 10},   {"IMPORTO", 186, 6}, {"CENTES", 193, 2},
+        {"STATO", 0, 1},      {"NUMERO", 2, 6},     {"ESEG1", 9, 23},     {"ESEG2", 33, 23},
+        {"INTEST1", 57, 34},  {"INTEST2", 92, 34},  {"VIA", 127, 23},     {"CAP", 151, 5},
+        {"LOCAL", 157, 17},   {"CCNR", 175, 10},    {"IMPORTO", 186, 6},  {"CENTES", 193, 2},
         {"CAUSAL1", 196, 45}, {"CAUSAL2", 242, 45}, {"IMPLETT", 288, 45},
     };
     return places;

@@ -108,8 +108,7 @@ private slots:
         row("Ctrl+Shift+A", Qt::Key_A, ctrl | int(Qt::ShiftModifier), "\x01", 1);
         row("Ctrl+Z", Qt::Key_Z, ctrl, "\x1a", 26);
         row("Ctrl+1", Qt::Key_1, ctrl, "1", -1);
-        row("AltGr e", Qt::Key_E, ctrl | int(Qt::AltModifier), QStringLiteral("€"),
-            0x20ac);
+        row("AltGr e", Qt::Key_E, ctrl | int(Qt::AltModifier), QStringLiteral("€"), 0x20ac);
         row("Alt+letter", Qt::Key_F, int(Qt::AltModifier), "f", -1);
         row("Left", Qt::Key_Left, 0, "", -1);
         row("Right", Qt::Key_Right, 0, "", -1);
@@ -147,11 +146,9 @@ private slots:
 
         const int ctrl = int(Qt::ControlModifier);
         for (const char* name : {"IMPORTO", "CENTES", "CAP"}) {
-            auto row = [name](const char* what, int key, int mods, const char* after,
-                              bool notice) {
-                QTest::addRow("%s %s", name, what)
-                    << QString::fromLatin1(name) << key << mods << QString::fromLatin1(after)
-                    << notice;
+            auto row = [name](const char* what, int key, int mods, const char* after, bool notice) {
+                QTest::addRow("%s %s", name, what) << QString::fromLatin1(name) << key << mods
+                                                   << QString::fromLatin1(after) << notice;
             };
             row("digit", Qt::Key_3, 0, "13", false);
             row("letter", Qt::Key_A, 0, "1", true);
@@ -216,8 +213,7 @@ private slots:
         QTest::addColumn<QString>("centsAfter");
 
         auto row = [](const char* name, const QString& euro, const QString& cents,
-                      const QString& words, const QString& euroAfter,
-                      const QString& centsAfter) {
+                      const QString& words, const QString& euroAfter, const QString& centsAfter) {
             QTest::newRow(name) << euro << cents << words << euroAfter << centsAfter;
         };
         row("00 and 50", "00", "50", "#ZERO /50#", "00", "50");
@@ -227,8 +223,8 @@ private slots:
         row("007", "007", "10", "#SETTE/10#", "007", "10");
         row("2021 and 00", "2021", "00", "#DUEMILAVENTUNO/00#", "2021", "00");
         row("1180 and 50", "1180", "50", "#MILLECENTOOTTANTA/50#", "1180", "50");
-        row("54454 and 99", "54454", "99",
-            "#CINQUANTAQUATTROMILAQUATTROCENTOCINQUANTAQUATTRO/99#", "54454", "99");
+        row("54454 and 99", "54454", "99", "#CINQUANTAQUATTROMILAQUATTROCENTOCINQUANTAQUATTRO/99#",
+            "54454", "99");
         row("00 and 00", "00", "00", "", "", "");
         row("empty euro", "", "50", "", "", "50");
         row("empty cents", "12", "", "", "12", "");

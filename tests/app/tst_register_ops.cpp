@@ -9,6 +9,7 @@
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 using namespace RecordBytes;
@@ -25,11 +26,18 @@ const QString DeleteQuestion =
 QList<QByteArray> ThreeSlips()
 {
     return {
-        Live("0", {{"CCNR", "1111"}, {"INTEST1", "ROSSI"}, {"IMPORTO", "10"}, {"CENTES", "00"},
+        Live("0", {{"CCNR", "1111"},
+                   {"INTEST1", "ROSSI"},
+                   {"IMPORTO", "10"},
+                   {"CENTES", "00"},
                    {"IMPLETT", "#DIECI/00#"}}),
         Deleted("1", {{"CCNR", "2222"}, {"INTEST1", "BIANCHI"}}),
-        Live("2", {{"CCNR", "3333"}, {"INTEST1", "VERDI"}, {"ESEG1", "LUCA"},
-                   {"IMPORTO", "2021"}, {"CENTES", "5"}, {"IMPLETT", "#STORED/5#"}}),
+        Live("2", {{"CCNR", "3333"},
+                   {"INTEST1", "VERDI"},
+                   {"ESEG1", "LUCA"},
+                   {"IMPORTO", "2021"},
+                   {"CENTES", "5"},
+                   {"IMPLETT", "#STORED/5#"}}),
     };
 }
 
@@ -483,6 +491,23 @@ private slots:
         QCOMPARE(buttonsShown(), error);
     }
 
+    // A register that fails ends SALVA where it stands: the slip stays on
+    // screen, the list and the buttons as they were.
+    void saveFails()
+    {
+        QVERIFY(startWith(ThreeSlips()));
+        clickLine(1);
+        w().Register.CloseSlipFile();
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        Dialogs::queueAnswer(DialogAnswer::Ok); // the error dialog
+        w().SalvaBtn->click();
+        QCOMPARE(errorsShown(), QStringList{ErrorText});
+        QCOMPARE(w().CCNR->text(), QStringLiteral("3333"));
+        QCOMPARE(w().ListModel->rowCount(), 2);
+        QVERIFY(buttonsShown());
+        QCOMPARE(file().size(), 3 * Size);
+    }
+
     void loadWithoutSelection()
     {
         QVERIFY(startWith(ThreeSlips()));
@@ -524,6 +549,13 @@ private slots:
         QVERIFY(line.endsWith(QStringLiteral("OO  ") + QString(45, 'M')));
         clickLine(0);
         QCOMPARE(w().CCNR->text(), QString(10, 'C'));
+
+        // Lines 13 pixels high that scroll sideways over 3000 pixels, uncut.
+        const QRect place = w().ListBox1->visualRect(w().ListModel->index(0));
+        QCOMPARE(place.size(), QSize(3000, 13));
+        QCOMPARE(w().ListBox1->horizontalScrollBar()->maximum(),
+                 3000 - w().ListBox1->viewport()->width());
+        QCOMPARE(w().ListBox1->textElideMode(), Qt::ElideNone);
     }
 };
 

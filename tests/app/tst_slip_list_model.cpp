@@ -40,12 +40,15 @@ private slots:
         QTest::addColumn<QByteArray>("record");
         QTest::addColumn<QString>("line");
 
-        QTest::newRow("empty fields") << Live("0")
-                                      << QStringLiteral("0") + QString(10, ' ') + ',' +
-                                             QString(10, ' ');
+        QTest::newRow("empty fields")
+            << Live("0") << QStringLiteral("0") + QString(10, ' ') + ',' + QString(10, ' ');
         QTest::newRow("some fields")
-            << Live("12", {{"CCNR", "123"}, {"INTEST1", "Rossi"}, {"IMPORTO", "5"},
-                           {"CENTES", "5"}, {"CAP", "00100"}, {"IMPLETT", "#CINQUE/5#"}})
+            << Live("12", {{"CCNR", "123"},
+                           {"INTEST1", "Rossi"},
+                           {"IMPORTO", "5"},
+                           {"CENTES", "5"},
+                           {"CAP", "00100"},
+                           {"IMPLETT", "#CINQUE/5#"}})
             << QStringLiteral("12 123  Rossi") + QString(7, ' ') + QStringLiteral("5,5") +
                    QString(6, ' ') + QStringLiteral("00100") + QString(4, ' ') +
                    QStringLiteral("#CINQUE/5#");
@@ -59,11 +62,10 @@ private slots:
                 Put(full, place.name, QByteArray(place.capacity, place.name[0]));
         const QString longest = QStringLiteral("999999 ") + QString(10, 'C') + "  " +
                                 QString(34, 'I') + "  " + QString(34, 'I') + "  " +
-                                QString(45, 'C') + "  " + QString(45, 'C') + ' ' +
-                                QString(6, 'I') + ',' + QString(2, 'C') + "  " +
-                                QString(23, 'E') + ' ' + QString(23, 'E') + ' ' +
-                                QString(23, 'V') + "  " + QString(5, 'C') + "  " +
-                                QString(17, 'L') + "  " + QString(45, 'I');
+                                QString(45, 'C') + "  " + QString(45, 'C') + ' ' + QString(6, 'I') +
+                                ',' + QString(2, 'C') + "  " + QString(23, 'E') + ' ' +
+                                QString(23, 'E') + ' ' + QString(23, 'V') + "  " + QString(5, 'C') +
+                                "  " + QString(17, 'L') + "  " + QString(45, 'I');
         QTest::newRow("every field full, 339 characters") << full << longest;
     }
     void listLine()

@@ -7,9 +7,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -26,6 +28,7 @@ QByteArray BytesOf(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
+#ifdef Q_OS_UNIX
 // Lowers one of the process's limits for as long as it lives.
 class LoweredLimit
 {
@@ -53,6 +56,7 @@ rlim_t LowestFreeDescriptor()
     close(fd);
     return rlim_t(fd);
 }
+#endif
 
 } // namespace
 
@@ -244,6 +248,9 @@ void TestAlignmentSettings::failedSaveKeepsTheOldFile()
     const AlignmentSettings changed{QStringLiteral("100"), QStringLiteral("40"),
                                     QStringLiteral("0")};
 
+#ifndef Q_OS_UNIX
+    QSKIP("needs POSIX resource limits");
+#else
     if (how == QLatin1String("file size")) {
         // Room for a few bytes only; the limit holds for root too.
         std::signal(SIGXFSZ, SIG_IGN);
@@ -264,6 +271,7 @@ void TestAlignmentSettings::failedSaveKeepsTheOldFile()
         });
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, WriteAlignmentSettings(path_, changed));
     }
+#endif
     QCOMPARE(BytesOf(path_), old);
     // No half-written file is left beside it.
     QCOMPARE(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden),

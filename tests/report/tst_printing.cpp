@@ -12,8 +12,10 @@
 #include <QPushButton>
 #include <QTimer>
 
+#ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -146,6 +148,9 @@ void TestPrinting::failedSalvaShowsTheErrorAndKeepsTheFile()
     QVERIFY(p.start());
     p.w().Edit1->setText(QStringLiteral("450"));
     Dialogs::queueAnswer(DialogAnswer::Ok);
+#ifndef Q_OS_UNIX
+    QSKIP("needs POSIX resource limits");
+#else
     {
         // A disk with room for a few bytes only; it holds for root too.
         std::signal(SIGXFSZ, SIG_IGN);
@@ -157,6 +162,7 @@ void TestPrinting::failedSalvaShowsTheErrorAndKeepsTheFile()
         QTest::mouseClick(p.w().Salvaallbtn, Qt::LeftButton);
         setrlimit(RLIMIT_FSIZE, &saved);
     }
+#endif
     QCOMPARE(ErrorsShown(), 1);
     QCOMPARE(BytesOf(p.settings()), old);
     QCOMPARE(p.w().Edit1->text(), QStringLiteral("450"));

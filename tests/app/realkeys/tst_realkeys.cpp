@@ -47,10 +47,11 @@ private slots:
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("needs an X server (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
         app_ = std::make_unique<AppFixture>();
-        WriteFile(app_->path(QStringLiteral("salvatox1.dati")),
-                  {Live("0", {{"CCNR", "1111"}, {"IMPLETT", "#A/1#"}}),
-                   Live("1", {{"CCNR", "2222"}, {"IMPORTO", "5"}, {"CENTES", "5"},
-                              {"IMPLETT", "#B/5#"}})});
+        WriteFile(
+            app_->path(QStringLiteral("salvatox1.dati")),
+            {Live("0", {{"CCNR", "1111"}, {"IMPLETT", "#A/1#"}}),
+             Live("1",
+                  {{"CCNR", "2222"}, {"IMPORTO", "5"}, {"CENTES", "5"}, {"IMPLETT", "#B/5#"}})});
         QVERIFY(app_->start());
         w_ = &app_->window();
     }
@@ -84,12 +85,18 @@ private slots:
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("keys");
-        QTest::newRow("letter") << "CENTES" << "a";
-        QTest::newRow("Return") << "CAP" << "Return";
-        QTest::newRow("Escape") << "CAP" << "Escape";
-        QTest::newRow("Ctrl+C") << "IMPORTO" << "ctrl+c";
-        QTest::newRow("Ctrl+V") << "IMPORTO" << "ctrl+v";
-        QTest::newRow("Ctrl+X") << "IMPORTO" << "ctrl+x";
+        QTest::newRow("letter") << "CENTES"
+                                << "a";
+        QTest::newRow("Return") << "CAP"
+                                << "Return";
+        QTest::newRow("Escape") << "CAP"
+                                << "Escape";
+        QTest::newRow("Ctrl+C") << "IMPORTO"
+                                << "ctrl+c";
+        QTest::newRow("Ctrl+V") << "IMPORTO"
+                                << "ctrl+v";
+        QTest::newRow("Ctrl+X") << "IMPORTO"
+                                << "ctrl+x";
     }
     void refusedKeysBringTheNotice()
     {
