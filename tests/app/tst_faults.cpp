@@ -1,0 +1,198 @@
+#include "AppFixture.h"
+#include "DialogWatchdog.h"
+#include "RecordBytes.h"
+
+#include "app/SlipListModel.h"
+
+#include <QFile>
+#include <QListView>
+#include <QPushButton>
+#include <QRandomGenerator>
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+using namespace RecordBytes;
+
+// The program's own save, list and load paths when the disk, the register
+// file or its contents go wrong.
+class TestFaults : public QObject
+{
+    Q_OBJECT
+
+    static QString registerPath(AppFixture& app) { return app.path("salvatox1.dati"); }
+
+    static void save(TMainFM& w, const QString& payee)
+    {
+        w.INTEST1->setText(payee);
+        w.CCNR->setText(QStringLiteral("123456"));
+        Dialogs::queueAnswer(DialogAnswer::Ok); // "Volete salvare i dati ?"
+        QTest::mouseClick(w.SalvaBtn, Qt::LeftButton);
+    }
+
+private slots:
+    void init()
+    {
+        Dialogs::clearHistory();
+        Dialogs::clearQueue();
+    }
+
+#ifndef _WIN32
+    // A disk that cannot take a whole record: the one error message, nothing
+    // saved before changes, and once there is room the next save lands at the
+    // right index with the right number, over the fragment.
+    void fullDiskOnSave()
+    {
+        AppFixture app;
+        QVERIFY(app.start());
+        TMainFM& w = app.window();
+        save(w, QStringLiteral("PRIMO"));
+        save(w, QStringLiteral("SECONDO"));
+        const QByteArray before = ReadFile(registerPath(app));
+        QCOMPARE(before.size(), 2 * Size);
+
+        struct sigaction ignore {};
+        struct sigaction previous {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &previous);
+        rlimit old {};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit tight = old;
+        tight.rlim_cur = rlim_t(before.size() + 100); // room for a fragment only
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &tight), 0);
+
+        Dialogs::queueAnswer(DialogAnswer::Ok); // the error message
+        save(w, QStringLiteral("TERZO"));
+        setrlimit(RLIMIT_FSIZE, &old);
+        sigaction(SIGXFSZ, &previous, nullptr);
+
+        QCOMPARE(Dialogs::history().last().kind, DialogKind::Error);
+        QCOMPARE(Dialogs::queuedAnswers(), 0);
+        const QByteArray after = ReadFile(registerPath(app));
+        QVERIFY(after.size() < 3 * Size);
+        QCOMPARE(after.left(before.size()), before);
+        QCOMPARE(w.INTEST1->text(), QStringLiteral("TERZO")); // the slip stays on screen
+
+        save(w, QStringLiteral("TERZO"));
+        const QByteArray healed = ReadFile(registerPath(app));
+        QCOMPARE(healed.size(), 3 * Size);
+        QCOMPARE(healed.left(before.size()), before);
+        QCOMPARE(Stored(RecordAt(healed, 2), "NUMERO"), QByteArray("2"));
+        QCOMPARE(Stored(RecordAt(healed, 2), "INTEST1"), QByteArray("TERZO"));
+    }
+#endif
+
+    // The register cannot be opened: the default report with the runtime's
+    // text, every later failure reported the same way, and the window still closes.
+    void registerThatCannotBeOpened_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("directory in its place") << "salvatox1.dati" << "File access denied.";
+        QTest::newRow("missing directory") << "nessuna/salvatox1.dati" << "Invalid filename.";
+    }
+
+    void registerThatCannotBeOpened()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, message);
+        AppFixture app;
+        QDir(app.path(".")).mkdir("salvatox1.dati");
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        TMainFM w(app.path(where));
+        w.EndApplication = [] {};
+        w.SettingsPath = app.path("Allinea.ini");
+        QCOMPARE(Dialogs::history().size(), 1);
+        QCOMPARE(Dialogs::history().first().kind, DialogKind::DefaultReport);
+        QCOMPARE(Dialogs::history().first().text, message);
+        QVERIFY(w.ModificaBtn->isVisible() || !w.ModificaBtn->isHidden());
+
+        // The activation's MOSTRA fails on the closed register, reported by default.
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        w.show();
+        QVERIFY(QTest::qWaitFor([&] { return w.activation().runs() == 1; }));
+        QCOMPARE(Dialogs::history().last().kind, DialogKind::DefaultReport);
+        QCOMPARE(Dialogs::history().last().text, QStringLiteral("I/O error 103."));
+        QCOMPARE(w.ListModel->rowCount(), 0);
+
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        save(w, QStringLiteral("X"));
+        QCOMPARE(Dialogs::history().last().text, QStringLiteral("I/O error 103."));
+        QVERIFY(w.close());
+    }
+
+    // Files the program never writes: random bytes, lengths above capacity,
+    // a torn last record. The list and the load follow the file's rules.
+    void hostileRegister()
+    {
+        AppFixture app;
+        QByteArray bytes(7 * Size + 123, '\0');
+        QRandomGenerator random(20261222);
+        for (char& c : bytes)
+            c = char(random.bounded(256));
+        // Record 0 live with every length byte at 255, record 1 deleted.
+        for (const Place& place : Layout())
+            bytes[place.offset] = char(255);
+        bytes[1] = ' ';
+        bytes[Size] = 1;
+        bytes[Size + 1] = '*';
+        QFile file(registerPath(app));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+
+        DialogWatchdog watchdog;
+        QVERIFY(app.start());
+        TMainFM& w = app.window();
+        QCOMPARE(watchdog.closed, 0);
+        // Seven whole records, one deleted for sure; every other STATO random.
+        int live = 0;
+        for (int i = 0; i < 7; ++i) {
+            const QByteArray record = RecordAt(bytes, i);
+            const QByteArray stato = record.mid(1, std::min<int>(quint8(record[0]), 1)).trimmed();
+            live += stato == "*" ? 0 : 1;
+        }
+        QCOMPARE(w.ListModel->rowCount(), live);
+        // The first line is record 0 with every field at its capacity: 339 characters.
+        QCOMPARE(w.ListModel->lineText(0).size(), 339);
+
+        // Loading a line and saving after it appends over the torn fragment.
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        w.ListBox1->setCurrentIndex(w.ListModel->index(0));
+        save(w, QStringLiteral("NUOVO"));
+        const QByteArray after = ReadFile(registerPath(app));
+        QCOMPARE(after.size(), 8 * Size);
+        QCOMPARE(after.left(7 * Size), bytes.left(7 * Size));
+        QCOMPARE(Stored(RecordAt(after, 7), "NUMERO"), QByteArray("7"));
+    }
+
+    // A million records, all deleted: an empty list, quickly, and the next
+    // save refused because its number would need seven digits.
+    void millionDeletedRecords()
+    {
+        AppFixture app;
+        {
+            const QByteArray record = Deleted("0");
+            QByteArray block;
+            for (int i = 0; i < 10000; ++i)
+                block += record;
+            QFile file(registerPath(app));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            for (int i = 0; i < 100; ++i)
+                file.write(block);
+        }
+        QVERIFY(app.start());
+        TMainFM& w = app.window();
+        QCOMPARE(w.ListModel->rowCount(), 0);
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        save(w, QStringLiteral("TROPPI"));
+        QCOMPARE(Dialogs::history().last().kind, DialogKind::Error);
+        QCOMPARE(QFileInfo(registerPath(app)).size(), qint64(1000000) * Size);
+    }
+};
+
+QTEST_MAIN(TestFaults)
+#include "tst_faults.moc"
