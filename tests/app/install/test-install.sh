@@ -26,7 +26,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -euo pipefail -c '
   answer() {
     wait_for "[ -n \"\$(window \"^$1\")\" ]"
     local id; id=$(window "^$1")
-    xdotool mousemove --window "$id" 5 5
+    xdotool mousemove --sync --window "$id" 5 5
     sleep 0.3
     xdotool key Return
   }
@@ -38,14 +38,21 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -euo pipefail -c '
   sleep 1
   wait_for "[ -f \"$PREFIX/salvatox1.dati\" ]"
 
-  xdotool mousemove --window "$main" 299 234 click 1     # SALVA
+  xdotool mousemove --sync --window "$main" 299 234 click 1     # SALVA
   answer Confirm
   wait_for "[ \"\$(stat -c %s \"$PREFIX/salvatox1.dati\")\" = 334 ]"
 
-  xdotool mousemove --window "$main" 469 136 click 1     # Salva (alignment)
+  # Salva (alignment); saving twice leaves the same file, so a click that the
+  # window took while still settling after the dialog is simply repeated.
+  for _ in 1 2 3; do
+    sleep 0.5
+    xdotool mousemove --sync --window "$main" 469 136 click 1
+    for _ in $(seq 20); do [ -f "$PREFIX/Allinea.ini" ] && break 2; sleep 0.1; done
+  done
   wait_for "[ -f \"$PREFIX/Allinea.ini\" ]"
 
-  xdotool mousemove --window "$main" 467 306 click 1     # CHIUDI
+  sleep 0.5
+  xdotool mousemove --sync --window "$main" 467 306 click 1     # CHIUDI
   answer Confirm
   wait $pid
 '
