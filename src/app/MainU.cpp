@@ -395,6 +395,9 @@ void TMainFM::showEvent(QShowEvent* event)
             frame.moveCenter(desk.center());
             move(std::max(frame.left(), desk.left()), std::max(frame.top(), desk.top()));
         }
+        // Ask for the focus: without a window manager nobody else gives it,
+        // and the first activation would wait for the user's first click.
+        activateWindow();
     }
     QWidget::showEvent(event);
 }

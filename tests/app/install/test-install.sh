@@ -57,4 +57,7 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -euo pipefail -c '
   wait $pid
 '
 grep -qi '^\[ALLINEA\]' "$prefix/Allinea.ini" || { echo "no ALLINEA section"; exit 1; }
+# Without a settings file the first activation shows 0 and 0, not the 15 and
+# 20 of the window's design: the save proves that activation ran at start.
+tr -d '\r' < "$prefix/Allinea.ini" | grep -qx 'EDIT1=0' || { echo "first activation did not run"; exit 1; }
 echo "install test passed: register and settings in $prefix"
