@@ -9,10 +9,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 
-#ifndef _WIN32
-#include <csignal>
-#include <sys/resource.h>
-#endif
+#include "TestFiles.h"
 
 using namespace RecordBytes;
 
@@ -50,33 +47,24 @@ private slots:
         TMainFM& w = app.window();
         save(w, QStringLiteral("PRIMO"));
         save(w, QStringLiteral("SECONDO"));
-        const QByteArray before = ReadFile(registerPath(app));
+        const QByteArray before = BytesOf(registerPath(app));
         QCOMPARE(before.size(), 2 * Size);
 
-        struct sigaction ignore {};
-        struct sigaction previous {};
-        ignore.sa_handler = SIG_IGN;
-        sigaction(SIGXFSZ, &ignore, &previous);
-        rlimit old {};
-        getrlimit(RLIMIT_FSIZE, &old);
-        rlimit tight = old;
-        tight.rlim_cur = rlim_t(before.size() + 100); // room for a fragment only
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &tight), 0);
-
+        LoweredLimit limit(RLIMIT_FSIZE, rlim_t(before.size() + 100)); // room for a fragment only
+        QVERIFY(limit.ok());
         Dialogs::queueAnswer(DialogAnswer::Ok); // the error message
         save(w, QStringLiteral("TERZO"));
-        setrlimit(RLIMIT_FSIZE, &old);
-        sigaction(SIGXFSZ, &previous, nullptr);
+        limit.lift();
 
         QCOMPARE(Dialogs::history().last().kind, DialogKind::Error);
         QCOMPARE(Dialogs::queuedAnswers(), 0);
-        const QByteArray after = ReadFile(registerPath(app));
+        const QByteArray after = BytesOf(registerPath(app));
         QVERIFY(after.size() < 3 * Size);
         QCOMPARE(after.left(before.size()), before);
         QCOMPARE(w.INTEST1->text(), QStringLiteral("TERZO")); // the slip stays on screen
 
         save(w, QStringLiteral("TERZO"));
-        const QByteArray healed = ReadFile(registerPath(app));
+        const QByteArray healed = BytesOf(registerPath(app));
         QCOMPARE(healed.size(), 3 * Size);
         QCOMPARE(healed.left(before.size()), before);
         QCOMPARE(Stored(RecordAt(healed, 2), "NUMERO"), QByteArray("2"));
@@ -138,10 +126,7 @@ private slots:
         bytes[1] = ' ';
         bytes[Size] = 1;
         bytes[Size + 1] = '*';
-        QFile file(registerPath(app));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        file.close();
+        WriteBytes(registerPath(app), bytes);
 
         DialogWatchdog watchdog;
         QVERIFY(app.start());
@@ -163,7 +148,7 @@ private slots:
         Dialogs::queueAnswer(DialogAnswer::Ok);
         w.ListBox1->setCurrentIndex(w.ListModel->index(0));
         save(w, QStringLiteral("NUOVO"));
-        const QByteArray after = ReadFile(registerPath(app));
+        const QByteArray after = BytesOf(registerPath(app));
         QCOMPARE(after.size(), 8 * Size);
         QCOMPARE(after.left(7 * Size), bytes.left(7 * Size));
         QCOMPARE(Stored(RecordAt(after, 7), "NUMERO"), QByteArray("7"));

@@ -11,6 +11,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "TestFiles.h"
 #include <QThread>
 
 #include <atomic>
@@ -31,21 +33,6 @@ QByteArray bytesOf(const SlipRecord& record)
     return QByteArray(reinterpret_cast<const char*>(record.bytes.data()), SlipRecordSize);
 }
 
-QByteArray contentsOf(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return QByteArray();
-    }
-    return file.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 int ioCode(const std::function<void()>& operation)
 {
@@ -74,38 +61,6 @@ QByteArray patternRegister(int count)
     return bytes;
 }
 
-#ifndef _WIN32
-// Lowers the file-size limit for its lifetime, with SIGXFSZ ignored so that a
-// write past the limit fails instead of killing the test.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = bytes;
-        ok_ = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit() { lift(); }
-    void lift()
-    {
-        if (!lifted_) {
-            setrlimit(RLIMIT_FSIZE, &saved_);
-            std::signal(SIGXFSZ, previous_);
-            lifted_ = true;
-        }
-    }
-    bool ok() const { return ok_; }
-
-private:
-    rlimit saved_{};
-    void (*previous_)(int) = nullptr;
-    bool ok_ = false;
-    bool lifted_ = false;
-};
-#endif
 
 } // namespace
 
@@ -138,11 +93,11 @@ private slots:
     {
         QFETCH(int, room);
         const QByteArray before = patternRegister(3);
-        writeFile(path_, before);
+        WriteBytes(path_, before);
         SlipFile file(path_);
         file.OpenSlipFile();
         {
-            FileSizeLimit limit(before.size() + room);
+            LoweredLimit limit(RLIMIT_FSIZE, before.size() + room);
             QVERIFY(limit.ok());
             file.CurrentSlip = patternSlip(3);
             const int code = ioCode([&] { file.WriteSlip(file.SlipCount()); });
@@ -156,7 +111,7 @@ private slots:
         }
         QByteArray expected = before;
         expected[334 + 1] = '*';
-        const QByteArray after = contentsOf(path_);
+        const QByteArray after = BytesOf(path_);
         QCOMPARE(after.size(), before.size() + room); // whatever fitted is a fragment
         QCOMPARE(after.left(before.size()), expected);
         QCOMPARE(file.SlipCount(), 3);
@@ -164,7 +119,7 @@ private slots:
         // Room again: the next save takes index 3 over the fragment.
         QCOMPARE(save(file), 3);
         QCOMPARE(file.CurrentSlip.text(SlipField::NUMERO), QStringLiteral("3"));
-        QCOMPARE(contentsOf(path_), expected + bytesOf(patternSlip(3)));
+        QCOMPARE(BytesOf(path_), expected + bytesOf(patternSlip(3)));
     }
 
     // A save that returned has been handed to the disk, not left in a cache.
@@ -229,7 +184,7 @@ private slots:
                 reported << expected++;
             }
 
-            const QByteArray contents = contentsOf(path_);
+            const QByteArray contents = BytesOf(path_);
             const qint64 count = contents.size() / SlipRecordSize;
             QVERIFY(count >= expected);     // every reported save is in the file
             QVERIFY(count <= expected + 1); // plus at most the one not yet reported
@@ -244,7 +199,7 @@ private slots:
         qInfo("%lld saves reported", static_cast<long long>(reported.size()));
 
         // After all that the register is whole records of the right numbers.
-        const QByteArray contents = contentsOf(path_);
+        const QByteArray contents = BytesOf(path_);
         for (qint64 i = 0; i < contents.size() / SlipRecordSize; ++i) {
             QCOMPARE(contents.mid(i * SlipRecordSize, SlipRecordSize), bytesOf(patternSlip(i)));
         }
@@ -260,7 +215,7 @@ private slots:
     void fileShrinksDuringScan()
     {
         const int count = 3 * 3139;
-        writeFile(path_, patternRegister(count));
+        WriteBytes(path_, patternRegister(count));
         const qint64 fullSize = qint64(count) * SlipRecordSize;
         const qint64 shortSize = qint64(3139 + 1000) * SlipRecordSize + 100;
 
@@ -315,7 +270,7 @@ private slots:
             for (char& b : bytes) {
                 b = char(random.bounded(256));
             }
-            writeFile(path_, bytes);
+            WriteBytes(path_, bytes);
             SlipFile file(path_);
             file.OpenSlipFile();
             const qint64 count = bytes.size() / SlipRecordSize;
@@ -350,7 +305,7 @@ private slots:
         QFETCH(int, count);
         QByteArray bytes = patternRegister(count);
         bytes += QByteArray(size - bytes.size(), char(0xFF)); // length bytes of 255 too
-        writeFile(path_, bytes);
+        WriteBytes(path_, bytes);
         SlipFile file(path_);
         file.OpenSlipFile();
         QCOMPARE(file.SlipCount(), count);
@@ -362,7 +317,7 @@ private slots:
         QCOMPARE(visits, count);
         QCOMPARE(ioCode([&] { file.ReadSlip(count); }), 100);
         QCOMPARE(save(file), count);
-        QCOMPARE(contentsOf(path_), patternRegister(count + 1));
+        QCOMPARE(BytesOf(path_), patternRegister(count + 1));
     }
 
     // A full register where every slip was deleted: all are visited and none

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "TestFiles.h"
+
 #include <functional>
 
 namespace {
@@ -16,21 +18,6 @@ QByteArray bytesOf(const SlipRecord& record)
     return QByteArray(reinterpret_cast<const char*>(record.bytes.data()), SlipRecordSize);
 }
 
-QByteArray contentsOf(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return QByteArray();
-    }
-    return file.readAll();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 // Runs `operation` and gives the code of the IoError it raised (0 for none).
 int ioCode(const std::function<void()>& operation, QString* text = nullptr)
@@ -108,7 +95,7 @@ private slots:
         QCOMPARE(save(file), 0);
         QCOMPARE(file.CurrentSlip.text(SlipField::NUMERO), QStringLiteral("0"));
         QCOMPARE(file.SlipCount(), 1);
-        QCOMPARE(contentsOf(path_), bytesOf(patternSlip(0)));
+        QCOMPARE(BytesOf(path_), bytesOf(patternSlip(0)));
         file.CloseSlipFile();
         QVERIFY(!file.isOpen());
     }
@@ -131,27 +118,27 @@ private slots:
     void openKeepsRecords()
     {
         QByteArray existing = bytesOf(patternSlip(0)) + bytesOf(patternSlip(1));
-        writeFile(path_, existing);
+        WriteBytes(path_, existing);
         SlipFile file(path_);
         file.OpenSlipFile();
         QCOMPARE(file.SlipCount(), 2);
         file.ReadSlip(1);
         QCOMPARE(bytesOf(file.CurrentSlip), bytesOf(patternSlip(1)));
         file.CloseSlipFile();
-        QCOMPARE(contentsOf(path_), existing);
+        QCOMPARE(BytesOf(path_), existing);
     }
 
     // A 1,000-byte file holds two records and a fragment the next save covers.
     void trailingFragment()
     {
         QByteArray existing(1000, 'z');
-        writeFile(path_, existing);
+        WriteBytes(path_, existing);
         SlipFile file(path_);
         file.OpenSlipFile();
         QCOMPARE(file.SlipCount(), 2);
         QCOMPARE(ioCode([&] { file.ReadSlip(2); }), 100);
         QCOMPARE(save(file), 2);
-        const QByteArray after = contentsOf(path_);
+        const QByteArray after = BytesOf(path_);
         QCOMPARE(after.size(), 1002);
         QCOMPARE(after.left(668), existing.left(668));
         QCOMPARE(after.mid(668), bytesOf(patternSlip(2)));
@@ -213,7 +200,7 @@ private slots:
             save(file);
             file.CloseSlipFile();
         }
-        const QByteArray before = contentsOf(path_);
+        const QByteArray before = BytesOf(path_);
         QString text;
         QCOMPARE(ioCode([&] { file.SlipCount(); }, &text), 103);
         QCOMPARE(text, QStringLiteral("I/O error 103"));
@@ -223,7 +210,7 @@ private slots:
         QCOMPARE(ioCode([&] { file.ScanSlips([&](qint64) { visited = true; }); }), 103);
         QVERIFY(!visited);
         QCOMPARE(ioCode([&] { file.CloseSlipFile(); }), 0);
-        QCOMPARE(contentsOf(path_), before);
+        QCOMPARE(BytesOf(path_), before);
     }
 
     void openFails_data()
@@ -303,7 +290,7 @@ private slots:
             existing += bytesOf(patternSlip(i));
         }
         existing += QByteArray(100, 'f');
-        writeFile(path_, existing);
+        WriteBytes(path_, existing);
 
         SlipFile file(path_);
         file.OpenSlipFile();
@@ -319,7 +306,7 @@ private slots:
 
     void scanOfEmptyRegister()
     {
-        writeFile(path_, QByteArray(333, 'x'));
+        WriteBytes(path_, QByteArray(333, 'x'));
         SlipFile file(path_);
         file.OpenSlipFile();
         int visits = 0;

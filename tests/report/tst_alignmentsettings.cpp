@@ -1,5 +1,6 @@
 // The settings file "Allinea.ini" on real files: what a hand-written or
 // hostile file reads as, what a save leaves, and what a failed save keeps.
+#include "TestFiles.h"
 #include "report/AlignmentSettings.h"
 
 #include <QDir>
@@ -15,40 +16,8 @@
 
 namespace {
 
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray BytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 #ifdef Q_OS_UNIX
-// Lowers one of the process's limits for as long as it lives.
-class LoweredLimit
-{
-public:
-    LoweredLimit(int resource, rlim_t soft) : resource_(resource)
-    {
-        getrlimit(resource_, &saved_);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = soft;
-        ok_ = setrlimit(resource_, &lowered) == 0;
-    }
-    ~LoweredLimit() { setrlimit(resource_, &saved_); }
-    bool ok() const { return ok_; }
-
-private:
-    int resource_;
-    rlimit saved_{};
-    bool ok_ = false;
-};
-
 // The lowest descriptor a new file would get: a limit at it refuses every open.
 rlim_t LowestFreeDescriptor()
 {

@@ -5,6 +5,7 @@
 #include "app/AppFixture.h"
 #include "controls/SlipEdit.h"
 #include "PdfWords.h"
+#include "TestFiles.h"
 #include "report/QREPU.h"
 #include "report/SlipPreviewWindow.h"
 
@@ -24,18 +25,6 @@ constexpr double MmPerUnit = 25.4 / 96.0;
 const QString ErrorText =
     QStringLiteral("E' stato commesso un errore !\rChiudere e riavviare il programma");
 
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray BytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 int ErrorsShown()
 {
@@ -153,14 +142,9 @@ void TestPrinting::failedSalvaShowsTheErrorAndKeepsTheFile()
 #else
     {
         // A disk with room for a few bytes only; it holds for root too.
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit saved{};
-        getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit lowered = saved;
-        lowered.rlim_cur = 8;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+        LoweredLimit limit(RLIMIT_FSIZE, 8);
+        QVERIFY(limit.ok());
         QTest::mouseClick(p.w().Salvaallbtn, Qt::LeftButton);
-        setrlimit(RLIMIT_FSIZE, &saved);
     }
 #endif
     QCOMPARE(ErrorsShown(), 1);
