@@ -11,8 +11,7 @@
 ActivationWatcher::ActivationWatcher(QWidget* mainWindow, std::function<void()> sequence)
     : QObject(mainWindow), main_(mainWindow), sequence_(std::move(sequence))
 {
-    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
-            &ActivationWatcher::focusMovedTo);
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &ActivationWatcher::focusMovedTo);
 }
 
 void ActivationWatcher::watchWindow(QWidget* window)

@@ -31,8 +31,7 @@ QString DefaultReportText(const QString& message);
 // Runs one event handler. No exception may cross a Qt frame, so every handler
 // of the program is entered through here; a failure ends the handler, keeps
 // what it had done, and goes to the failure handler.
-template <typename Handler>
-void Guarded(QObject* sender, Handler&& handler) noexcept
+template <typename Handler> void Guarded(QObject* sender, Handler&& handler) noexcept
 {
     try {
         handler();

@@ -64,10 +64,12 @@ TMainFM::TMainFM(QString registerPath, QWidget* parent)
 {
     setObjectName(QStringLiteral("MainFM"));
     setWindowTitle(QStringLiteral("Bollettini di conto corrente postale CH8-BIS"));
-    SettingsPath = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Allinea.ini"));
+    SettingsPath =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Allinea.ini"));
     buildControls();
     wireEvents();
-    activation_ = new ActivationWatcher(this, [this] { Guarded(this, [this] { FormActivate(); }); });
+    activation_ =
+        new ActivationWatcher(this, [this] { Guarded(this, [this] { FormActivate(); }); });
     Guarded(this, [this] { FormCreate(); });
 }
 
@@ -131,8 +133,8 @@ void TMainFM::buildControls()
     GroupBox3 = makeGroup("GroupBox3", "CAUSALE", QRect(8, 253, 337, 65));
     GroupBox1 = makeGroup("GroupBox1", "ESEGUITO DA", QRect(8, 120, 249, 129));
 
-    auto makeEdit = [](QWidget* parent, const char* name, int left, int top, int width,
-                       int limit, const char* text) {
+    auto makeEdit = [](QWidget* parent, const char* name, int left, int top, int width, int limit,
+                       const char* text) {
         auto* edit = new SlipEdit(parent);
         edit->setObjectName(QString::fromLatin1(name));
         edit->setGeometry(left, top, width, 21);
@@ -213,8 +215,7 @@ void TMainFM::buildControls()
     NUOVOBTN = makeButton("NUOVOBTN", QRect(262, 125, 75, 26), "NUOVO", windowText, true, true);
     MostraBtn = makeButton("MostraBtn", QRect(262, 157, 75, 26), "MOSTRA", Lime, false, true);
     SalvaBtn = makeButton("SalvaBtn", QRect(262, 221, 75, 26), "SALVA", Lime, false, true);
-    ModificaBtn =
-        makeButton("ModificaBtn", QRect(430, 229, 75, 26), "MODIFICA", Lime, false, true);
+    ModificaBtn = makeButton("ModificaBtn", QRect(430, 229, 75, 26), "MODIFICA", Lime, false, true);
     Cancellabtn = makeButton("Cancellabtn", QRect(430, 261, 75, 26), "CANCELLA", Red, false, true);
     ChiudiBtn = makeButton("ChiudiBtn", QRect(430, 293, 75, 26), "CHIUDI", Lime, false, true);
     ResetBtn = makeButton("ResetBtn", QRect(360, 128, 70, 17), "Reset", windowText, false, false);
@@ -293,9 +294,9 @@ void TMainFM::buildControls()
     Clock1->setDifMinute(0);
 
     // The Tab cycle; every other control is reached with the mouse only.
-    const QList<QWidget*> cycle = {CCNR,    IMPORTO, CENTES, INTEST1,  INTEST2, CAUSAL1,
-                                   CAUSAL2, ESEG1,   ESEG2,  VIA,      CAP,     LOCAL,
-                                   StampaBtn, ListBox1, PreviewBtn, Edit3, NUOVOBTN};
+    const QList<QWidget*> cycle = {CCNR,      IMPORTO,  CENTES,     INTEST1, INTEST2, CAUSAL1,
+                                   CAUSAL2,   ESEG1,    ESEG2,      VIA,     CAP,     LOCAL,
+                                   StampaBtn, ListBox1, PreviewBtn, Edit3,   NUOVOBTN};
     for (int i = 0; i + 1 < cycle.size(); ++i)
         setTabOrder(cycle[i], cycle[i + 1]);
 }
@@ -328,13 +329,12 @@ void TMainFM::wireEvents()
                 [this, amount] { Guarded(amount, [this] { ComposeAmountWords(); }); });
 
     // A line chosen by the user, with the mouse or the keyboard, loads its slip.
-    connect(ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] {
-                if (!ListBox1->selectionModel()->hasSelection())
-                    return;
-                selectionChangedThisPress_ = true;
-                Guarded(ListBox1, [this] { ListBox1Click(); });
-            });
+    connect(ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!ListBox1->selectionModel()->hasSelection())
+            return;
+        selectionChangedThisPress_ = true;
+        Guarded(ListBox1, [this] { ListBox1Click(); });
+    });
     // A press reaches the viewport before the view selects its line.
     ListBox1->viewport()->installEventFilter(this);
     connect(ListBox1, &QAbstractItemView::clicked, this, [this] {

@@ -7,7 +7,8 @@ class QWidget;
 
 // The four kinds of question and notice, plus the default failure report
 // shown before the program's own failure handler is installed.
-enum class DialogKind {
+enum class DialogKind
+{
     Error,        // "Error", stop sign, OK
     Confirmation, // "Confirm", question mark, OK + Cancel
     Information,  // "Information", information sign, &Yes + &No
@@ -15,7 +16,13 @@ enum class DialogKind {
     DefaultReport // application title, stop sign, OK
 };
 
-enum class DialogAnswer { Ok, Cancel, Yes, No };
+enum class DialogAnswer
+{
+    Ok,
+    Cancel,
+    Yes,
+    No
+};
 
 // Shows a modal message dialog and waits for the answer. A carriage return in
 // the text starts a new line. The dialog's close box answers Cancel.

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/FailureGuard.h"
 #include "app/ActivationWatcher.h"
+#include "app/FailureGuard.h"
 #include "app/MainU.h"
-#include "controls/SlipEdit.h"
 #include "app/MessageDialogs.h"
+#include "controls/SlipEdit.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -63,4 +63,3 @@ private:
     QString previous_;
     std::unique_ptr<TMainFM> window_;
 };
-

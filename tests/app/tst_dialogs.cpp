@@ -18,8 +18,7 @@ class TestDialogs : public QObject
     Q_OBJECT
 
     // Shows the real dialog and lets `act` answer it once it is up.
-    template <typename Act>
-    DialogAnswer answerFor(DialogKind kind, Act act)
+    template <typename Act> DialogAnswer answerFor(DialogKind kind, Act act)
     {
         QTimer::singleShot(0, [act] {
             auto* form = qobject_cast<MessageForm*>(QApplication::activeModalWidget());
@@ -54,9 +53,9 @@ private slots:
             << DialogAnswer::Yes << DialogAnswer::No;
         QTest::newRow("notice") << DialogKind::Notice << ApplicationTitle() << QStringList{"OK"}
                                 << false << DialogAnswer::Ok << DialogAnswer::Ok;
-        QTest::newRow("default report") << DialogKind::DefaultReport << ApplicationTitle()
-                                        << QStringList{"OK"} << true << DialogAnswer::Ok
-                                        << DialogAnswer::Ok;
+        QTest::newRow("default report")
+            << DialogKind::DefaultReport << ApplicationTitle() << QStringList{"OK"} << true
+            << DialogAnswer::Ok << DialogAnswer::Ok;
     }
 
     void kinds()
@@ -90,7 +89,8 @@ private slots:
         auto* label = form.findChild<QLabel*>("text");
         QCOMPARE(label->text(), QStringLiteral("prima\nseconda"));
         QVERIFY(label->wordWrap());
-        QCOMPARE(label->maximumWidth(), QGuiApplication::primaryScreen()->availableGeometry().width() / 2);
+        QCOMPARE(label->maximumWidth(),
+                 QGuiApplication::primaryScreen()->availableGeometry().width() / 2);
 
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -113,12 +113,18 @@ private slots:
     {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("word") << "File access denied" << "File access denied.";
-        QTest::newRow("full stop") << "Done." << "Done.";
-        QTest::newRow("exclamation") << "Ahi!" << "Ahi!";
-        QTest::newRow("blank") << "I/O error " << "I/O error ";
-        QTest::newRow("digit") << "I/O error 103" << "I/O error 103.";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("word") << "File access denied"
+                              << "File access denied.";
+        QTest::newRow("full stop") << "Done."
+                                   << "Done.";
+        QTest::newRow("exclamation") << "Ahi!"
+                                     << "Ahi!";
+        QTest::newRow("blank") << "I/O error "
+                               << "I/O error ";
+        QTest::newRow("digit") << "I/O error 103"
+                               << "I/O error 103.";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void defaultReportFullStop()

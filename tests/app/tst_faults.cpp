@@ -78,8 +78,10 @@ private slots:
     {
         QTest::addColumn<QString>("where");
         QTest::addColumn<QString>("message");
-        QTest::newRow("directory in its place") << "salvatox1.dati" << "File access denied.";
-        QTest::newRow("missing directory") << "nessuna/salvatox1.dati" << "Invalid filename.";
+        QTest::newRow("directory in its place") << "salvatox1.dati"
+                                                << "File access denied.";
+        QTest::newRow("missing directory") << "nessuna/salvatox1.dati"
+                                           << "Invalid filename.";
     }
 
     void registerThatCannotBeOpened()

@@ -207,8 +207,8 @@ private slots:
         QTest::addColumn<int>("pixels");
         QTest::addColumn<bool>("bold");
         auto row = [](const char* name, const char* caption, int pixels, bool bold) {
-            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromUtf8(caption)
-                                << pixels << bold;
+            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromUtf8(caption) << pixels
+                                << bold;
         };
         row("Label3", "€", 32, true);
         row("Label1", "sul C/Cn.", 11, true);
@@ -252,9 +252,12 @@ private slots:
         QTest::addColumn<int>("min");
         QTest::addColumn<int>("max");
         QTest::addColumn<int>("increment");
-        QTest::newRow("UpDown1") << "UpDown1" << "Edit1" << 0 << 450 << 5;
-        QTest::newRow("UpDown2") << "UpDown2" << "Edit2" << 0 << 50 << 2;
-        QTest::newRow("UpDown3") << "UpDown3" << "Edit3" << 1 << 100 << 1;
+        QTest::newRow("UpDown1") << "UpDown1"
+                                 << "Edit1" << 0 << 450 << 5;
+        QTest::newRow("UpDown2") << "UpDown2"
+                                 << "Edit2" << 0 << 50 << 2;
+        QTest::newRow("UpDown3") << "UpDown3"
+                                 << "Edit3" << 1 << 100 << 1;
     }
 
     void upDowns()
@@ -303,14 +306,15 @@ private slots:
     void tabCycle()
     {
         QFETCH(bool, backwards);
-        QStringList cycle = {"CCNR",    "IMPORTO",  "CENTES",     "INTEST1", "INTEST2",
-                             "CAUSAL1", "CAUSAL2",  "ESEG1",      "ESEG2",   "VIA",
-                             "CAP",     "LOCAL",    "StampaBtn",  "ListBox1", "PreviewBtn",
+        QStringList cycle = {"CCNR",    "IMPORTO",  "CENTES",    "INTEST1",  "INTEST2",
+                             "CAUSAL1", "CAUSAL2",  "ESEG1",     "ESEG2",    "VIA",
+                             "CAP",     "LOCAL",    "StampaBtn", "ListBox1", "PreviewBtn",
                              "Edit3",   "NUOVOBTN", "CCNR"};
         if (backwards)
             std::reverse(cycle.begin(), cycle.end());
         control(cycle.first())->setFocus();
-        QVERIFY(QTest::qWaitFor([&] { return QApplication::focusWidget() == control(cycle.first()); }));
+        QVERIFY(
+            QTest::qWaitFor([&] { return QApplication::focusWidget() == control(cycle.first()); }));
         Dialogs::queueAnswer(DialogAnswer::Ok); // in case the words field complains
         for (int i = 1; i < cycle.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab,

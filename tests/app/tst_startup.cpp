@@ -71,8 +71,9 @@ private slots:
         Dialogs::queueAnswer(DialogAnswer::Ok);
         ReportFailure(app.window().MostraBtn, std::runtime_error("whatever"));
         QCOMPARE(Dialogs::history().last().kind, DialogKind::Error);
-        QCOMPARE(Dialogs::history().last().text,
-                 QStringLiteral("E' stato commesso un errore !\rChiudere e riavviare il programma"));
+        QCOMPARE(
+            Dialogs::history().last().text,
+            QStringLiteral("E' stato commesso un errore !\rChiudere e riavviare il programma"));
     }
 
     // A directory where the register should be: the open fails both ways.

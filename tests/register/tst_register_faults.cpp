@@ -33,7 +33,6 @@ QByteArray bytesOf(const SlipRecord& record)
     return QByteArray(reinterpret_cast<const char*>(record.bytes.data()), SlipRecordSize);
 }
 
-
 int ioCode(const std::function<void()>& operation)
 {
     try {
@@ -60,7 +59,6 @@ QByteArray patternRegister(int count)
     }
     return bytes;
 }
-
 
 } // namespace
 

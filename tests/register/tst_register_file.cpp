@@ -18,7 +18,6 @@ QByteArray bytesOf(const SlipRecord& record)
     return QByteArray(reinterpret_cast<const char*>(record.bytes.data()), SlipRecordSize);
 }
 
-
 // Runs `operation` and gives the code of the IoError it raised (0 for none).
 int ioCode(const std::function<void()>& operation, QString* text = nullptr)
 {

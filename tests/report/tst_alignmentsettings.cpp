@@ -1,7 +1,7 @@
 // The settings file "Allinea.ini" on real files: what a hand-written or
 // hostile file reads as, what a save leaves, and what a failed save keeps.
-#include "TestFiles.h"
 #include "report/AlignmentSettings.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +15,6 @@
 #endif
 
 namespace {
-
 
 #ifdef Q_OS_UNIX
 // The lowest descriptor a new file would get: a limit at it refuses every open.

@@ -5,9 +5,9 @@
 #include "app/AppFixture.h"
 #include "controls/SlipEdit.h"
 #include "PdfWords.h"
-#include "TestFiles.h"
 #include "report/QREPU.h"
 #include "report/SlipPreviewWindow.h"
+#include "TestFiles.h"
 
 #include <QPrinter>
 #include <QPushButton>
@@ -24,7 +24,6 @@ constexpr double MmPerUnit = 25.4 / 96.0;
 
 const QString ErrorText =
     QStringLiteral("E' stato commesso un errore !\rChiudere e riavviare il programma");
-
 
 int ErrorsShown()
 {
