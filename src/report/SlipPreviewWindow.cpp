@@ -56,8 +56,10 @@ SlipPreviewWindow::SlipPreviewWindow(TQRFM* form)
         AddAction(bar, "ChiudiAction", QStringLiteral("Chiudi"), QKeySequence(Qt::Key_Escape));
 
     connect(view_, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* printer) {
-        QPainter painter(printer);
-        DrawSlipPage(painter, form_->page());
+        Guarded(this, [&] {
+            QPainter painter(printer);
+            DrawSlipPage(painter, form_->page());
+        });
     });
     connect(fitWidthAction, &QAction::triggered, view_, &QPrintPreviewWidget::fitToWidth);
     connect(fitPageAction, &QAction::triggered, view_, &QPrintPreviewWidget::fitInView);
