@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -79,7 +80,7 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const int pages = argc > 1 ? std::max(1, atoi(argv[1])) : 300;
+    const int pages = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
 
     const SlipPage page = FilledPage();
     for (int i = 0; i < 10; ++i) { // fonts loaded, caches warm

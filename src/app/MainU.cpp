@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFrame>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
@@ -347,30 +348,45 @@ void TMainFM::wireEvents()
 
 bool TMainFM::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        using KeyHandler = void (TMainFM::*)(QChar&);
-        KeyHandler handler = nullptr;
-        if (watched == CCNR)
-            handler = &TMainFM::CCNRKeyPress;
-        else if (watched == IMPORTO)
-            handler = &TMainFM::IMPORTOKeyPress;
-        else if (watched == CENTES)
-            handler = &TMainFM::CENTESKeyPress;
-        else if (watched == CAP)
-            handler = &TMainFM::CAPKeyPress;
-        if (handler) {
-            const std::optional<QChar> typed = KeyCharacter(*static_cast<QKeyEvent*>(event));
-            if (typed) {
-                QChar key = *typed;
-                bool failed = true;
-                Guarded(watched, [&] {
-                    (this->*handler)(key);
-                    failed = false;
-                });
-                if (failed || key.isNull())
-                    return true; // the keystroke is discarded
-            }
-        }
+    using KeyHandler = void (TMainFM::*)(QChar&);
+    KeyHandler handler = nullptr;
+    if (watched == CCNR)
+        handler = &TMainFM::CCNRKeyPress;
+    else if (watched == IMPORTO)
+        handler = &TMainFM::IMPORTOKeyPress;
+    else if (watched == CENTES)
+        handler = &TMainFM::CENTESKeyPress;
+    else if (watched == CAP)
+        handler = &TMainFM::CAPKeyPress;
+    // True when the key handler lets the character through.
+    auto passes = [&](QChar key) {
+        bool failed = true;
+        Guarded(watched, [&] {
+            (this->*handler)(key);
+            failed = false;
+        });
+        return !failed && !key.isNull();
+    };
+
+    if (event->type() == QEvent::KeyPress && handler) {
+        const auto* keyEvent = static_cast<QKeyEvent*>(event);
+        const std::optional<QChar> typed = KeyCharacter(*keyEvent);
+        // Alt with a key is a shortcut and types nothing, though X11 gives
+        // it the key's text and the edit box would insert that unfiltered.
+        if (!typed && !keyEvent->text().isEmpty() && keyEvent->text().front().isPrint())
+            return true;
+        if (typed && !passes(*typed))
+            return true; // the keystroke is discarded
+    } else if (event->type() == QEvent::InputMethod && handler) {
+        // A character composed by an input method is typed as well.
+        auto* composed = static_cast<QInputMethodEvent*>(event);
+        QString kept;
+        for (const QChar character : composed->commitString())
+            if (passes(character))
+                kept += character;
+        if (kept != composed->commitString())
+            composed->setCommitString(kept, composed->replacementStart(),
+                                      composed->replacementLength());
     } else if (event->type() == QEvent::FocusIn && watched == INTEST1) {
         // Entered from another control, not given back with the window (after
         // a dialog, or from another application).

@@ -57,6 +57,15 @@ MessageForm::MessageForm(DialogKind kind, const QString& text, QWidget* parent)
     setObjectName(QStringLiteral("MessageForm"));
     setWindowTitle(captionFor(kind));
     setModal(true);
+    // Qt adds the application's display name to the caption it hands the
+    // system ("Error — BralvixI_CH8_BIS"); a message's caption is its kind's
+    // alone. The system takes it when the native window is made.
+    const QString displayName = QGuiApplication::applicationDisplayName();
+    if (displayName != QCoreApplication::applicationName()) {
+        QGuiApplication::setApplicationDisplayName(QString());
+        winId();
+        QGuiApplication::setApplicationDisplayName(displayName);
+    }
 
     auto* top = new QHBoxLayout;
     bool hasIcon = false;

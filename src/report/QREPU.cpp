@@ -67,9 +67,21 @@ void TQRFM::setJobFileForTests(const QString& pdfPath)
 
 void TQRFM::Print()
 {
+    PrintJob(watch_, ActiveWindow());
+}
+
+void TQRFM::PrintFromPreview(QWidget* preview)
+{
+    PrintJob({}, preview);
+}
+
+void TQRFM::PrintJob(const std::function<void(QWidget*)>& watch, const QPointer<QWidget>& back)
+{
     // Without a print system QPrinter quietly becomes a PDF writer, so ask
-    // for installed printers first.
-    if (!jobFile_ && QPrinterInfo::availablePrinterNames().isEmpty())
+    // for installed printers first; a file chosen in the printer setup is a
+    // place to print to all the same.
+    if (!jobFile_ && printer_->outputFileName().isEmpty() &&
+        QPrinterInfo::availablePrinterNames().isEmpty())
         return;
 
     // Whatever the printer setup chose, the page is measured from the
@@ -81,12 +93,12 @@ void TQRFM::Print()
     }
 
     auto* progress = new PrintProgressWindow(this);
-    const auto closeProgress = qScopeGuard([progress, back = ActiveWindow()] {
+    const auto closeProgress = qScopeGuard([progress, back] {
         progress->close();
         GiveBackFocus(back);
     });
-    if (watch_)
-        watch_(progress);
+    if (watch)
+        watch(progress);
     progress->show();
     emit progressShown(progress);
     QCoreApplication::processEvents();

@@ -33,9 +33,12 @@ public:
 
     // One job on the report's printer, without a dialog: the page laid out
     // once, the copies as the job's copy count. A small progress window with
-    // a cancel button shows meanwhile. With no printer installed nothing is
-    // printed and nothing is shown.
+    // a cancel button shows meanwhile. With no printer installed (and no file
+    // chosen in the printer setup) nothing is printed and nothing is shown.
     void Print();
+    // The preview's own print: its progress window hands the focus back to
+    // the preview, so the main window is not activated by it.
+    void PrintFromPreview(QWidget* preview);
 
     // The preview window, maximised and not modal; returns when it has closed
     // (or the program is ending).
@@ -59,6 +62,8 @@ signals:
     void progressShown(QWidget* progress);
 
 private:
+    void PrintJob(const std::function<void(QWidget*)>& watch, const QPointer<QWidget>& back);
+
     SlipPage page_;
     std::unique_ptr<QPrinter> printer_;
     std::function<void(QWidget*)> watch_;

@@ -78,7 +78,7 @@ SlipPreviewWindow::SlipPreviewWindow(TQRFM* form)
 void SlipPreviewWindow::printNow()
 {
     // The labels as they are now, with the report's current settings.
-    form_->Print();
+    form_->PrintFromPreview(this);
 }
 
 void SlipPreviewWindow::setUpPrinter()

@@ -7,6 +7,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPushButton>
 
@@ -161,6 +162,9 @@ private slots:
             row("Ctrl+C", Qt::Key_C, ctrl, "1", true);
             row("Ctrl+V", Qt::Key_V, ctrl, "1", true);
             row("Ctrl+X", Qt::Key_X, ctrl, "1", true);
+            // A menu shortcut types nothing, not even past the filter.
+            row("Alt+letter", Qt::Key_A, int(Qt::AltModifier), "1", false);
+            row("Alt+digit", Qt::Key_5, int(Qt::AltModifier), "1", false);
         }
     }
     void filter()
@@ -192,6 +196,22 @@ private slots:
             QCOMPARE(edit->text(), QString());
             QVERIFY(Dialogs::history().isEmpty());
         }
+    }
+
+    // Characters composed by an input method (dead keys, compose) are typed
+    // too: each meets the filter as a keystroke would.
+    void composedCharacters()
+    {
+        w_->IMPORTO->setText(QStringLiteral("1"));
+        w_->IMPORTO->setFocus(Qt::MouseFocusReason);
+        w_->IMPORTO->end(false);
+        QInputMethodEvent composed;
+        composed.setCommitString(QStringLiteral("2\u00e83"));
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        QApplication::sendEvent(w_->IMPORTO, &composed);
+        QCOMPARE(w_->IMPORTO->text(), QStringLiteral("123"));
+        QCOMPARE(shown(DialogKind::Notice).size(), 1);
+        QCOMPARE(Dialogs::history().size(), 1);
     }
 
     void accountTakesAnything()

@@ -234,7 +234,13 @@ void TestPrinting::previewIsNotModalAndPrintsTheLabelsAsFilled()
         QCOMPARE(p.w().Edit1->text(), QStringLiteral("15"));
         // A field changed after PREVIEW: the preview's print keeps the labels as filled.
         p.w().CCNR->setText(QStringLiteral("555"));
+        const int runsBeforePrint = p.w().activation().runs();
         preview->printAction->trigger();
+        // Its progress window hands the focus back to the preview: no
+        // activation, the unsaved Reset stays.
+        QTest::qWait(50);
+        QCOMPARE(p.w().activation().runs(), runsBeforePrint);
+        QCOMPARE(p.w().Edit1->text(), QStringLiteral("15"));
         checked = true;
     });
     QTest::mouseClick(p.w().PreviewBtn, Qt::LeftButton); // returns when the preview has closed

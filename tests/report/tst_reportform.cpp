@@ -43,6 +43,7 @@ private slots:
     void init();
     void startsWithA4LandscapeAndOneCopy();
     void noPrinterPrintsAndShowsNothing();
+    void noPrinterStillPrintsToAChosenFile();
     void jobAsksForCopiesOnA4Landscape_data();
     void jobAsksForCopiesOnA4Landscape();
     void progressWindowShowsWhileTheJobIsMade();
@@ -91,6 +92,21 @@ void TestReportForm::noPrinterPrintsAndShowsNothing()
     QCOMPARE(shown, 0);
     QCOMPARE(form.jobsSent(), 0);
     QVERIFY(QApplication::topLevelWidgets().size() <= 1);
+}
+
+void TestReportForm::noPrinterStillPrintsToAChosenFile()
+{
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        QSKIP("a printer is installed here");
+    TQRFM form;
+    // What the printer setup stores when the user picks printing to a file.
+    form.printer().setOutputFileName(jobFile());
+    form.page()["QRCCNR1"].caption = QStringLiteral("1234567890");
+    form.Print();
+    QCOMPARE(form.jobsSent(), 1);
+    const QList<PdfPage> pages = ReadPdfWords(jobFile());
+    QCOMPARE(pages.size(), 1);
+    QCOMPARE(pages.first().matching(QStringLiteral("1234567890")).size(), 1);
 }
 
 void TestReportForm::jobAsksForCopiesOnA4Landscape_data()

@@ -3,6 +3,8 @@
 #include "DialogWatchdog.h"
 #include "RecordBytes.h"
 
+#include "app/ApplicationTitle.h"
+#include "app/MessageForm.h"
 #include "app/SlipListModel.h"
 #include "controls/SlipEdit.h"
 
@@ -14,7 +16,8 @@
 using namespace RecordBytes;
 
 // The amount fields and the list driven by an X server's own key and mouse
-// events (xdotool through XTEST), which carry the texts X11 gives each key.
+// events (xdotool through XTEST), which carry the texts X11 gives each key;
+// and the dialogs' captions as the X server was given them.
 class TestRealKeys : public QObject
 {
     Q_OBJECT
@@ -114,6 +117,20 @@ private slots:
         QCOMPARE(edit->text(), QStringLiteral("12"));
     }
 
+    // Alt with a key is a menu shortcut: X11 still gives it the key's text,
+    // which must not slip past the filter into the field.
+    void altKeysTypeNothing()
+    {
+        w_->CAP->setText(QStringLiteral("12"));
+        w_->CAP->setFocus(Qt::MouseFocusReason);
+        w_->CAP->end(false);
+        key(QStringLiteral("alt+a"));
+        key(QStringLiteral("alt+5"));
+        settle();
+        QCOMPARE(w_->CAP->text(), QStringLiteral("12"));
+        QCOMPARE(notices(), 0);
+    }
+
     void tabIntoPayeeComposes()
     {
         w_->IMPORTO->setText(QStringLiteral("2021"));
@@ -140,6 +157,40 @@ private slots:
         QVERIFY(w_->ModificaBtn->isVisible());
         key(QStringLiteral("Up"));
         QTRY_COMPARE(w_->CCNR->text(), QStringLiteral("1111"));
+    }
+
+    // The caption the X server shows: Qt would add the application's
+    // display name to it, as the program sets that name.
+    void captionsAsTheSystemShowsThem_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("error") << int(DialogKind::Error) << "Error";
+        QTest::newRow("confirmation") << int(DialogKind::Confirmation) << "Confirm";
+        QTest::newRow("information") << int(DialogKind::Information) << "Information";
+        QTest::newRow("notice") << int(DialogKind::Notice) << ApplicationTitle();
+    }
+    void captionsAsTheSystemShowsThem()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, caption);
+        if (QString(QStringLiteral(CH8BIS_XPROP)).isEmpty())
+            QSKIP("needs xprop");
+        const QString displayName = QGuiApplication::applicationDisplayName();
+        QGuiApplication::setApplicationDisplayName(ApplicationTitle());
+        MessageForm form(DialogKind(kind), QStringLiteral("Testo"));
+        form.setWindowModality(Qt::NonModal); // shown here, not waited on
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QProcess xprop;
+        xprop.start(
+            QStringLiteral(CH8BIS_XPROP),
+            {QStringLiteral("-id"), QString::number(form.winId()), QStringLiteral("_NET_WM_NAME")});
+        QVERIFY(xprop.waitForFinished(10000));
+        form.close();
+        QGuiApplication::setApplicationDisplayName(displayName);
+        const QString shown = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
+        QCOMPARE(shown, QStringLiteral("_NET_WM_NAME(UTF8_STRING) = \"%1\"").arg(caption));
     }
 };
 
