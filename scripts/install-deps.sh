@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages ch8bis needs to build, run and test.
+# Installs the Debian 12 packages ch8bis needs to build and run it; with
+# --tests also those its test suite needs (poppler, Xvfb, clang's sanitizers).
 set -euo pipefail
 
 packages=(
@@ -7,9 +8,10 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libgl-dev
   libsimpleini-dev
   fonts-liberation2 fonts-dejavu-core
-  poppler-utils xvfb xauth xdotool
-  clang libclang-rt-14-dev
 )
+if [ "${1:-}" = --tests ]; then
+  packages+=(poppler-utils xvfb xauth xdotool x11-utils clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
