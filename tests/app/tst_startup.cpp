@@ -3,9 +3,23 @@
 #include "app/ApplicationTitle.h"
 #include "controls/SlipEdit.h"
 
+#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QUrl>
+
+// Stands in for the desktop's "open" of a document.
+class OpenedDocuments : public QObject
+{
+    Q_OBJECT
+public:
+    OpenedDocuments() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~OpenedDocuments() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
 
 // Start-up and shutdown of the main window, with the dialogs scripted.
 class TestStartup : public QObject
@@ -61,6 +75,20 @@ private slots:
         QVERIFY(app.window().close());
         QVERIFY(!app.window().Register.isOpen());
         QCOMPARE(app.endRequests, 1);
+        QVERIFY(Dialogs::history().isEmpty());
+    }
+
+    // INFO opens the guide by its name in the current directory at the time
+    // of the click, and says nothing whether or not it is there.
+    void infoOpensTheGuideOfTheCurrentDirectory()
+    {
+        AppFixture app;
+        QVERIFY(app.start());
+        OpenedDocuments desktop;
+        QTest::mouseClick(app.window().INFOBTN, Qt::LeftButton);
+        QCOMPARE(desktop.urls.size(), 1);
+        QCOMPARE(desktop.urls.first(),
+                 QUrl::fromLocalFile(app.path(QStringLiteral("leggimiprima_CH8_BIS.pdf"))));
         QVERIFY(Dialogs::history().isEmpty());
     }
 
