@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages ch8bis needs to build and run it; with
-# --tests also those its test suite needs (poppler, Xvfb, clang's sanitizers).
+# --tests also those its test suite needs (poppler, Xvfb, clang's sanitizers,
+# a CUPS spooler the tests start on their own).
 set -euo pipefail
+
+optional=()
 
 packages=(
   cmake ninja-build g++ pkg-config
@@ -11,16 +14,28 @@ packages=(
 )
 if [ "${1:-}" = --tests ]; then
   packages+=(poppler-utils xvfb xauth xdotool x11-utils clang libclang-rt-14-dev)
+  # The spooler test skips without these; a machine that cannot install them
+  # (a daemon that will not start in a container, say) still runs the rest.
+  optional=(cups-daemon cups-client cups-ipp-utils)
 fi
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
+missing() {
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || echo "$p"
+  done
+}
+mapfile -t needed < <(missing "${packages[@]}")
+mapfile -t wanted < <(missing "${optional[@]}")
+[ ${#needed[@]} -eq 0 ] && [ ${#wanted[@]} -eq 0 ] && exit 0
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#needed[@]} -gt 0 ]; then
+  $sudo apt-get install -y -qq --no-install-recommends "${needed[@]}"
+fi
+if [ ${#wanted[@]} -gt 0 ]; then
+  $sudo apt-get install -y -qq --no-install-recommends "${wanted[@]}" ||
+    echo "note: ${wanted[*]} not installed; the spooler test will be skipped"
+fi

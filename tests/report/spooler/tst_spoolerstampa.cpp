@@ -1,0 +1,62 @@
+// STAMPA on the real main window with the default printer a CUPS queue (set
+// up by test-spooler.sh): one job goes to the spooler, and the document it
+// holds is the slip page laid out once. The script then asks the spooler for
+// the job's copies, orientation and paper.
+#include "app/AppFixture.h"
+#include "report/PdfWords.h"
+#include "report/QREPU.h"
+
+#include <QDir>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+
+class TestSpoolerStampa : public QObject
+{
+    Q_OBJECT
+private slots:
+    void stampaSendsOneJobToTheDefaultQueue();
+};
+
+void TestSpoolerStampa::stampaSendsOneJobToTheDefaultQueue()
+{
+    const QString queue = qEnvironmentVariable("CH8BIS_SPOOLER_QUEUE");
+    const QString spool = qEnvironmentVariable("CH8BIS_SPOOL_DIR");
+    if (queue.isEmpty() || spool.isEmpty())
+        QSKIP("needs the private spooler of test-spooler.sh");
+    QCOMPARE(QPrinterInfo::defaultPrinterName(), queue);
+
+    AppFixture app;
+    TQRFM report;
+    QCOMPARE(report.printer().printerName(), queue);
+    QCOMPARE(report.printer().outputFormat(), QPrinter::NativeFormat);
+    app.create().setReportForm(&report);
+    QVERIFY(app.start());
+    TMainFM& w = app.window();
+    w.CCNR->setText(QStringLiteral("1234567890"));
+    w.IMPORTO->setText(QStringLiteral("12345"));
+    w.CENTES->setText(QStringLiteral("67"));
+    w.INTEST1->setText(QStringLiteral("ROSSI"));
+    w.Edit3->setText(QStringLiteral("3"));
+    QTest::mouseClick(w.StampaBtn, Qt::LeftButton);
+
+    QCOMPARE(report.jobsSent(), 1);
+    QVERIFY(Dialogs::history().isEmpty());
+
+    // The spooled document: written before the spooler answers the job.
+    const QDir spoolDir(spool);
+    const QStringList documents = spoolDir.entryList({QStringLiteral("d*")}, QDir::Files);
+    QCOMPARE(documents.size(), 1);
+    const QList<PdfPage> pages = ReadPdfWords(spoolDir.filePath(documents.first()));
+    QCOMPARE(pages.size(), 1); // the copies are the spooler's to make
+    QCOMPARE(pages.first().matching(QStringLiteral("1234567890")).size(), 2);
+    QCOMPARE(pages.first().matching(QStringLiteral("ROSSI")).size(), 2);
+    // A4 landscape in the document itself: 297 x 210 mm.
+    const QSizeF size = pages.first().size;
+    QVERIFY2(qAbs(size.width() - 297 * PointsPerMm) < 1 &&
+                 qAbs(size.height() - 210 * PointsPerMm) < 1,
+             qPrintable(QStringLiteral("page %1 x %2 pt").arg(size.width()).arg(size.height())));
+}
+
+QTEST_MAIN(TestSpoolerStampa)
+#include "tst_spoolerstampa.moc"
