@@ -8,7 +8,7 @@
 
 namespace {
 
-// Field capacities in record order, as the original program lays them out.
+// Field capacities in record order, as every register file lays them out.
 struct Expected
 {
     SlipField field;
@@ -67,7 +67,7 @@ private slots:
         QCOMPARE(SlipFieldsInCopyOrder(), copyOrder);
     }
 
-    // A saved slip as the original program writes it, put together here one
+    // A saved slip as it stands in the register file, put together here one
     // byte at a time: length byte, the characters, zeros up to the capacity.
     void byteLayout()
     {
