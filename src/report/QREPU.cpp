@@ -1,5 +1,7 @@
 #include "report/QREPU.h"
 
+#include <QScreen>
+
 #include "report/PrintProgressWindow.h"
 #include "report/SlipPainter.h"
 #include "report/SlipPreviewWindow.h"
@@ -128,6 +130,9 @@ void TQRFM::Preview()
     preview_ = window;
     if (watch_)
         watch_(window);
+    // Maximised by the window manager; where there is none, by hand.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window->setGeometry(screen->availableGeometry());
     window->showMaximized();
 
     QEventLoop loop;
