@@ -58,22 +58,6 @@ void SlipListModel::clear()
     endResetModel();
 }
 
-void SlipListModel::append(qint64 recordIndex)
-{
-    beginInsertRows({}, int(records_.size()), int(records_.size()));
-    records_.push_back(recordIndex);
-    endInsertRows();
-}
-
-void SlipListModel::appendMany(const std::vector<qint64>& recordIndices)
-{
-    if (recordIndices.empty())
-        return;
-    beginInsertRows({}, int(records_.size()), int(records_.size() + recordIndices.size() - 1));
-    records_.insert(records_.end(), recordIndices.begin(), recordIndices.end());
-    endInsertRows();
-}
-
 void SlipListModel::setRecords(std::vector<qint64>&& recordIndices)
 {
     beginResetModel();

@@ -30,8 +30,6 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
     void clear();                    // remove all lines
-    void append(qint64 recordIndex); // one line at the end
-    void appendMany(const std::vector<qint64>& recordIndices);
     // All lines at once, in place of the present ones.
     void setRecords(std::vector<qint64>&& recordIndices);
 

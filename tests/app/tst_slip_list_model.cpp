@@ -93,10 +93,9 @@ private slots:
         QCOMPARE(model.recordAt(1), qint64(2));
         QCOMPARE(model.lineText(0).left(3), QStringLiteral("0 A"));
 
-        model.append(0);
-        model.appendMany({2, 0});
-        QCOMPARE(model.rowCount(), 5);
-        QCOMPARE(model.lineText(4).left(3), QStringLiteral("0 A"));
+        model.setRecords({2, 0, 2});
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(model.lineText(1).left(3), QStringLiteral("0 A"));
         model.clear();
         QCOMPARE(model.rowCount(), 0);
     }
