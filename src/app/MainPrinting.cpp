@@ -22,6 +22,15 @@ void FillSlip(TMainFM& window, TQRFM& report)
 } // namespace
 
 // Printer alignment, printing and preview.
+void TMainFM::setReportForm(TQRFM* form)
+{
+    QRFM = form;
+    // The preview, and the progress window of a STAMPA print, hand the focus
+    // back to this window when they close.
+    if (QRFM)
+        QRFM->setWindowWatcher([this](QWidget* window) { activation().watchWindow(window); });
+}
+
 void TMainFM::LoadCorrections()
 {
     const AlignmentSettings saved = ReadAlignmentSettings(SettingsPath);
@@ -48,8 +57,6 @@ void TMainFM::StampaBtnClick()
     FillSlip(*this, *QRFM);
     QRFM->setCopies(TextToInt32(Edit3->text()));
     QThread::msleep(100);
-    // The progress window hands the focus back when the job is made.
-    QRFM->setWindowWatcher([this](QWidget* window) { activation().watchWindow(window); });
     QRFM->Print();
 }
 
@@ -58,6 +65,5 @@ void TMainFM::PreviewBtnClick()
     if (!QRFM)
         return;
     FillSlip(*this, *QRFM);
-    QRFM->setWindowWatcher([this](QWidget* window) { activation().watchWindow(window); });
     QRFM->Preview();
 }

@@ -33,7 +33,8 @@ public:
                      QWidget* parent = nullptr);
     ~TMainFM() override;
 
-    void setReportForm(TQRFM* form) { QRFM = form; }
+    // The hidden report form that prints and previews this window's slip.
+    void setReportForm(TQRFM* form);
     ActivationWatcher& activation() { return *activation_; }
 
     // The slip fields

@@ -1,7 +1,5 @@
 #include "report/QREPU.h"
 
-#include <QScreen>
-
 #include "report/PrintProgressWindow.h"
 #include "report/SlipPainter.h"
 #include "report/SlipPreviewWindow.h"
@@ -13,6 +11,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScopeGuard>
+#include <QScreen>
 
 #include <stdexcept>
 

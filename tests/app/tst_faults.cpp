@@ -97,7 +97,7 @@ private slots:
         QCOMPARE(Dialogs::history().size(), 1);
         QCOMPARE(Dialogs::history().first().kind, DialogKind::DefaultReport);
         QCOMPARE(Dialogs::history().first().text, message);
-        QVERIFY(w.ModificaBtn->isVisible() || !w.ModificaBtn->isHidden());
+        QVERIFY(!w.ModificaBtn->isHidden());
 
         // The activation's MOSTRA fails on the closed register, reported by default.
         Dialogs::queueAnswer(DialogAnswer::Ok);
