@@ -5,7 +5,7 @@
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
-#include "app/FailureGuard.h"
+#include "shell/FailureGuard.h"
 #include "app/MainU.h"
 #include "app/SlipListModel.h"
 #include "controls/SlipEdit.h"

@@ -4,7 +4,7 @@
 //
 //   bench_startup [runs]        (default 15 runs of each)
 
-#include "app/ActivationWatcher.h"
+#include "shell/ActivationWatcher.h"
 #include "app/MainU.h"
 #include "register/SlipFile.h"
 #include "register/SlipRecord.h"

@@ -2,7 +2,7 @@
 
 #include "amount/AmountWords.h"
 #include "amount/NumberText.h"
-#include "app/MessageDialogs.h"
+#include "shell/MessageDialogs.h"
 #include "controls/SlipEdit.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #include "amount/NumberText.h"
-#include "app/ActivationWatcher.h"
+#include "shell/ActivationWatcher.h"
 #include "app/MainU.h"
 #include "controls/SlipEdit.h"
 #include "report/AlignmentSettings.h"

@@ -1,7 +1,7 @@
 #include "app/MainU.h"
 
 #include "amount/NumberText.h"
-#include "app/MessageDialogs.h"
+#include "shell/MessageDialogs.h"
 #include "app/SlipListModel.h"
 #include "controls/SlipEdit.h"
 #include "register/Cp1252.h"

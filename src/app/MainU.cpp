@@ -1,9 +1,9 @@
 #include "app/MainU.h"
 
-#include "app/ActivationWatcher.h"
-#include "app/FailureGuard.h"
+#include "shell/ActivationWatcher.h"
+#include "shell/FailureGuard.h"
 #include "app/KeyCharacter.h"
-#include "app/MessageDialogs.h"
+#include "shell/MessageDialogs.h"
 #include "app/SlipListModel.h"
 #include "controls/CClock.h"
 #include "controls/SlipEdit.h"

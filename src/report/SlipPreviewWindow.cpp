@@ -1,6 +1,6 @@
 #include "report/SlipPreviewWindow.h"
 
-#include "app/FailureGuard.h"
+#include "shell/FailureGuard.h"
 #include "report/QREPU.h"
 #include "report/SlipPainter.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/ActivationWatcher.h"
-#include "app/FailureGuard.h"
+#include "shell/ActivationWatcher.h"
+#include "shell/FailureGuard.h"
 #include "app/MainU.h"
-#include "app/MessageDialogs.h"
+#include "shell/MessageDialogs.h"
 #include "controls/SlipEdit.h"
 
 #include <QDir>

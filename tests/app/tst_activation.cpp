@@ -1,7 +1,7 @@
 #include "AppFixture.h"
 
-#include "app/ActivationWatcher.h"
-#include "app/MessageForm.h"
+#include "shell/ActivationWatcher.h"
+#include "shell/MessageForm.h"
 
 #include <QPushButton>
 #include <QTimer>

@@ -1,7 +1,7 @@
-#include "app/ApplicationTitle.h"
-#include "app/FailureGuard.h"
-#include "app/MessageDialogs.h"
-#include "app/MessageForm.h"
+#include "shell/ApplicationTitle.h"
+#include "shell/FailureGuard.h"
+#include "shell/MessageDialogs.h"
+#include "shell/MessageForm.h"
 
 #include <QApplication>
 #include <QLabel>

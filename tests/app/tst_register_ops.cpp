@@ -1,4 +1,4 @@
-#include "app/ActivationWatcher.h"
+#include "shell/ActivationWatcher.h"
 #include "AppFixture.h"
 #include "DialogWatchdog.h"
 #include "RecordBytes.h"

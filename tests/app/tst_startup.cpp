@@ -1,6 +1,6 @@
 #include "AppFixture.h"
 
-#include "app/ApplicationTitle.h"
+#include "shell/ApplicationTitle.h"
 #include "controls/SlipEdit.h"
 
 #include <QDesktopServices>

@@ -1,7 +1,7 @@
 // STAMPA, PREVIEW, Reset and Salva on the real main window: the labels come
 // from the fields and the corrections, the job from the copies, and the
 // saved corrections come back with every activation.
-#include "app/ActivationWatcher.h"
+#include "shell/ActivationWatcher.h"
 #include "app/AppFixture.h"
 #include "controls/SlipEdit.h"
 #include "PdfWords.h"

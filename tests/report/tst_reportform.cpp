@@ -1,6 +1,6 @@
 // The report form on its own: the print job as a printer would get it, the
 // progress window, and the preview window's tools.
-#include "app/MessageDialogs.h"
+#include "shell/MessageDialogs.h"
 #include "PdfWords.h"
 #include "report/QREPU.h"
 #include "report/SlipPainter.h"

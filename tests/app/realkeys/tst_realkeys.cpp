@@ -1,10 +1,10 @@
-#include "app/ActivationWatcher.h"
+#include "shell/ActivationWatcher.h"
 #include "AppFixture.h"
 #include "DialogWatchdog.h"
 #include "RecordBytes.h"
 
-#include "app/ApplicationTitle.h"
-#include "app/MessageForm.h"
+#include "shell/ApplicationTitle.h"
+#include "shell/MessageForm.h"
 #include "app/SlipListModel.h"
 #include "controls/SlipEdit.h"
 

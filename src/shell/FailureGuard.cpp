@@ -1,6 +1,6 @@
-#include "app/FailureGuard.h"
+#include "shell/FailureGuard.h"
 
-#include "app/MessageDialogs.h"
+#include "shell/MessageDialogs.h"
 
 #include <utility>
 

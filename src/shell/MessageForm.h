@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MessageDialogs.h"
+#include "shell/MessageDialogs.h"
 
 #include <QDialog>
 

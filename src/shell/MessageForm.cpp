@@ -1,6 +1,6 @@
-#include "app/MessageForm.h"
+#include "shell/MessageForm.h"
 
-#include "app/ApplicationTitle.h"
+#include "shell/ApplicationTitle.h"
 
 #include <QApplication>
 #include <QCloseEvent>

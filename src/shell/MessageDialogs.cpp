@@ -1,6 +1,6 @@
-#include "app/MessageDialogs.h"
+#include "shell/MessageDialogs.h"
 
-#include "app/MessageForm.h"
+#include "shell/MessageForm.h"
 
 #include <QApplication>
 #include <QQueue>
