@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --target ch8bis info_pdf
+cmake --preset run
+cmake --build --preset run
 cd build/app
 exec ./ch8bis
