@@ -5,11 +5,11 @@
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
-#include "shell/FailureGuard.h"
 #include "app/MainU.h"
 #include "app/SlipListModel.h"
 #include "controls/SlipEdit.h"
 #include "register/SlipRecord.h"
+#include "shell/FailureGuard.h"
 
 #include <QApplication>
 #include <QDir>
@@ -116,9 +116,11 @@ qint64 PlainRead(const QString& path)
 // The program as started, over a register, with a failure ending the run.
 std::unique_ptr<TMainFM> StartWindow(const QString& dir)
 {
-    auto window = std::make_unique<TMainFM>(QDir(dir).filePath(QStringLiteral("salvatox1.dati")));
-    window->SettingsPath = QDir(dir).filePath(QStringLiteral("Allinea.ini"));
-    window->EndApplication = [] {};
+    WindowSeams seams;
+    seams.endApplication = [] {};
+    seams.settingsPath = QDir(dir).filePath(QStringLiteral("Allinea.ini"));
+    auto window = std::make_unique<TMainFM>(std::move(seams),
+                                            QDir(dir).filePath(QStringLiteral("salvatox1.dati")));
     InstallFailureHandler([](QObject*, const std::exception& failure) {
         std::fprintf(stderr, "failure: %s\n", failure.what());
         std::exit(1);

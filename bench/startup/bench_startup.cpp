@@ -4,11 +4,11 @@
 //
 //   bench_startup [runs]        (default 15 runs of each)
 
-#include "shell/ActivationWatcher.h"
 #include "app/MainU.h"
 #include "register/SlipFile.h"
 #include "register/SlipRecord.h"
 #include "report/QREPU.h"
+#include "shell/ActivationWatcher.h"
 
 #include <QApplication>
 #include <QDir>
@@ -43,10 +43,11 @@ int runBare(int argc, char** argv)
 int runProgram(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    TMainFM mainForm;
+    WindowSeams seams;
+    seams.settingsPath = QDir::current().filePath(QStringLiteral("Allinea.ini"));
+    TMainFM mainForm(std::move(seams));
     TQRFM reportForm;
     mainForm.setReportForm(&reportForm);
-    mainForm.SettingsPath = QDir::current().filePath(QStringLiteral("Allinea.ini"));
     mainForm.show();
     while (mainForm.activation().runs() < 1)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);

@@ -1,10 +1,10 @@
 #include "amount/NumberText.h"
-#include "shell/ActivationWatcher.h"
 #include "app/MainU.h"
 #include "controls/SlipEdit.h"
 #include "report/AlignmentSettings.h"
 #include "report/QREPU.h"
 #include "report/SlipLayout.h"
+#include "shell/ActivationWatcher.h"
 
 #include <QThread>
 
@@ -25,6 +25,8 @@ void FillSlip(TMainFM& window, TQRFM& report)
 void TMainFM::setReportForm(TQRFM* form)
 {
     QRFM = form;
+    if (QRFM)
+        QRFM->setOutput(seams_.report);
     // The preview, and the progress window of a STAMPA print, hand the focus
     // back to this window when they close.
     if (QRFM)
@@ -33,7 +35,7 @@ void TMainFM::setReportForm(TQRFM* form)
 
 void TMainFM::LoadCorrections()
 {
-    const AlignmentSettings saved = ReadAlignmentSettings(SettingsPath);
+    const AlignmentSettings saved = ReadAlignmentSettings(seams_.settingsPath);
     Edit1->setText(saved.edit1);
     Edit2->setText(saved.edit2);
     EditC->setText(saved.editC);
@@ -47,7 +49,7 @@ void TMainFM::ResetBtnClick()
 
 void TMainFM::SalvaallbtnClick()
 {
-    WriteAlignmentSettings(SettingsPath, {Edit1->text(), Edit2->text(), EditC->text()});
+    WriteAlignmentSettings(seams_.settingsPath, {Edit1->text(), Edit2->text(), EditC->text()});
 }
 
 void TMainFM::StampaBtnClick()

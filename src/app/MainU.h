@@ -1,12 +1,10 @@
 #pragma once
 
+#include "app/WindowSeams.h"
 #include "register/SlipFile.h"
 
 #include <QChar>
-#include <QCoreApplication>
 #include <QWidget>
-
-#include <functional>
 
 class QGroupBox;
 class QLabel;
@@ -29,11 +27,13 @@ class TMainFM : public QWidget
 public:
     // Lays out every control and runs FormCreate. The register is the one in
     // the current directory unless a test names another.
-    explicit TMainFM(QString registerPath = QString::fromLatin1(SlipFile::DefaultName),
+    explicit TMainFM(WindowSeams seams = {},
+                     QString registerPath = QString::fromLatin1(SlipFile::DefaultName),
                      QWidget* parent = nullptr);
     ~TMainFM() override;
 
-    // The hidden report form that prints and previews this window's slip.
+    // The hidden report form that prints and previews this window's slip;
+    // it gets the window's report output.
     void setReportForm(TQRFM* form);
     ActivationWatcher& activation() { return *activation_; }
 
@@ -133,22 +133,15 @@ public:
     void StampaBtnClick();
     void PreviewBtnClick();
 
-    // "Allinea.ini" beside the executable; tests point it elsewhere.
-    QString SettingsPath;
-
-    // Ends the event loop; tests put a probe here.
-    std::function<void()> EndApplication = [] { QCoreApplication::exit(0); };
-
     // The slip field that shows a record field (none for STATO and NUMERO).
     SlipEdit* fieldFor(SlipField field) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildControls();
+    void buildControls(); // walks the table of MainControls.h
     void wireEvents();
 
     // Steps shared by the register operations
@@ -158,10 +151,10 @@ private:
     void EmptyFields();
     void HideRecordButtons();
 
+    WindowSeams seams_;
     TQRFM* QRFM = nullptr;
     ActivationWatcher* activation_ = nullptr;
     bool shown_ = false;
-    bool selectionChangedThisPress_ = true;
 };
 
 // Asks the desktop to open a document with its associated application.

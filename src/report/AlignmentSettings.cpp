@@ -2,6 +2,7 @@
 
 #include "register/Cp1252.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -36,6 +37,11 @@ QString ValueOf(const CSimpleIniA& ini, const char* key)
 }
 
 } // namespace
+
+QString SettingsFilePath()
+{
+    return SettingsFilePath(QCoreApplication::applicationDirPath());
+}
 
 QString SettingsFilePath(const QString& directory)
 {

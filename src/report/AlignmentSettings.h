@@ -17,7 +17,9 @@ struct AlignmentSettings
 
 inline constexpr char SettingsFileName[] = "Allinea.ini";
 
-// "Allinea.ini" in the given directory; the program passes its executable's.
+// "Allinea.ini" beside the executable, where the program keeps it.
+QString SettingsFilePath();
+// "Allinea.ini" in the given directory.
 QString SettingsFilePath(const QString& directory);
 
 // Section and keys match in any letter case and wherever they stand; a

@@ -33,7 +33,9 @@ void GiveBackFocus(const QPointer<QWidget>& window)
 
 } // namespace
 
-TQRFM::TQRFM(QWidget* parent)
+TQRFM::TQRFM(QWidget* parent) : TQRFM(ReportOutput(), parent) {}
+
+TQRFM::TQRFM(ReportOutput output, QWidget* parent)
     : QWidget(parent), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
     setObjectName(QStringLiteral("QRFM"));
@@ -42,11 +44,7 @@ TQRFM::TQRFM(QWidget* parent)
     printer_->setPageLayout(SlipPageLayout());
     printer_->setCopyCount(1);
     printer_->setDocName(QStringLiteral("CH8-BIS"));
-
-    choosePdfName = [](QWidget* parent) {
-        return QFileDialog::getSaveFileName(parent, QStringLiteral("Salva PDF"), QString(),
-                                            QStringLiteral("Documenti PDF (*.pdf)"));
-    };
+    setOutput(std::move(output));
 }
 
 TQRFM::~TQRFM()
@@ -59,11 +57,21 @@ void TQRFM::setCopies(int copies)
     printer_->setCopyCount(copies);
 }
 
-void TQRFM::setJobFileForTests(const QString& pdfPath)
+void TQRFM::setOutput(ReportOutput output)
 {
-    jobFile_ = true;
-    printer_->setOutputFormat(QPrinter::PdfFormat);
-    printer_->setOutputFileName(pdfPath);
+    output_ = std::move(output);
+    if (!output_.jobFile.isEmpty()) {
+        printer_->setOutputFormat(QPrinter::PdfFormat);
+        printer_->setOutputFileName(output_.jobFile);
+    }
+}
+
+QString TQRFM::ChoosePdfName(QWidget* parent) const
+{
+    if (output_.choosePdfName)
+        return output_.choosePdfName(parent);
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("Salva PDF"), QString(),
+                                        QStringLiteral("Documenti PDF (*.pdf)"));
 }
 
 void TQRFM::Print()
@@ -81,7 +89,7 @@ void TQRFM::PrintJob(const std::function<void(QWidget*)>& watch, const QPointer<
     // Without a print system QPrinter quietly becomes a PDF writer, so ask
     // for installed printers first; a file chosen in the printer setup is a
     // place to print to all the same.
-    if (!jobFile_ && printer_->outputFileName().isEmpty() &&
+    if (output_.jobFile.isEmpty() && printer_->outputFileName().isEmpty() &&
         QPrinterInfo::availablePrinterNames().isEmpty())
         return;
 
@@ -119,7 +127,7 @@ void TQRFM::PrintJob(const std::function<void(QWidget*)>& watch, const QPointer<
         progress->setDone();
     painter.end();
     if (!progress->cancelled())
-        ++jobsSent_;
+        emit jobSent();
 }
 
 void TQRFM::Preview()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/ReportOutput.h"
 #include "report/SlipLayout.h"
 
 #include <QPointer>
@@ -19,6 +20,7 @@ class TQRFM : public QWidget
     Q_OBJECT
 public:
     explicit TQRFM(QWidget* parent = nullptr);
+    explicit TQRFM(ReportOutput output, QWidget* parent = nullptr);
     ~TQRFM() override;
 
     // The 26 labels as the last print or preview left them.
@@ -49,15 +51,14 @@ public:
     // when it closes (the progress and the preview windows).
     void setWindowWatcher(std::function<void(QWidget*)> watch) { watch_ = std::move(watch); }
 
-    // Asks where "Salva PDF..." writes; empty means the user gave up.
-    std::function<QString(QWidget* parent)> choosePdfName;
-
-    // Test seam: jobs are written to this PDF file instead of a printer, and
-    // are made whether a printer is installed or not.
-    void setJobFileForTests(const QString& pdfPath);
-    int jobsSent() const { return jobsSent_; }
+    // Where jobs and "Salva PDF..." go; the main window hands on its own.
+    void setOutput(ReportOutput output);
+    // Where "Salva PDF..." writes; empty means the user gave up.
+    QString ChoosePdfName(QWidget* parent) const;
 
 signals:
+    // A job has been handed to the print system whole.
+    void jobSent();
     // The progress window is up; the job has not begun yet.
     void progressShown(QWidget* progress);
 
@@ -68,6 +69,5 @@ private:
     std::unique_ptr<QPrinter> printer_;
     std::function<void(QWidget*)> watch_;
     QPointer<SlipPreviewWindow> preview_;
-    bool jobFile_ = false;
-    int jobsSent_ = 0;
+    ReportOutput output_;
 };

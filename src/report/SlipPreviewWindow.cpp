@@ -92,7 +92,7 @@ void SlipPreviewWindow::setUpPrinter()
 
 void SlipPreviewWindow::savePdf()
 {
-    QString name = form_->choosePdfName ? form_->choosePdfName(this) : QString();
+    QString name = form_->ChoosePdfName(this);
     if (name.isEmpty())
         return;
     if (QFileInfo(name).suffix().isEmpty())

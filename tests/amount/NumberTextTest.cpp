@@ -13,7 +13,7 @@ private slots:
     void messageNamesTheText();
 };
 
-// An empty expected value marks a text that must fail.
+// A row that is not good must fail; its value is not looked at.
 void NumberTextTest::int32_data()
 {
     QTest::addColumn<QString>("text");

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/MainU.h"
+#include "controls/SlipEdit.h"
 #include "shell/ActivationWatcher.h"
 #include "shell/FailureGuard.h"
-#include "app/MainU.h"
 #include "shell/MessageDialogs.h"
-#include "controls/SlipEdit.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -34,12 +34,17 @@ public:
 
     QString path(const QString& name) const { return dir_.filePath(name); }
 
-    // Creates the window (FormCreate runs) without showing it.
-    TMainFM& create()
+    // The program's seams pointed into the directory, the end of the
+    // program counted.
+    WindowSeams seams(ReportOutput report = {})
     {
-        window_ = std::make_unique<TMainFM>();
-        window_->SettingsPath = path(QStringLiteral("Allinea.ini"));
-        window_->EndApplication = [this] { ++endRequests; };
+        return {[this] { ++endRequests; }, path(QStringLiteral("Allinea.ini")), std::move(report)};
+    }
+
+    // Creates the window (FormCreate runs) without showing it.
+    TMainFM& create(ReportOutput report = {})
+    {
+        window_ = std::make_unique<TMainFM>(seams(std::move(report)));
         return *window_;
     }
 

@@ -91,9 +91,7 @@ private slots:
         AppFixture app;
         QDir(app.path(".")).mkdir("salvatox1.dati");
         Dialogs::queueAnswer(DialogAnswer::Ok);
-        TMainFM w(app.path(where));
-        w.EndApplication = [] {};
-        w.SettingsPath = app.path("Allinea.ini");
+        TMainFM w(app.seams(), app.path(where));
         QCOMPARE(Dialogs::history().size(), 1);
         QCOMPARE(Dialogs::history().first().kind, DialogKind::DefaultReport);
         QCOMPARE(Dialogs::history().first().text, message);

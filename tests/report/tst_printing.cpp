@@ -1,12 +1,12 @@
 // STAMPA, PREVIEW, Reset and Salva on the real main window: the labels come
 // from the fields and the corrections, the job from the copies, and the
 // saved corrections come back with every activation.
-#include "shell/ActivationWatcher.h"
 #include "app/AppFixture.h"
 #include "controls/SlipEdit.h"
 #include "PdfWords.h"
 #include "report/QREPU.h"
 #include "report/SlipPreviewWindow.h"
+#include "shell/ActivationWatcher.h"
 #include "TestFiles.h"
 
 #include <QPrinter>
@@ -41,12 +41,17 @@ struct PrintingApp
     AppFixture app;
     TQRFM report;
 
-    PrintingApp() { report.setJobFileForTests(jobFile()); }
+    int jobsSent = 0;
+
+    PrintingApp()
+    {
+        QObject::connect(&report, &TQRFM::jobSent, [this] { ++jobsSent; });
+    }
     QString jobFile() const { return app.path(QStringLiteral("job.pdf")); }
     QString settings() const { return app.path(QStringLiteral("Allinea.ini")); }
     bool start()
     {
-        app.create().setReportForm(&report);
+        app.create({jobFile(), {}}).setReportForm(&report);
         return app.start();
     }
     TMainFM& w() { return app.window(); }
@@ -163,7 +168,7 @@ void TestPrinting::stampaPrintsTheFieldsWithCopiesAndCorrections()
     p.w().Edit3->setText(QStringLiteral("3"));
     QTest::mouseClick(p.w().StampaBtn, Qt::LeftButton);
 
-    QCOMPARE(p.report.jobsSent(), 1);
+    QCOMPARE(p.jobsSent, 1);
     QCOMPARE(p.report.printer().copyCount(), 3);
     QCOMPARE(p.report.printer().pageLayout().orientation(), QPageLayout::Landscape);
     const QList<PdfPage> pages = ReadPdfWords(p.jobFile());
@@ -206,7 +211,7 @@ void TestPrinting::badCorrectionStopsPrintAndPreview()
     QTest::mouseClick(p.w().StampaBtn, Qt::LeftButton);
     QTest::mouseClick(p.w().PreviewBtn, Qt::LeftButton); // returns at once: no preview
     QCOMPARE(ErrorsShown(), 2);
-    QCOMPARE(p.report.jobsSent(), 0);
+    QCOMPARE(p.jobsSent, 0);
     QVERIFY(!QFile::exists(p.jobFile()));
     QVERIFY(!p.report.previewWindow());
 }
@@ -247,7 +252,7 @@ void TestPrinting::previewIsNotModalAndPrintsTheLabelsAsFilled()
     QVERIFY(checked);
     QVERIFY(!p.report.previewWindow());
 
-    QCOMPARE(p.report.jobsSent(), 1);
+    QCOMPARE(p.jobsSent, 1);
     QCOMPARE(p.report.printer().copyCount(), 1); // no STAMPA yet in this run
     const QList<PdfPage> pages = ReadPdfWords(p.jobFile());
     QCOMPARE(pages.size(), 1);

@@ -1,10 +1,10 @@
 // The report form on its own: the print job as a printer would get it, the
 // progress window, and the preview window's tools.
-#include "shell/MessageDialogs.h"
 #include "PdfWords.h"
 #include "report/QREPU.h"
 #include "report/SlipPainter.h"
 #include "report/SlipPreviewWindow.h"
+#include "shell/MessageDialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -85,12 +85,13 @@ void TestReportForm::noPrinterPrintsAndShowsNothing()
     if (!QPrinterInfo::availablePrinterNames().isEmpty())
         QSKIP("a printer is installed here");
     TQRFM form;
+    QSignalSpy jobs(&form, &TQRFM::jobSent);
     int shown = 0;
     connect(&form, &TQRFM::progressShown, this, [&] { ++shown; });
     form.page()["QRCCNR1"].caption = QStringLiteral("123");
     form.Print();
     QCOMPARE(shown, 0);
-    QCOMPARE(form.jobsSent(), 0);
+    QCOMPARE(jobs.count(), 0);
     QVERIFY(QApplication::topLevelWidgets().size() <= 1);
 }
 
@@ -99,11 +100,12 @@ void TestReportForm::noPrinterStillPrintsToAChosenFile()
     if (!QPrinterInfo::availablePrinterNames().isEmpty())
         QSKIP("a printer is installed here");
     TQRFM form;
+    QSignalSpy jobs(&form, &TQRFM::jobSent);
     // What the printer setup stores when the user picks printing to a file.
     form.printer().setOutputFileName(jobFile());
     form.page()["QRCCNR1"].caption = QStringLiteral("1234567890");
     form.Print();
-    QCOMPARE(form.jobsSent(), 1);
+    QCOMPARE(jobs.count(), 1);
     const QList<PdfPage> pages = ReadPdfWords(jobFile());
     QCOMPARE(pages.size(), 1);
     QCOMPARE(pages.first().matching(QStringLiteral("1234567890")).size(), 1);
@@ -120,11 +122,12 @@ void TestReportForm::jobAsksForCopiesOnA4Landscape()
 {
     QFETCH(int, copies);
     TQRFM form;
-    form.setJobFileForTests(jobFile());
+    QSignalSpy jobs(&form, &TQRFM::jobSent);
+    form.setOutput({jobFile(), {}});
     form.page()["QRCCNR1"].caption = QStringLiteral("1234567890");
     form.setCopies(copies);
     form.Print();
-    QCOMPARE(form.jobsSent(), 1);
+    QCOMPARE(jobs.count(), 1);
 
     // The driver gets the copies as a count: the page is laid out once.
     QCOMPARE(form.printer().copyCount(), copies);
@@ -142,7 +145,8 @@ void TestReportForm::jobAsksForCopiesOnA4Landscape()
 void TestReportForm::progressWindowShowsWhileTheJobIsMade()
 {
     TQRFM form;
-    form.setJobFileForTests(jobFile());
+    QSignalSpy jobs(&form, &TQRFM::jobSent);
+    form.setOutput({jobFile(), {}});
     QList<QPointer<QWidget>> watched;
     form.setWindowWatcher([&](QWidget* window) { watched.append(window); });
     bool visibleWithCancel = false;
@@ -155,19 +159,20 @@ void TestReportForm::progressWindowShowsWhileTheJobIsMade()
     QCOMPARE(watched.size(), 1);
     // Closed and gone once the job is handed over.
     QTRY_VERIFY(watched.first().isNull());
-    QCOMPARE(form.jobsSent(), 1);
+    QCOMPARE(jobs.count(), 1);
 }
 
 void TestReportForm::cancelSendsNoJob()
 {
     TQRFM form;
-    form.setJobFileForTests(jobFile());
+    QSignalSpy jobs(&form, &TQRFM::jobSent);
+    form.setOutput({jobFile(), {}});
     connect(&form, &TQRFM::progressShown, this, [](QWidget* progress) {
         QTest::mouseClick(progress->findChild<QAbstractButton*>(QStringLiteral("AnnullaBtn")),
                           Qt::LeftButton);
     });
     form.Print();
-    QCOMPARE(form.jobsSent(), 0);
+    QCOMPARE(jobs.count(), 0);
     QVERIFY(!QFile::exists(jobFile()));
 }
 
@@ -204,7 +209,8 @@ void TestReportForm::previewIsMaximisedAndNotModal()
 void TestReportForm::previewPrintsTheLabelsAsTheyAreNow()
 {
     TQRFM form;
-    form.setJobFileForTests(jobFile());
+    QSignalSpy jobs(&form, &TQRFM::jobSent);
+    form.setOutput({jobFile(), {}});
     form.setCopies(2);
     form.page()["QRINTEST1"].caption = QStringLiteral("PRIMA");
     WhenUp(form, [&] {
@@ -213,7 +219,7 @@ void TestReportForm::previewPrintsTheLabelsAsTheyAreNow()
         form.previewWindow()->printAction->trigger();
     });
     form.Preview();
-    QCOMPARE(form.jobsSent(), 1);
+    QCOMPARE(jobs.count(), 1);
     QCOMPARE(form.printer().copyCount(), 2);
     const QList<PdfPage> pages = ReadPdfWords(jobFile());
     QCOMPARE(pages.size(), 1);
@@ -225,7 +231,7 @@ void TestReportForm::previewSavesTheSamePageAsPdf()
 {
     TQRFM form;
     const QString chosen = dir_.filePath(QStringLiteral("bollettino"));
-    form.choosePdfName = [&](QWidget*) { return chosen; };
+    form.setOutput({QString(), [&](QWidget*) { return chosen; }});
     form.page()["QRCCNR11"].caption = QStringLiteral("1234567890");
     PlaceSlipLabels(form.page(), QStringLiteral("-10"), QStringLiteral("80"));
     WhenUp(form, [&] { form.previewWindow()->savePdfAction->trigger(); });
@@ -242,7 +248,8 @@ void TestReportForm::previewSavesTheSamePageAsPdf()
 void TestReportForm::printerSetupIsPresetAndKept()
 {
     TQRFM form;
-    form.setJobFileForTests(jobFile());
+    QSignalSpy jobs(&form, &TQRFM::jobSent);
+    form.setOutput({jobFile(), {}});
     form.setCopies(3);
     int presetCopies = -1;
     WhenUp(form, [&] {
@@ -268,7 +275,7 @@ void TestReportForm::printerSetupIsPresetAndKept()
     QCOMPARE(form.printer().copyCount(), 5);
     QCOMPARE(form.printer().pageLayout().orientation(), QPageLayout::Landscape);
     form.Print();
-    QCOMPARE(form.jobsSent(), 1);
+    QCOMPARE(jobs.count(), 1);
 }
 
 QTEST_MAIN(TestReportForm)

@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QSignalSpy>
 
 class TestSpoolerStampa : public QObject
 {
@@ -28,6 +29,7 @@ void TestSpoolerStampa::stampaSendsOneJobToTheDefaultQueue()
 
     AppFixture app;
     TQRFM report;
+    QSignalSpy jobs(&report, &TQRFM::jobSent);
     QCOMPARE(report.printer().printerName(), queue);
     QCOMPARE(report.printer().outputFormat(), QPrinter::NativeFormat);
     app.create().setReportForm(&report);
@@ -40,7 +42,7 @@ void TestSpoolerStampa::stampaSendsOneJobToTheDefaultQueue()
     w.Edit3->setText(QStringLiteral("3"));
     QTest::mouseClick(w.StampaBtn, Qt::LeftButton);
 
-    QCOMPARE(report.jobsSent(), 1);
+    QCOMPARE(jobs.count(), 1);
     QVERIFY(Dialogs::history().isEmpty());
 
     // The spooled document: written before the spooler answers the job.

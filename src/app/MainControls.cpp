@@ -1,0 +1,175 @@
+#include "app/MainControls.h"
+
+#include "app/SlipListModel.h"
+#include "controls/CClock.h"
+#include "controls/SlipEdit.h"
+#include "controls/UpDown.h"
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+
+#include <type_traits>
+
+namespace {
+
+const QColor Navy(0, 0, 128);
+
+// "MS Sans Serif" where it exists, else the nearest plain sans-serif face.
+QFont WindowFont(ControlFont spec)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                      QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(spec.pixels);
+    font.setBold(spec.bold);
+    return font;
+}
+
+void SetTextColour(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    widget->setPalette(palette);
+}
+
+// The fixed settings of a kind, those no row of the table changes.
+void SetUpKind(TMainFM&, SlipEdit* edit, const ControlSpec& spec)
+{
+    if (spec.limits.maxLength > 0)
+        edit->setTypingLimit(spec.limits.maxLength);
+    edit->setText(QString::fromUtf8(spec.caption));
+    edit->setReadOnly(spec.flags & ReadOnly);
+    edit->setUpperCase(spec.flags & UpperCase);
+}
+
+void SetUpKind(TMainFM& window, TUpDown* upDown, const ControlSpec& spec)
+{
+    upDown->setRange(spec.limits.min, spec.limits.max);
+    upDown->setIncrement(spec.limits.increment);
+    upDown->setPosition(spec.limits.position);
+    upDown->setAssociate(window.*spec.limits.associate);
+}
+
+void SetUpKind(TMainFM&, QPushButton* button, const ControlSpec& spec)
+{
+    button->setText(QString::fromUtf8(spec.caption));
+    button->setAutoDefault(false);
+    button->setDefault(false);
+}
+
+void SetUpKind(TMainFM&, QLabel* label, const ControlSpec& spec)
+{
+    label->setText(QString::fromUtf8(spec.caption));
+    label->setAlignment(((spec.flags & Centred) ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+}
+
+void SetUpKind(TMainFM&, QGroupBox* box, const ControlSpec& spec)
+{
+    box->setTitle(QString::fromUtf8(spec.caption));
+}
+
+void SetUpKind(TMainFM& window, QListView* list, const ControlSpec&)
+{
+    list->setModel(window.ListModel);
+    list->setUniformItemSizes(true);
+    list->setTextElideMode(Qt::ElideNone); // a line is never cut, only scrolled
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    QPalette palette = list->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+    list->setPalette(palette);
+}
+
+void SetUpKind(TMainFM&, QFrame* panel, const ControlSpec&)
+{
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    panel->setLineWidth(1);
+    panel->setAutoFillBackground(true);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+    panel->setPalette(palette);
+}
+
+void SetUpKind(TMainFM& window, TClock* clock, const ControlSpec&)
+{
+    clock->setClkArrowColor(Navy);
+    clock->setClkFaceColor(window.palette().color(QPalette::Dark));
+    clock->setSecArrow(true);
+    clock->setDifHour(0);
+    clock->setDifMinute(0);
+}
+
+QColor ColourOf(const TMainFM& window, ControlColour colour)
+{
+    switch (colour) {
+    case ControlColour::Black:
+        return Qt::black;
+    case ControlColour::White:
+        return Qt::white;
+    case ControlColour::Navy:
+        return Navy;
+    case ControlColour::Lime:
+        return QColor(0, 255, 0);
+    case ControlColour::Red:
+        return QColor(255, 0, 0);
+    case ControlColour::WindowText:
+        break;
+    }
+    return window.palette().color(QPalette::Active, QPalette::WindowText);
+}
+
+} // namespace
+
+void TMainFM::buildControls()
+{
+    setFixedSize(507, 473);
+    setAutoFillBackground(true);
+    QPalette windowPalette = palette();
+    windowPalette.setColor(QPalette::Window, Navy);
+    setPalette(windowPalette);
+    setFont(WindowFont(Regular11));
+
+    ListModel = new SlipListModel(Register, this);
+    const bool rightToLeft = QGuiApplication::layoutDirection() == Qt::RightToLeft;
+
+    for (const ControlSpec& spec : MainControls()) {
+        std::visit(
+            [&](auto member) {
+                using Kind =
+                    std::remove_pointer_t<std::remove_reference_t<decltype(this->*member)>>;
+                QWidget* parent = spec.parent ? static_cast<QWidget*>(this->*spec.parent) : this;
+                auto* control = new Kind(parent);
+                this->*member = control;
+                control->setObjectName(QString::fromLatin1(spec.name));
+                control->setGeometry(spec.place);
+                control->setFont(WindowFont(spec.font));
+                control->setFocusPolicy(spec.focus);
+                const QColor colour = ColourOf(*this, spec.colour);
+                if constexpr (std::is_same_v<Kind, QPushButton>)
+                    control->setProperty("fontColour", colour);
+                else if constexpr (!std::is_same_v<Kind, TClock>)
+                    SetTextColour(control, colour);
+                if (spec.flags & Hidden)
+                    control->setVisible(false);
+                if ((spec.flags & FollowsRightToLeft) && rightToLeft)
+                    control->setLayoutDirection(Qt::RightToLeft);
+                if (spec.toolTip)
+                    control->setToolTip(QString::fromUtf8(spec.toolTip));
+                SetUpKind(*this, control, spec);
+            },
+            spec.member);
+    }
+
+    // The Tab cycle; every other control is reached with the mouse only.
+    const std::span<const char* const> cycle = MainTabCycle();
+    for (std::size_t i = 0; i + 1 < cycle.size(); ++i)
+        setTabOrder(findChild<QWidget*>(QString::fromLatin1(cycle[i])),
+                    findChild<QWidget*>(QString::fromLatin1(cycle[i + 1])));
+}
