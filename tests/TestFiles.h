@@ -9,6 +9,11 @@
 #include <csignal>
 #include <sys/resource.h>
 #endif
+#ifdef __linux__
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 // Real files for the tests, written and read back whole.
 inline void WriteBytes(const QString& path, const QByteArray& bytes)
@@ -62,5 +67,39 @@ private:
     void (*previous_)(int) = SIG_DFL;
     bool ok_ = false;
     bool lifted_ = false;
+};
+#endif
+
+#ifdef __linux__
+// A file this thread may read but not write, as on a read-only medium: its
+// write bits go, and the thread drops a superuser's power to write anyway.
+// Both come back when it is destroyed.
+class ReadOnlyFile
+{
+public:
+    explicit ReadOnlyFile(const QString& path) : path_(path), permissions_(QFile::permissions(path))
+    {
+        QFile::setPermissions(path_, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        ok_ = syscall(SYS_capget, &header_, saved_) == 0;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+        ok_ = ok_ && syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~ReadOnlyFile()
+    {
+        syscall(SYS_capset, &header_, saved_);
+        QFile::setPermissions(path_, permissions_);
+    }
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+    bool ok() const { return ok_; }
+
+private:
+    QString path_;
+    QFile::Permissions permissions_;
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool ok_ = false;
 };
 #endif

@@ -15,6 +15,7 @@ public:
     // "File not found", "Disk full", ... and "I/O error %d" where no row fits.
     static std::string textFor(int code);
 
+    static constexpr int AccessDenied = 5;
     static constexpr int ReadBeyondEnd = 100;
     static constexpr int DiskFull = 101;
     static constexpr int FileNotOpen = 103;

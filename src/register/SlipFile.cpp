@@ -4,13 +4,34 @@
 #include "register/SystemFile.h"
 
 #include <algorithm>
+#include <limits>
+#include <stdexcept>
 #include <utility>
-#include <vector>
 
 namespace {
 
 // About a megabyte of whole records per read while scanning.
 constexpr qint64 ScanBlockRecords = (1 << 20) / SlipRecordSize;
+
+// Released on every road out of a locked operation.
+class HeldLock
+{
+public:
+    explicit HeldLock(SystemFile& file) : file_(file) {}
+    ~HeldLock() { file_.unlock(); }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+
+private:
+    SystemFile& file_;
+};
+
+// The deleted test on the stored bytes: STATO holds at most one character,
+// so trimmed it equals "*" exactly when that character is "*".
+bool DeletedAt(const std::uint8_t* record)
+{
+    return record[0] != 0 && record[1] == '*';
+}
 
 } // namespace
 
@@ -23,6 +44,11 @@ bool SlipFile::isOpen() const
     return file_ != nullptr;
 }
 
+bool SlipFile::IsReadOnly() const
+{
+    return openFile().readOnly();
+}
+
 SystemFile& SlipFile::openFile() const
 {
     if (!file_) {
@@ -31,15 +57,65 @@ SystemFile& SlipFile::openFile() const
     return *file_;
 }
 
-void SlipFile::OpenSlipFile()
+SystemFile& SlipFile::writableFile() const
 {
-    file_.reset();
-    std::unique_ptr<SystemFile> file = SystemFile::openExisting(path_);
+    SystemFile& file = openFile();
+    if (file.readOnly()) {
+        throw IoError(IoError::AccessDenied);
+    }
+    return file;
+}
+
+std::unique_ptr<SystemFile> SlipFile::openPath() const
+{
+    std::unique_ptr<SystemFile> file =
+        SystemFile::openExisting(path_, SystemFile::Access::ReadWrite);
+    if (!file) {
+        // Last year's register on a read-only medium can still be listed and printed.
+        file = SystemFile::openExisting(path_, SystemFile::Access::ReadOnly);
+    }
     if (!file) {
         file = SystemFile::create(path_);
     }
     file->size(); // asked once to prove the file usable; later operations ask again
-    file_ = std::move(file);
+    return file;
+}
+
+void SlipFile::OpenSlipFile()
+{
+    file_.reset();
+    file_ = openPath();
+}
+
+bool SlipFile::FollowPath()
+{
+    SystemFile& file = openFile();
+    if (file.isAt(path_)) {
+        if (file.readOnly()) {
+            std::unique_ptr<SystemFile> writable =
+                SystemFile::openExisting(path_, SystemFile::Access::ReadWrite);
+            if (writable && writable->isAt(path_)) {
+                file_ = std::move(writable); // the same file, now for writing too
+            }
+        }
+        return false;
+    }
+    file_ = openPath();
+    return true;
+}
+
+SystemFile& SlipFile::lockCurrent()
+{
+    for (;;) {
+        FollowPath();
+        SystemFile& file = writableFile();
+        file.lock();
+        // Another program may have put a new file in place while we waited.
+        if (file.isAt(path_)) {
+            return file;
+        }
+        file.unlock();
+    }
 }
 
 qint64 SlipFile::SlipCount() const
@@ -63,7 +139,7 @@ void SlipFile::ReadSlip(qint64 index)
 
 void SlipFile::WriteSlip(qint64 index)
 {
-    SystemFile& file = openFile();
+    SystemFile& file = writableFile();
     // NUMERO has six digits: record 1,000,000 would repeat an earlier number.
     if (index < 0 || index >= MaxRecords) {
         throw IoError(IoError::DiskFull);
@@ -75,6 +151,32 @@ void SlipFile::WriteSlip(qint64 index)
     file.sync();
 }
 
+qint64 SlipFile::AppendSlip()
+{
+    const HeldLock held(lockCurrent());
+    const qint64 index = SlipCount();
+    CurrentSlip.setText(SlipField::NUMERO, QString::number(index));
+    WriteSlip(index);
+    return index;
+}
+
+SlipFile::Replaced SlipFile::ReplaceSlip(qint64 index, const SlipRecord& expected,
+                                         const std::function<void()>& edit)
+{
+    const HeldLock held(lockCurrent());
+    if (index < 0 || index >= SlipCount()) {
+        return Replaced::Missing;
+    }
+    ReadSlip(index);
+    if (CurrentSlip.bytes != expected.bytes) {
+        return CurrentSlip.isDeleted() && !expected.isDeleted() ? Replaced::Deleted
+                                                                : Replaced::Changed;
+    }
+    edit();
+    WriteSlip(index);
+    return Replaced::Written;
+}
+
 void SlipFile::CloseSlipFile()
 {
     if (!file_) {
@@ -84,7 +186,8 @@ void SlipFile::CloseSlipFile()
     file->close();
 }
 
-void SlipFile::ScanSlips(const std::function<void(qint64 index)>& visit)
+void SlipFile::scanBlocks(
+    const std::function<void(qint64 first, const std::uint8_t* bytes, qint64 records)>& visit)
 {
     openFile();
     std::vector<std::uint8_t> block;
@@ -101,14 +204,43 @@ void SlipFile::ScanSlips(const std::function<void(qint64 index)>& visit)
         // The file may have shrunk since it was counted: the records that did
         // arrive are visited, then the scan fails where ReadSlip would.
         const qint64 whole = got / SlipRecordSize;
-        for (qint64 k = 0; k < whole; ++k) {
-            std::copy_n(block.data() + k * SlipRecordSize, SlipRecordSize,
-                        CurrentSlip.bytes.data());
-            visit(index + k);
+        if (whole > 0) {
+            visit(index, block.data(), whole);
         }
         if (whole < wanted) {
             throw IoError(IoError::ReadBeyondEnd);
         }
         index += whole;
     }
+}
+
+void SlipFile::ScanSlips(const std::function<void(qint64 index)>& visit)
+{
+    scanBlocks([&](qint64 first, const std::uint8_t* bytes, qint64 records) {
+        for (qint64 k = 0; k < records; ++k) {
+            std::copy_n(bytes + k * SlipRecordSize, SlipRecordSize, CurrentSlip.bytes.data());
+            visit(first + k);
+        }
+    });
+}
+
+void SlipFile::LiveSlips(std::vector<std::uint32_t>& live)
+{
+    live.clear();
+    live.reserve(static_cast<std::size_t>(std::min<qint64>(SlipCount(), qint64(1) << 27)));
+    scanBlocks([&](qint64 first, const std::uint8_t* bytes, qint64 records) {
+        // A list row is an int: far beyond what six digits can number.
+        if (first + records > qint64(std::numeric_limits<int>::max())) {
+            throw std::length_error("Register too large to list");
+        }
+        for (qint64 k = 0; k < records; ++k) {
+            if (!DeletedAt(bytes + k * SlipRecordSize)) {
+                live.push_back(static_cast<std::uint32_t>(first + k));
+            }
+        }
+        // Only the last record read stays in the buffer, as a record-by-record
+        // listing would leave it.
+        std::copy_n(bytes + (records - 1) * SlipRecordSize, SlipRecordSize,
+                    CurrentSlip.bytes.data());
+    });
 }

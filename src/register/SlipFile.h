@@ -4,13 +4,19 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class SystemFile;
 
 // The register file: fixed 334-byte records, no header, opened once per run.
 // Every record read lands in CurrentSlip and every record written comes from it.
+//
+// Other windows and programs may use the same file at the same time: a save
+// takes the count and appends under an exclusive lock, and a change or delete
+// writes only over the record it was shown (ReplaceSlip).
 class SlipFile
 {
 public:
@@ -22,14 +28,48 @@ public:
     SlipFile(const SlipFile&) = delete;
     SlipFile& operator=(const SlipFile&) = delete;
 
+    // For reading and writing; a file that may only be read is opened for
+    // reading (IsReadOnly), and a missing one is created.
     void OpenSlipFile();
     qint64 SlipCount() const;    // size div 334, asked of the file every time
     void ReadSlip(qint64 index); // fails with code 100 past the last whole record
     // Reaches stable storage before returning. Fails with code 101 when not all
     // 334 bytes fit, and writes nothing at all at an index of MaxRecords or more.
+    // Takes no lock: AppendSlip and ReplaceSlip are the writes for the window.
     void WriteSlip(qint64 index);
     void CloseSlipFile(); // closing a register that is not open is no failure
     bool isOpen() const;
+    bool IsReadOnly() const; // writes fail with code 5
+
+    // When the open file is no longer the one at the register's path (another
+    // program removed it, or renamed a file over it), opens the one there now,
+    // creating it when there is none; a register opened for reading only is
+    // opened for writing once it may be. True when another file is open now.
+    // Called before every listing, load and write; costs a stat or two.
+    bool FollowPath();
+
+    // Sets NUMERO in CurrentSlip to the count and writes it at the end, under
+    // the lock: saves from several processes get numbers of their own, none
+    // lost. Returns the index written.
+    qint64 AppendSlip();
+
+    enum class Replaced
+    {
+        Written, // the record was as expected and now holds the edit
+        Changed, // someone else changed it: nothing written
+        Deleted, // someone else deleted it: nothing written
+        Missing, // no record at that index any more: nothing written
+    };
+    // Under the lock: reads the record at index into CurrentSlip and, when its
+    // 334 bytes are still the expected ones, runs edit (which changes
+    // CurrentSlip) and writes CurrentSlip back at the same index.
+    Replaced ReplaceSlip(qint64 index, const SlipRecord& expected,
+                         const std::function<void()>& edit);
+
+    // The indices of the live records, in file order, looking only at STATO
+    // of each; CurrentSlip ends as the last record of the file. On a failure
+    // part way the indices found so far are in live.
+    void LiveSlips(std::vector<std::uint32_t>& live);
 
     // Reads every record from the first while its index is below the count,
     // in large blocks (the count asked once per block), copying each into
@@ -44,6 +84,15 @@ public:
 
 private:
     SystemFile& openFile() const; // fails with code 103 when not open
+    SystemFile& writableFile() const;
+    std::unique_ptr<SystemFile> openPath() const;
+    // The lock on the file at the path now: taken, and taken again when the
+    // file was replaced while we waited.
+    SystemFile& lockCurrent();
+    // Blocks of whole records, in order: visit(first index, bytes, records).
+    void scanBlocks(
+        const std::function<void(qint64 first, const std::uint8_t* bytes, qint64 records)>& visit);
+
     QString path_;
     std::unique_ptr<SystemFile> file_;
 };

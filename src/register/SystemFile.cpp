@@ -20,6 +20,7 @@
 #else
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -34,13 +35,22 @@ namespace {
     throw IoError(static_cast<int>(GetLastError()));
 }
 
-HANDLE openHandle(const QString& path, DWORD disposition)
+std::wstring nativeName(const QString& path)
 {
-    const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
-    return CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    return QDir::toNativeSeparators(path).toStdWString();
 }
+
+// Other programs may read and write the register while it is open, but not
+// remove it or rename another file over it: no FILE_SHARE_DELETE.
+HANDLE openHandle(const QString& path, DWORD disposition, DWORD access)
+{
+    return CreateFileW(nativeName(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// The lock covers one byte far beyond any register, so that it keeps no
+// reader out (Windows locks are mandatory for the bytes they cover).
+constexpr quint64 LockOffset = quint64(1) << 62;
 
 OVERLAPPED at(qint64 offset)
 {
@@ -64,25 +74,84 @@ SystemFile::~SystemFile()
     }
 }
 
-std::unique_ptr<SystemFile> SystemFile::openExisting(const QString& path, int* error)
+std::unique_ptr<SystemFile> SystemFile::openExisting(const QString& path, Access access)
 {
-    HANDLE handle = openHandle(path, OPEN_EXISTING);
+    HANDLE handle =
+        openHandle(path, OPEN_EXISTING,
+                   access == Access::ReadOnly ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE);
     if (handle == INVALID_HANDLE_VALUE) {
-        if (error) {
-            *error = static_cast<int>(GetLastError());
-        }
         return nullptr;
     }
-    return std::unique_ptr<SystemFile>(new SystemFile(handle));
+    return std::unique_ptr<SystemFile>(new SystemFile(handle, access));
 }
 
 std::unique_ptr<SystemFile> SystemFile::create(const QString& path)
 {
-    HANDLE handle = openHandle(path, OPEN_ALWAYS);
+    HANDLE handle = openHandle(path, OPEN_ALWAYS, GENERIC_READ | GENERIC_WRITE);
     if (handle == INVALID_HANDLE_VALUE) {
         raiseLast();
     }
-    return std::unique_ptr<SystemFile>(new SystemFile(handle));
+    return std::unique_ptr<SystemFile>(new SystemFile(handle, Access::ReadWrite));
+}
+
+bool SystemFile::isAt(const QString& path) const
+{
+    BY_HANDLE_FILE_INFORMATION mine{};
+    if (!GetFileInformationByHandle(handle_, &mine)) {
+        raiseLast();
+    }
+    if (mine.nNumberOfLinks == 0) {
+        return false;
+    }
+    HANDLE there = CreateFileW(nativeName(path).c_str(), 0,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (there == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION theirs{};
+    const bool known = GetFileInformationByHandle(there, &theirs);
+    CloseHandle(there);
+    return known && theirs.dwVolumeSerialNumber == mine.dwVolumeSerialNumber &&
+           theirs.nFileIndexHigh == mine.nFileIndexHigh &&
+           theirs.nFileIndexLow == mine.nFileIndexLow;
+}
+
+void SystemFile::lock()
+{
+    OVERLAPPED where = at(qint64(LockOffset));
+    if (!LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &where)) {
+        raiseLast();
+    }
+}
+
+void SystemFile::unlock()
+{
+    OVERLAPPED where = at(qint64(LockOffset));
+    UnlockFileEx(handle_, 0, 1, 0, &where);
+}
+
+FileSignature SignatureOf(const QString& path)
+{
+    FileSignature signature;
+    HANDLE there = CreateFileW(nativeName(path).c_str(), 0,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (there == INVALID_HANDLE_VALUE) {
+        return signature;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileInformationByHandle(there, &info)) {
+        signature.exists = true;
+        signature.device = info.dwVolumeSerialNumber;
+        signature.file = (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+        signature.size = qint64((quint64(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+        signature.modified = qint64((quint64(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                                    info.ftLastWriteTime.dwLowDateTime);
+        signature.changed = info.nNumberOfLinks;
+    }
+    CloseHandle(there);
+    return signature;
 }
 
 qint64 SystemFile::size() const
@@ -187,9 +256,28 @@ int openFile(const QString& path, int flags)
     const QByteArray name = QFile::encodeName(path);
     int fd;
     do {
-        fd = ::open(name.constData(), flags | O_RDWR | O_CLOEXEC, 0666);
+        fd = ::open(name.constData(), flags | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
     return fd;
+}
+
+// The whole file, as an open-file-description lock where the system has
+// them: two opens in one process exclude each other too, and the lock
+// travels over network file systems.
+int lockFile(int fd, short type, bool wait)
+{
+#ifdef F_OFD_SETLKW
+    struct flock range
+    {
+    };
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = 0;
+    range.l_len = 0;
+    return ::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &range);
+#else
+    return ::flock(fd, type == F_UNLCK ? LOCK_UN : LOCK_EX);
+#endif
 }
 
 // A file that did not exist needs its directory entry on disk too, or the
@@ -223,27 +311,36 @@ SystemFile::~SystemFile()
     }
 }
 
-std::unique_ptr<SystemFile> SystemFile::openExisting(const QString& path, int* error)
+std::unique_ptr<SystemFile> SystemFile::openExisting(const QString& path, Access access)
 {
-    const int fd = openFile(path, 0);
+    if (access == Access::ReadWrite) {
+        const int fd = openFile(path, O_RDWR);
+        return fd < 0 ? nullptr : std::unique_ptr<SystemFile>(new SystemFile(fd, access));
+    }
+    // Only a plain file is a register to read: a directory would open for
+    // reading too, and a pipe would wait for a writer.
+    const int fd = openFile(path, O_RDONLY | O_NONBLOCK);
     if (fd < 0) {
-        if (error) {
-            *error = codeOf(errno);
-        }
         return nullptr;
     }
-    return std::unique_ptr<SystemFile>(new SystemFile(fd));
+    std::unique_ptr<SystemFile> file(new SystemFile(fd, access));
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        return nullptr;
+    }
+    return file;
 }
 
 std::unique_ptr<SystemFile> SystemFile::create(const QString& path)
 {
-    const int fd = openFile(path, O_CREAT);
+    const int fd = openFile(path, O_CREAT | O_RDWR);
     if (fd < 0) {
         // With O_CREAT the name itself would have been made: it is the
         // directory that is missing, the path that is not found.
         raise(errno == ENOENT ? ENOTDIR : errno);
     }
-    std::unique_ptr<SystemFile> file(new SystemFile(fd));
+    std::unique_ptr<SystemFile> file(new SystemFile(fd, Access::ReadWrite));
     syncDirectoryOf(path);
     return file;
 }
@@ -311,6 +408,58 @@ void SystemFile::sync()
         }
         raise(errno);
     }
+}
+
+bool SystemFile::isAt(const QString& path) const
+{
+    struct stat mine;
+    if (::fstat(handle_, &mine) != 0) {
+        raise(errno);
+    }
+    if (mine.st_nlink == 0) {
+        return false;
+    }
+    struct stat theirs;
+    if (::stat(QFile::encodeName(path).constData(), &theirs) != 0) {
+        return false;
+    }
+    return theirs.st_dev == mine.st_dev && theirs.st_ino == mine.st_ino;
+}
+
+void SystemFile::lock()
+{
+    while (lockFile(handle_, F_WRLCK, true) != 0) {
+        if (errno == EINTR) {
+            continue;
+        }
+        // A file system that keeps no locks (some network mounts) still
+        // takes the save: one user at a time there, as before.
+        if (errno == ENOLCK || errno == EOPNOTSUPP) {
+            return;
+        }
+        raise(errno);
+    }
+}
+
+void SystemFile::unlock()
+{
+    lockFile(handle_, F_UNLCK, false);
+}
+
+FileSignature SignatureOf(const QString& path)
+{
+    FileSignature signature;
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        return signature;
+    }
+    signature.exists = true;
+    signature.device = info.st_dev;
+    signature.file = info.st_ino;
+    signature.size = info.st_size;
+    signature.modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    signature.changed = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    return signature;
 }
 
 void SystemFile::close()

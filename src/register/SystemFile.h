@@ -4,6 +4,22 @@
 
 #include <memory>
 
+// What tells one state of the file at a path from another: which file it is,
+// its size and the times of its last change. Cheap to take, once per check.
+struct FileSignature
+{
+    bool exists = false;
+    quint64 device = 0;
+    quint64 file = 0;
+    qint64 size = 0;
+    qint64 modified = 0; // nanoseconds, or the system's finest unit
+    qint64 changed = 0;
+
+    bool operator==(const FileSignature&) const = default;
+};
+
+FileSignature SignatureOf(const QString& path);
+
 // The register's file as the operating system sees it: the only place where
 // Linux and Windows differ. Errors are raised as IoError with the runtime's
 // codes (2 not found, 3 bad path, 4 too many open files, 5 access denied,
@@ -11,17 +27,26 @@
 class SystemFile
 {
 public:
+    enum class Access
+    {
+        ReadWrite,
+        ReadOnly,
+    };
+
     ~SystemFile(); // closes quietly if close() was not called
     SystemFile(const SystemFile&) = delete;
     SystemFile& operator=(const SystemFile&) = delete;
 
-    // An existing file, for reading and writing, not locked against other
-    // processes. Null when it cannot be opened; the cause goes to *error.
-    static std::unique_ptr<SystemFile> openExisting(const QString& path, int* error = nullptr);
+    // An existing file, not locked against other processes; on Windows it
+    // cannot be removed or renamed while open. Null when it cannot be opened.
+    static std::unique_ptr<SystemFile> openExisting(const QString& path, Access access);
 
-    // Creates the file empty if it is not there. A file that is there keeps its
-    // records: it may hold slips we only failed to open a moment ago.
+    // Creates the file empty if it is not there, for reading and writing. A
+    // file that is there keeps its records: it may hold slips we only failed
+    // to open a moment ago.
     static std::unique_ptr<SystemFile> create(const QString& path);
+
+    bool readOnly() const { return access_ == Access::ReadOnly; }
 
     qint64 size() const;
 
@@ -34,6 +59,15 @@ public:
     // Returns when everything written so far is on stable storage.
     void sync();
 
+    // True while this file is still the one found at path and has a name at
+    // all: false once another program removed it or renamed a file over it.
+    bool isAt(const QString& path) const;
+
+    // An exclusive lock that other processes, and other opens of the file in
+    // this one, respect: waits until it is had. Only on a file open for writing.
+    void lock();
+    void unlock();
+
     void close();
 
 private:
@@ -42,7 +76,8 @@ private:
 #else
     using Handle = int;
 #endif
-    explicit SystemFile(Handle handle) : handle_(handle) {}
+    SystemFile(Handle handle, Access access) : handle_(handle), access_(access) {}
     Handle handle_;
+    Access access_;
     bool open_ = true;
 };

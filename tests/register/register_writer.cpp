@@ -1,5 +1,6 @@
 // Saves slips at the end of a register, one after another, and tells each
 // index whose save has returned, until it is killed or has saved `limit`.
+// A `tag` goes into ESEG1 of every slip, to tell whose save a record is.
 #include "register/IoError.h"
 #include "register/SlipFile.h"
 #include "SlipPattern.h"
@@ -10,7 +11,7 @@
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: register_writer REGISTER [LIMIT]\n");
+        std::fprintf(stderr, "usage: register_writer REGISTER [LIMIT [TAG]]\n");
         return 2;
     }
     const long long limit = argc > 2 ? std::atoll(argv[2]) : -1;
@@ -18,9 +19,11 @@ int main(int argc, char** argv)
         SlipFile file(QString::fromLocal8Bit(argv[1]));
         file.OpenSlipFile();
         for (long long saved = 0; limit < 0 || saved < limit; ++saved) {
-            const qint64 index = file.SlipCount();
-            file.CurrentSlip = patternSlip(index);
-            file.WriteSlip(index);
+            // Filled for the index it will likely get; the save numbers it for real.
+            file.CurrentSlip = patternSlip(file.SlipCount());
+            if (argc > 3)
+                file.CurrentSlip.setText(SlipField::ESEG1, QString::fromLocal8Bit(argv[3]));
+            const qint64 index = file.AppendSlip();
             std::printf("%lld\n", static_cast<long long>(index));
             std::fflush(stdout);
         }

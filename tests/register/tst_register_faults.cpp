@@ -1,5 +1,6 @@
 // The register under a full disk, a killed process, another process cutting
 // the file short, and files no save of ours could have written.
+#include "CutProbe.h"
 #include "register/IoError.h"
 #include "register/SlipFile.h"
 #include "SlipPattern.h"
@@ -15,9 +16,7 @@
 #include "TestFiles.h"
 #include <QThread>
 
-#include <atomic>
 #include <functional>
-#include <thread>
 
 #ifndef _WIN32
 #include <csignal>
@@ -27,6 +26,9 @@
 #endif
 
 namespace {
+
+// Whole records in the scan's reads of about a megabyte.
+constexpr int ScanBlock = (1 << 20) / SlipRecordSize;
 
 QByteArray bytesOf(const SlipRecord& record)
 {
@@ -207,52 +209,71 @@ private slots:
         QCOMPARE(save(file), count);
     }
 
-    // Another process cuts the file short and lets it grow again (with zeros)
-    // while we scan: a record is either the file's own or the scan fails like
-    // ReadSlip would; never a record left in the buffer from the read before.
-    void fileShrinksDuringScan()
+    // Another process cuts the file short while we scan, between one read
+    // and the next, and perhaps lets it grow again with zeros: the scan ends
+    // at the new count, and every record visited is the file's own, never
+    // one left in the buffer from the read before.
+    void fileShrinksBetweenReads_data()
     {
-        const int count = 3 * 3139;
+        QTest::addColumn<bool>("growsAgain");
+        QTest::newRow("cut short") << false;
+        QTest::newRow("cut and grown again") << true;
+    }
+    void fileShrinksBetweenReads()
+    {
+        QFETCH(bool, growsAgain);
+        const int count = 3 * ScanBlock;
         WriteBytes(path_, patternRegister(count));
-        const qint64 fullSize = qint64(count) * SlipRecordSize;
-        const qint64 shortSize = qint64(3139 + 1000) * SlipRecordSize + 100;
-
-        std::atomic<bool> stop = false;
-        std::thread cutter([&] {
-            QFile other(path_);
-            if (!other.open(QIODevice::ReadWrite)) {
-                return;
-            }
-            while (!stop) {
-                other.resize(shortSize);
-                other.resize(fullSize);
-            }
-        });
+        const int kept = ScanBlock + 1000;
 
         SlipFile file(path_);
         file.OpenSlipFile();
-        int failures = 0;
+        QList<qint64> visited;
         QString damage;
-        // Until enough scans have met the cut, within a bound.
-        for (int scan = 0; scan < 400 && failures < 5 && damage.isEmpty(); ++scan) {
-            const int code = ioCode([&] {
-                file.ScanSlips([&](qint64 index) {
-                    // Past the cut the file holds zeros, so an empty number.
-                    const QByteArray numero = file.CurrentSlip.raw(SlipField::NUMERO);
-                    if (!numero.isEmpty() && numero != QByteArray::number(index)) {
-                        damage = QStringLiteral("record %1 read as %2")
-                                     .arg(index)
-                                     .arg(QString::fromLatin1(numero));
-                    }
-                });
-            });
-            QVERIFY(code == 0 || code == IoError::ReadBeyondEnd);
-            failures += code != 0;
-        }
-        stop = true;
-        cutter.join();
+        file.ScanSlips([&](qint64 index) {
+            if (index == 0) {
+                QFile other(path_);
+                QVERIFY(other.open(QIODevice::ReadWrite));
+                other.resize(qint64(kept) * SlipRecordSize + 100);
+                if (growsAgain)
+                    other.resize(qint64(count) * SlipRecordSize);
+            }
+            visited << index;
+            // The record cut through keeps its first 100 bytes.
+            QByteArray expected = bytesOf(patternSlip(index));
+            if (index >= kept)
+                expected = (index == kept ? expected.left(100) : QByteArray())
+                               .leftJustified(SlipRecordSize, '\0');
+            if (bytesOf(file.CurrentSlip) != expected && damage.isEmpty())
+                damage = QStringLiteral("record %1 read wrong").arg(index);
+        });
         QVERIFY2(damage.isEmpty(), qPrintable(damage));
-        qInfo("%d of the scans met a file cut short", failures);
+        QCOMPARE(visited.size(), growsAgain ? count : kept);
+        QCOMPARE(visited.back(), qint64(visited.size() - 1));
+    }
+
+    // Cut after the scan counted the records and before it read them: the
+    // records that arrived are visited, then it fails as ReadSlip would.
+    void fileShrinksBetweenCountAndRead()
+    {
+        const int count = 3 * ScanBlock;
+        WriteBytes(path_, patternRegister(count));
+        const int kept = ScanBlock + 1000;
+        SlipFile file(path_);
+        file.OpenSlipFile();
+        CutProbe::cutBeforeRead(path_, qint64(kept) * SlipRecordSize + 100, 2);
+        qint64 visits = 0;
+        bool ownRecords = true;
+        const int code = ioCode([&] {
+            file.ScanSlips([&](qint64 index) {
+                ownRecords = ownRecords && bytesOf(file.CurrentSlip) == bytesOf(patternSlip(index));
+                ++visits;
+            });
+        });
+        QVERIFY(CutProbe::cut());
+        QCOMPARE(code, int(IoError::ReadBeyondEnd));
+        QCOMPARE(visits, qint64(kept));
+        QVERIFY(ownRecords);
     }
 #endif
 
