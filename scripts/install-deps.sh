@@ -8,8 +8,8 @@ optional=()
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-qpa-plugins libgl-dev
-  libsimpleini-dev
+  qt6-base-dev qt6-qpa-plugins libgl-dev qt6-translations-l10n
+  libsimpleini-dev libcups2-dev
   fonts-liberation2 fonts-dejavu-core
 )
 if [ "${1:-}" = --tests ]; then

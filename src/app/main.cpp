@@ -1,6 +1,7 @@
-#include "shell/ApplicationTitle.h"
 #include "app/MainU.h"
 #include "report/QREPU.h"
+#include "shell/ApplicationTitle.h"
+#include "shell/ItalianTranslations.h"
 
 #include <QApplication>
 
@@ -9,6 +10,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ch8bis"));
     QApplication::setApplicationDisplayName(ApplicationTitle());
+    InstallItalianTranslations();
 
     TMainFM mainForm;
     TQRFM reportForm;

@@ -3,6 +3,7 @@
 #include "report/PrintProgressWindow.h"
 #include "report/SlipPainter.h"
 #include "report/SlipPreviewWindow.h"
+#include "report/SpoolerAnswer.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -66,12 +67,15 @@ void TQRFM::setOutput(ReportOutput output)
     }
 }
 
-QString TQRFM::ChoosePdfName(QWidget* parent) const
+QString TQRFM::ChoosePdfName(QWidget* parent, const QString& proposed) const
 {
     if (output_.choosePdfName)
-        return output_.choosePdfName(parent);
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("Salva PDF"), QString(),
-                                        QStringLiteral("Documenti PDF (*.pdf)"));
+        return output_.choosePdfName(parent, proposed);
+    // The dialog does not ask about replacing: the name may still gain its
+    // ".pdf", and the question is asked of the name that is written.
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("Salva PDF"), proposed,
+                                        QStringLiteral("Documenti PDF (*.pdf)"), nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
 }
 
 void TQRFM::Print()
@@ -90,8 +94,13 @@ void TQRFM::PrintJob(const std::function<void(QWidget*)>& watch, const QPointer<
     // for installed printers first; a file chosen in the printer setup is a
     // place to print to all the same.
     if (output_.jobFile.isEmpty() && printer_->outputFileName().isEmpty() &&
-        QPrinterInfo::availablePrinterNames().isEmpty())
+        QPrinterInfo::availablePrinterNames().isEmpty()) {
+        // A printer this run knew has gone, with its spooler: that job
+        // fails, where a machine without printers just prints nothing.
+        if (!printer_->printerName().isEmpty())
+            throw std::runtime_error("The printer can no longer be reached");
         return;
+    }
 
     // Whatever the printer setup chose, the page is measured from the
     // paper's edges.
@@ -121,13 +130,18 @@ void TQRFM::PrintJob(const std::function<void(QWidget*)>& watch, const QPointer<
         throw std::runtime_error("The printer could not start the job");
     DrawSlipPage(painter, page_);
     QCoreApplication::processEvents();
-    if (progress->cancelled())
+    if (progress->cancelled()) {
         printer_->abort();
-    else
-        progress->setDone();
-    painter.end();
-    if (!progress->cancelled())
-        emit jobSent();
+        painter.end();
+        return;
+    }
+    progress->setDone();
+    // A job the printer or its spooler did not take is no printed slip.
+    if (!painter.end())
+        throw std::runtime_error("The print system did not take the job");
+    if (const QString refusal = SpoolerRefusal(*printer_); !refusal.isEmpty())
+        throw std::runtime_error(("The spooler refused the job: " + refusal).toStdString());
+    emit jobSent();
 }
 
 void TQRFM::Preview()

@@ -53,8 +53,9 @@ public:
 
     // Where jobs and "Salva PDF..." go; the main window hands on its own.
     void setOutput(ReportOutput output);
-    // Where "Salva PDF..." writes; empty means the user gave up.
-    QString ChoosePdfName(QWidget* parent) const;
+    // Where "Salva PDF..." writes, starting from `proposed`; empty means the
+    // user gave up.
+    QString ChoosePdfName(QWidget* parent, const QString& proposed) const;
 
 signals:
     // A job has been handed to the print system whole.

@@ -12,6 +12,7 @@ struct ReportOutput
 {
     // Jobs are written to this PDF file instead, printer or no printer.
     QString jobFile;
-    // Asks where "Salva PDF..." writes; an empty answer means the user gave up.
-    std::function<QString(QWidget* parent)> choosePdfName;
+    // Asks where "Salva PDF..." writes, starting from the proposed name; an
+    // empty answer means the user gave up. Replacing a file is asked after.
+    std::function<QString(QWidget* parent, const QString& proposed)> choosePdfName;
 };

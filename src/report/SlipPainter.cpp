@@ -1,11 +1,12 @@
 #include "report/SlipPainter.h"
 
+#include "report/PdfFile.h"
+
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <cmath>
 #include <stdexcept>
@@ -162,11 +163,14 @@ void DrawSlipPage(QPainter& painter, const SlipPage& page)
     painter.restore();
 }
 
-void WriteSlipPdf(QIODevice& device, const SlipPage& page, const QPageLayout& layout)
+void WriteSlipPdf(QIODevice& device, const SlipPage& page, const QPageLayout& layout,
+                  const QString& title)
 {
     QPdfWriter writer(&device);
     writer.setResolution(1200);
     writer.setCreator(QStringLiteral("ch8bis"));
+    if (!title.isEmpty())
+        writer.setTitle(title);
     writer.setPageLayout(layout);
     QPainter painter;
     if (!painter.begin(&writer))
@@ -176,22 +180,8 @@ void WriteSlipPdf(QIODevice& device, const SlipPage& page, const QPageLayout& la
         throw std::runtime_error("Cannot write the slip page as PDF");
 }
 
-void WriteSlipPdf(const QString& fileName, const SlipPage& page, const QPageLayout& layout)
+void WriteSlipPdf(const QString& fileName, const SlipPage& page, const QPageLayout& layout,
+                  const QString& title)
 {
-    // A failed write leaves no half PDF behind.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(
-            QStringLiteral("Cannot create %1: %2").arg(fileName, file.errorString()).toStdString());
-    WriteSlipPdf(file, page, layout);
-    // A short write at a full disk can pass unnoticed; the size on disk tells.
-    const qint64 written = file.pos();
-    if (!file.flush() || file.size() != written) {
-        file.cancelWriting();
-        throw std::runtime_error(
-            QStringLiteral("Cannot write %1: the disk is full").arg(fileName).toStdString());
-    }
-    if (!file.commit())
-        throw std::runtime_error(
-            QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()).toStdString());
+    SavePdfFile(fileName, [&](QIODevice& device) { WriteSlipPdf(device, page, layout, title); });
 }

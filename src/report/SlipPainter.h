@@ -31,8 +31,10 @@ QString FirstLineThatFits(const QString& text, qreal width,
 // is not filled, so a test can tell the white boxes from the paper.
 void DrawSlipPage(QPainter& painter, const SlipPage& page);
 
-// The page as a one-page PDF; throws std::runtime_error when it cannot be written.
+// The page as a one-page PDF with the given title; throws
+// std::runtime_error when it cannot be drawn, PdfSaveError (PdfFile.h) when
+// the file cannot be saved.
 void WriteSlipPdf(QIODevice& device, const SlipPage& page,
-                  const QPageLayout& layout = SlipPageLayout());
+                  const QPageLayout& layout = SlipPageLayout(), const QString& title = {});
 void WriteSlipPdf(const QString& fileName, const SlipPage& page,
-                  const QPageLayout& layout = SlipPageLayout());
+                  const QPageLayout& layout = SlipPageLayout(), const QString& title = {});

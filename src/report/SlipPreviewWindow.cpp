@@ -1,15 +1,22 @@
 #include "report/SlipPreviewWindow.h"
 
-#include "shell/FailureGuard.h"
+#include "report/PdfFile.h"
 #include "report/QREPU.h"
 #include "report/SlipPainter.h"
+#include "shell/FailureGuard.h"
+#include "shell/MessageDialogs.h"
 
 #include <QAction>
+#include <QDate>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrintPreviewWidget>
+#include <QPushButton>
+#include <QStandardPaths>
 #include <QToolBar>
 
 #include <stdexcept>
@@ -19,10 +26,29 @@ namespace {
 QAction* AddAction(QToolBar* bar, const char* name, const QString& text, QKeySequence shortcut = {})
 {
     QAction* action = bar->addAction(text);
+    // A tool button drops the dots that say the action opens a dialog,
+    // unless its text is given as it stands.
+    action->setIconText(text);
     action->setObjectName(QString::fromLatin1(name));
     if (!shortcut.isEmpty())
         action->setShortcut(shortcut);
     return action;
+}
+
+// The account as the slip shows it, for the proposed name and the title.
+QString SlipAccount(const SlipPage& page)
+{
+    const auto& table = SlipLabelTable();
+    for (int i = 0; i < SlipLabelCount; ++i)
+        if (table[i].shows == SlipField::CCNR && !page.labels[i].caption.trimmed().isEmpty())
+            return page.labels[i].caption;
+    return {};
+}
+
+QString DocumentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 } // namespace
@@ -86,18 +112,34 @@ void SlipPreviewWindow::setUpPrinter()
     QPrintDialog dialog(&form_->printer(), this);
     dialog.setObjectName(QStringLiteral("PrinterSetup"));
     dialog.setWindowTitle(QStringLiteral("Imposta stampante"));
+    // Here the dialog only chooses: its button must not promise a print.
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+        if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+            ok->setText(QStringLiteral("&Imposta"));
     if (dialog.exec() == QDialog::Accepted)
         view_->updatePreview();
 }
 
 void SlipPreviewWindow::savePdf()
 {
-    QString name = form_->ChoosePdfName(this);
+    const QString account = SlipAccount(form_->page());
+    QString name = form_->ChoosePdfName(
+        this, ProposedPdfName(DocumentsFolder(), account, QDate::currentDate()));
     if (name.isEmpty())
         return;
     if (QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".pdf");
+    if (QFileInfo(name).isFile() &&
+        ShowMessage(DialogKind::Confirmation,
+                    QStringLiteral("Il file %1 esiste già.\rSostituirlo con questo bollettino?")
+                        .arg(QDir::toNativeSeparators(name))) != DialogAnswer::Ok)
+        return;
     QPageLayout layout = form_->printer().pageLayout();
     layout.setMode(QPageLayout::FullPageMode);
-    WriteSlipPdf(name, form_->page(), layout);
+    try {
+        WriteSlipPdf(name, form_->page(), layout, SlipPdfTitle(account));
+    } catch (const PdfSaveError& failure) {
+        // Not the program's fault: the user can mend it and save again.
+        ShowMessage(DialogKind::Error, failure.text());
+    }
 }

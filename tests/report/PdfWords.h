@@ -85,3 +85,16 @@ inline QList<PdfPage> ReadPdfWords(const QString& pdfPath)
     }
     return pages;
 }
+
+// The document's title as poppler reads it; empty when it has none.
+inline QString PdfTitle(const QString& pdfPath)
+{
+    QProcess poppler;
+    poppler.start(QStringLiteral("pdfinfo"), {pdfPath});
+    if (!poppler.waitForFinished(30000) || poppler.exitCode() != 0)
+        return {};
+    for (const QString& line : QString::fromUtf8(poppler.readAllStandardOutput()).split(u'\n'))
+        if (line.startsWith(QStringLiteral("Title:")))
+            return line.mid(6).trimmed();
+    return {};
+}

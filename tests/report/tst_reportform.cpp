@@ -4,18 +4,23 @@
 #include "report/QREPU.h"
 #include "report/SlipPainter.h"
 #include "report/SlipPreviewWindow.h"
+#include "shell/ItalianTranslations.h"
 #include "shell/MessageDialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPrintPreviewWidget>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -51,7 +56,13 @@ private slots:
     void previewIsMaximisedAndNotModal();
     void previewPrintsTheLabelsAsTheyAreNow();
     void previewSavesTheSamePageAsPdf();
+    void savePdfAsksBeforeReplacing_data();
+    void savePdfAsksBeforeReplacing();
+    void savePdfSaysWhatFailed_data();
+    void savePdfSaysWhatFailed();
+    void toolbarShowsTheDotsOfItsDialogs();
     void printerSetupIsPresetAndKept();
+    void printerSetupSpeaksItalian();
 
 private:
     QString jobFile() const { return dir_.filePath(QStringLiteral("job.pdf")); }
@@ -231,11 +242,21 @@ void TestReportForm::previewSavesTheSamePageAsPdf()
 {
     TQRFM form;
     const QString chosen = dir_.filePath(QStringLiteral("bollettino"));
-    form.setOutput({QString(), [&](QWidget*) { return chosen; }});
+    QString proposed;
+    form.setOutput({QString(), [&](QWidget*, const QString& name) {
+                        proposed = name;
+                        return chosen;
+                    }});
     form.page()["QRCCNR11"].caption = QStringLiteral("1234567890");
     PlaceSlipLabels(form.page(), QStringLiteral("-10"), QStringLiteral("80"));
     WhenUp(form, [&] { form.previewWindow()->savePdfAction->trigger(); });
     form.Preview();
+    QCOMPARE(QFileInfo(proposed).fileName(),
+             QStringLiteral("bollettino-1234567890-%1.pdf")
+                 .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+    QVERIFY(QFileInfo(proposed).isAbsolute());
+    QCOMPARE(PdfTitle(chosen + QStringLiteral(".pdf")),
+             QStringLiteral("Bollettino CH8-BIS, c/c 1234567890"));
     const QList<PdfPage> pages = ReadPdfWords(chosen + QStringLiteral(".pdf"));
     QCOMPARE(pages.size(), 1);
     QVERIFY(pages.first().size.width() > pages.first().size.height());
@@ -243,6 +264,121 @@ void TestReportForm::previewSavesTheSamePageAsPdf()
     QCOMPARE(words.size(), 1);
     QVERIFY(qAbs(words.first().xMin / PointsPerMm - (5 + 684 * 25.4 / 96)) < 0.1);
     QVERIFY(qAbs(words.first().yMin / PointsPerMm - (5 - 7 * 25.4 / 96)) < 0.1);
+}
+
+void TestReportForm::savePdfAsksBeforeReplacing_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<DialogAnswer>("answer");
+    QTest::addColumn<bool>("replaced");
+    // The name typed without its suffix names the same file all the same.
+    QTest::newRow("without suffix, kept") << "slip"
+                                          << "slip.pdf" << true << DialogAnswer::Cancel << false;
+    QTest::newRow("without suffix, replaced") << "slip"
+                                              << "slip.pdf" << true << DialogAnswer::Ok << true;
+    QTest::newRow("with suffix, kept") << "slip.pdf"
+                                       << "slip.pdf" << true << DialogAnswer::Cancel << false;
+    QTest::newRow("new file, no question") << "new"
+                                           << "new.pdf" << false << DialogAnswer::Ok << true;
+}
+
+void TestReportForm::savePdfAsksBeforeReplacing()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(bool, exists);
+    QFETCH(DialogAnswer, answer);
+    QFETCH(bool, replaced);
+    const QString target = dir_.filePath(written);
+    QFile::remove(target);
+    if (exists) {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    TQRFM form;
+    form.setOutput({QString(), [&](QWidget*, const QString&) { return dir_.filePath(typed); }});
+    if (exists)
+        Dialogs::queueAnswer(answer);
+    WhenUp(form, [&] { form.previewWindow()->savePdfAction->trigger(); });
+    form.Preview();
+
+    QCOMPARE(Dialogs::history().size(), exists ? 1 : 0);
+    if (exists) {
+        QCOMPARE(Dialogs::history().first().kind, DialogKind::Confirmation);
+        QVERIFY(Dialogs::history().first().text.contains(QDir::toNativeSeparators(target)));
+    }
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(4) == "%PDF", replaced);
+}
+
+void TestReportForm::savePdfSaysWhatFailed_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("missing folder") << "nowhere/slip.pdf"
+                                    << "non esiste";
+    QTest::newRow("folder is a file") << "plain/slip.pdf"
+                                      << "non è una cartella";
+    QTest::newRow("name is a folder") << "folder.pdf"
+                                      << "è una cartella";
+    QTest::newRow("no permission") << "locked/slip.pdf"
+                                   << "permesso";
+}
+
+void TestReportForm::savePdfSaysWhatFailed()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, says);
+    QDir(dir_.path()).mkpath(QStringLiteral("folder.pdf"));
+    QDir(dir_.path()).mkpath(QStringLiteral("locked"));
+    QFile(dir_.filePath(QStringLiteral("locked")))
+        .setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const auto unlock = qScopeGuard([this] {
+        QFile(dir_.filePath(QStringLiteral("locked")))
+            .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                            QFileDevice::ExeOwner);
+    });
+    if (says == QStringLiteral("permesso") &&
+        QFileInfo(dir_.filePath(QStringLiteral("locked"))).isWritable())
+        QSKIP("this user may write anywhere");
+    QFile plain(dir_.filePath(QStringLiteral("plain")));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+
+    TQRFM form;
+    const QString target = dir_.filePath(name);
+    form.setOutput({QString(), [&](QWidget*, const QString&) { return target; }});
+    Dialogs::queueAnswer(DialogAnswer::Ok);
+    WhenUp(form, [&] { form.previewWindow()->savePdfAction->trigger(); });
+    form.Preview();
+
+    QCOMPARE(Dialogs::history().size(), 1);
+    const Dialogs::Shown shown = Dialogs::history().first();
+    QCOMPARE(shown.kind, DialogKind::Error);
+    QVERIFY2(shown.text.contains(says), qPrintable(shown.text));
+    QVERIFY2(!shown.text.contains(QStringLiteral("riavviare")), qPrintable(shown.text));
+    QVERIFY2(shown.text.contains(QDir::toNativeSeparators(QFileInfo(target).absolutePath())),
+             qPrintable(shown.text));
+}
+
+void TestReportForm::toolbarShowsTheDotsOfItsDialogs()
+{
+    TQRFM form;
+    QStringList shown;
+    WhenUp(form, [&] {
+        SlipPreviewWindow* preview = form.previewWindow();
+        auto* bar = preview->findChild<QToolBar*>(QStringLiteral("PreviewToolBar"));
+        QVERIFY(bar);
+        for (QAction* action : {preview->setupAction, preview->savePdfAction})
+            shown << qobject_cast<QToolButton*>(bar->widgetForAction(action))->text();
+    });
+    form.Preview();
+    QCOMPARE(shown,
+             (QStringList{QStringLiteral("Imposta stampante..."), QStringLiteral("Salva PDF...")}));
 }
 
 void TestReportForm::printerSetupIsPresetAndKept()
@@ -276,6 +412,27 @@ void TestReportForm::printerSetupIsPresetAndKept()
     QCOMPARE(form.printer().pageLayout().orientation(), QPageLayout::Landscape);
     form.Print();
     QCOMPARE(jobs.count(), 1);
+}
+
+void TestReportForm::printerSetupSpeaksItalian()
+{
+    InstallItalianTranslations();
+    TQRFM form;
+    QStringList buttons;
+    WhenUp(form, [&] {
+        QTimer::singleShot(0, qApp, [&] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            const auto answered = qScopeGuard([dialog] { dialog->reject(); });
+            auto* box = dialog->findChild<QDialogButtonBox*>();
+            QVERIFY(box);
+            for (auto role : {QDialogButtonBox::Ok, QDialogButtonBox::Cancel})
+                buttons << box->button(role)->text();
+        });
+        form.previewWindow()->setupAction->trigger();
+    });
+    form.Preview();
+    QCOMPARE(buttons, (QStringList{QStringLiteral("&Imposta"), QStringLiteral("Annulla")}));
 }
 
 QTEST_MAIN(TestReportForm)

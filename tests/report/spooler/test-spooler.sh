@@ -20,7 +20,7 @@ fail() {
 stampa=${1:?usage: test-spooler.sh <stampa-test-executable>}
 cupsd=$(PATH="$PATH:/usr/sbin:/sbin" command -v cupsd) || skip "no cupsd installed"
 lpadmin=$(PATH="$PATH:/usr/sbin:/sbin" command -v lpadmin) || skip "no lpadmin installed"
-for tool in lpstat cupsdisable ipptool timeout; do
+for tool in lpstat cupsdisable cupsreject cupsaccept ipptool timeout; do
   PATH="$PATH:/usr/sbin:/sbin" command -v "$tool" >/dev/null || skip "no $tool installed"
 done
 export PATH="$PATH:/usr/sbin:/sbin"
@@ -113,8 +113,8 @@ timeout 20 "$lpadmin" -d "$queue" >>"$dir/log/lpadmin" 2>&1 || skip "private que
 timeout 20 cupsdisable "$queue" || skip "private queue cannot be stopped"
 
 # The main window prints with three copies.
-CH8BIS_SPOOLER_QUEUE="$queue" CH8BIS_SPOOL_DIR="$dir/spool" timeout 30 "$stampa" ||
-  fail "STAMPA through the spooler"
+CH8BIS_SPOOLER_QUEUE="$queue" CH8BIS_SPOOL_DIR="$dir/spool" timeout 30 "$stampa" \
+  stampaSendsOneJobToTheDefaultQueue || fail "STAMPA through the spooler"
 
 uri="ipp://$(printf %s "$socket" | sed 's|/|%2F|g')/printers/$queue"
 cat >"$dir/jobs.test" <<'IPP'
@@ -155,3 +155,13 @@ case "$(value media)" in
   *) fail "media: expected A4, the job asks for '$(value media)'" ;;
 esac
 echo "PASS: one job, 3 copies, A4, a landscape page"
+
+# A queue that rejects jobs, then a spooler gone after the program started:
+# both bring the error message and count no job as printed.
+timeout 20 cupsreject "$queue" || skip "private queue cannot reject jobs"
+CH8BIS_SPOOLER_QUEUE="$queue" CH8BIS_SPOOLER_REFUSES=1 timeout 30 "$stampa" \
+  refusedJobShowsTheErrorMessage || fail "STAMPA on a queue that rejects jobs"
+timeout 20 cupsaccept "$queue" || fail "private queue cannot accept jobs again"
+CH8BIS_SPOOLER_QUEUE="$queue" CH8BIS_SPOOLER_REFUSES=1 CH8BIS_SPOOLER_PID="$daemon" timeout 30 \
+  "$stampa" refusedJobShowsTheErrorMessage || fail "STAMPA with the spooler gone"
+echo "PASS: a refused job and a gone spooler bring the error message"

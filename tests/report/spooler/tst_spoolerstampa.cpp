@@ -7,17 +7,49 @@
 #include "report/QREPU.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QSignalSpy>
+
+#include <csignal>
 
 class TestSpoolerStampa : public QObject
 {
     Q_OBJECT
 private slots:
     void stampaSendsOneJobToTheDefaultQueue();
+    // Run by the script once the queue rejects jobs, and once more with the
+    // spooler's process id, which the test ends after the window is up.
+    void refusedJobShowsTheErrorMessage();
 };
+
+namespace {
+
+const QString ErrorMessageText =
+    QStringLiteral("E' stato commesso un errore !\rChiudere e riavviare il programma");
+
+void FillAndPrint(TMainFM& w)
+{
+    w.CCNR->setText(QStringLiteral("1234567890"));
+    w.IMPORTO->setText(QStringLiteral("12345"));
+    w.CENTES->setText(QStringLiteral("67"));
+    w.INTEST1->setText(QStringLiteral("ROSSI"));
+    w.Edit3->setText(QStringLiteral("3"));
+    QTest::mouseClick(w.StampaBtn, Qt::LeftButton);
+}
+
+// Ends the spooler and waits until it is gone, socket and all.
+void EndSpooler(qint64 pid)
+{
+    ::kill(static_cast<pid_t>(pid), SIGTERM);
+    QTRY_VERIFY_WITH_TIMEOUT(::kill(static_cast<pid_t>(pid), 0) != 0 ||
+                                 !QFileInfo::exists(qEnvironmentVariable("CUPS_SERVER")),
+                             10000);
+}
+
+} // namespace
 
 void TestSpoolerStampa::stampaSendsOneJobToTheDefaultQueue()
 {
@@ -35,12 +67,7 @@ void TestSpoolerStampa::stampaSendsOneJobToTheDefaultQueue()
     app.create().setReportForm(&report);
     QVERIFY(app.start());
     TMainFM& w = app.window();
-    w.CCNR->setText(QStringLiteral("1234567890"));
-    w.IMPORTO->setText(QStringLiteral("12345"));
-    w.CENTES->setText(QStringLiteral("67"));
-    w.INTEST1->setText(QStringLiteral("ROSSI"));
-    w.Edit3->setText(QStringLiteral("3"));
-    QTest::mouseClick(w.StampaBtn, Qt::LeftButton);
+    FillAndPrint(w);
 
     QCOMPARE(jobs.count(), 1);
     QVERIFY(Dialogs::history().isEmpty());
@@ -58,6 +85,30 @@ void TestSpoolerStampa::stampaSendsOneJobToTheDefaultQueue()
     QVERIFY2(qAbs(size.width() - 297 * PointsPerMm) < 1 &&
                  qAbs(size.height() - 210 * PointsPerMm) < 1,
              qPrintable(QStringLiteral("page %1 x %2 pt").arg(size.width()).arg(size.height())));
+}
+
+void TestSpoolerStampa::refusedJobShowsTheErrorMessage()
+{
+    const QString queue = qEnvironmentVariable("CH8BIS_SPOOLER_QUEUE");
+    if (queue.isEmpty() || qEnvironmentVariableIsEmpty("CH8BIS_SPOOLER_REFUSES"))
+        QSKIP("needs the refusing spooler of test-spooler.sh");
+
+    AppFixture app;
+    TQRFM report;
+    QSignalSpy jobs(&report, &TQRFM::jobSent);
+    app.create().setReportForm(&report);
+    QVERIFY(app.start());
+    bool ok = false;
+    const qint64 spooler = qEnvironmentVariableIntValue("CH8BIS_SPOOLER_PID", &ok);
+    if (ok)
+        EndSpooler(spooler);
+
+    Dialogs::queueAnswer(DialogAnswer::Ok);
+    FillAndPrint(app.window());
+    QCOMPARE(jobs.count(), 0);
+    QCOMPARE(Dialogs::history().size(), 1);
+    QCOMPARE(Dialogs::history().first().kind, DialogKind::Error);
+    QCOMPARE(Dialogs::history().first().text, ErrorMessageText);
 }
 
 QTEST_MAIN(TestSpoolerStampa)
