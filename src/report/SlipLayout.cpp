@@ -3,7 +3,6 @@
 #include "amount/NumberText.h"
 
 #include <cstring>
-#include <stdexcept>
 
 namespace {
 
@@ -30,14 +29,6 @@ constexpr std::array<SlipLabelInfo, SlipLabelCount> Table = {{
     {"QRCAUS2", F::CAUSAL2, 308, 30, 0, L, A},     {"QRCAUS12", F::CAUSAL2, 126, 501, 0, L, A},
 }};
 
-int CheckedIndex(const char* name)
-{
-    const int index = SlipLabelIndex(name);
-    if (index < 0)
-        throw std::out_of_range(std::string("No slip label ") + name);
-    return index;
-}
-
 } // namespace
 
 const std::array<SlipLabelInfo, SlipLabelCount>& SlipLabelTable()
@@ -60,16 +51,6 @@ SlipPage::SlipPage()
         labels[i].top = Table[i].baseTop;
         labels[i].left = Table[i].baseLeft;
     }
-}
-
-SlipLabel& SlipPage::operator[](const char* name)
-{
-    return labels[CheckedIndex(name)];
-}
-
-const SlipLabel& SlipPage::operator[](const char* name) const
-{
-    return labels[CheckedIndex(name)];
 }
 
 void CopyFieldsToSlip(SlipPage& page, const std::function<QString(SlipField)>& fieldText)

@@ -60,8 +60,6 @@ struct SlipPage
     std::array<SlipLabel, SlipLabelCount> labels;
 
     SlipPage(); // base positions, empty captions
-    SlipLabel& operator[](const char* name);
-    const SlipLabel& operator[](const char* name) const;
 };
 
 // Sets every caption to the text of the field its label shows, as it is.

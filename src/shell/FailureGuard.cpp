@@ -17,16 +17,6 @@ void InstallFailureHandler(FailureHandler handler)
     installed() = std::move(handler);
 }
 
-bool FailureHandlerInstalled()
-{
-    return bool(installed());
-}
-
-void ResetFailureHandler()
-{
-    installed() = nullptr;
-}
-
 QString DefaultReportText(const QString& message)
 {
     if (!message.isEmpty() && message.back().unicode() > '.')

@@ -18,10 +18,9 @@ public:
 using FailureHandler = std::function<void(QObject* sender, const std::exception& failure)>;
 
 // The application-wide failure handler. Empty at start, when failures get the
-// default report (application title, stop sign, the failure's own message).
+// default report (application title, stop sign, the failure's own message);
+// installing an empty one brings the default report back.
 void InstallFailureHandler(FailureHandler handler);
-bool FailureHandlerInstalled();
-void ResetFailureHandler(); // for tests that start the program more than once
 void ReportFailure(QObject* sender, const std::exception& failure);
 
 // The default report's text: the message with a full stop added unless its

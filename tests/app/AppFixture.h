@@ -20,14 +20,14 @@ public:
     AppFixture() : previous_(QDir::currentPath())
     {
         QDir::setCurrent(dir_.path());
-        ResetFailureHandler();
+        InstallFailureHandler(nullptr);
         Dialogs::clearQueue();
         Dialogs::clearHistory();
     }
     ~AppFixture()
     {
         window_.reset();
-        ResetFailureHandler();
+        InstallFailureHandler(nullptr);
         Dialogs::clearQueue();
         QDir::setCurrent(previous_);
     }

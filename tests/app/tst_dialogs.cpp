@@ -136,7 +136,7 @@ private slots:
 
     void guardHandsFailuresToTheInstalledHandler()
     {
-        ResetFailureHandler();
+        InstallFailureHandler(nullptr);
         Dialogs::queueAnswer(DialogAnswer::Ok);
         bool after = false;
         Guarded(nullptr, [&] {
@@ -155,7 +155,7 @@ private slots:
         const int shown = int(Dialogs::history().size());
         Guarded(&sender, [] { throw SilentAbort(); });
         QCOMPARE(int(Dialogs::history().size()), shown);
-        ResetFailureHandler();
+        InstallFailureHandler(nullptr);
     }
 };
 

@@ -1,7 +1,7 @@
 #include "AppFixture.h"
 
-#include "shell/ApplicationTitle.h"
 #include "controls/SlipEdit.h"
+#include "shell/ApplicationTitle.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -114,11 +114,14 @@ private slots:
         QCOMPARE(Dialogs::history().size(), 1);
         QCOMPARE(Dialogs::history().first().kind, DialogKind::DefaultReport);
         QCOMPARE(Dialogs::history().first().text, QStringLiteral("File access denied."));
-        QVERIFY(!FailureHandlerInstalled());
         QVERIFY(!w.ModificaBtn->isHidden());
         QVERIFY(!w.Cancellabtn->isHidden());
 
         // Every later failure gets the same default report, with its own text.
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        ReportFailure(w.MostraBtn, std::runtime_error("Disk full"));
+        QCOMPARE(Dialogs::history().last().kind, DialogKind::DefaultReport);
+        QCOMPARE(Dialogs::history().last().text, QStringLiteral("Disk full."));
         Dialogs::queueAnswer(DialogAnswer::Ok);
         Dialogs::queueAnswer(DialogAnswer::Ok);
         QVERIFY(app.start());

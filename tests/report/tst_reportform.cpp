@@ -6,6 +6,7 @@
 #include "report/SlipPreviewWindow.h"
 #include "shell/ItalianTranslations.h"
 #include "shell/MessageDialogs.h"
+#include "SlipPageLabels.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -87,8 +88,8 @@ void TestReportForm::startsWithA4LandscapeAndOneCopy()
     QCOMPARE(layout.mode(), QPageLayout::FullPageMode);
     QCOMPARE(form.printer().copyCount(), 1);
     // Every label at its base position, no captions.
-    QCOMPARE(form.page()["QRCCNR11"].left, qint64(604));
-    QVERIFY(form.page()["QRCCNR11"].caption.isEmpty());
+    QCOMPARE(Label(form.page(), "QRCCNR11").left, qint64(604));
+    QVERIFY(Label(form.page(), "QRCCNR11").caption.isEmpty());
 }
 
 void TestReportForm::noPrinterPrintsAndShowsNothing()
@@ -99,7 +100,7 @@ void TestReportForm::noPrinterPrintsAndShowsNothing()
     QSignalSpy jobs(&form, &TQRFM::jobSent);
     int shown = 0;
     connect(&form, &TQRFM::progressShown, this, [&] { ++shown; });
-    form.page()["QRCCNR1"].caption = QStringLiteral("123");
+    Label(form.page(), "QRCCNR1").caption = QStringLiteral("123");
     form.Print();
     QCOMPARE(shown, 0);
     QCOMPARE(jobs.count(), 0);
@@ -114,7 +115,7 @@ void TestReportForm::noPrinterStillPrintsToAChosenFile()
     QSignalSpy jobs(&form, &TQRFM::jobSent);
     // What the printer setup stores when the user picks printing to a file.
     form.printer().setOutputFileName(jobFile());
-    form.page()["QRCCNR1"].caption = QStringLiteral("1234567890");
+    Label(form.page(), "QRCCNR1").caption = QStringLiteral("1234567890");
     form.Print();
     QCOMPARE(jobs.count(), 1);
     const QList<PdfPage> pages = ReadPdfWords(jobFile());
@@ -135,7 +136,7 @@ void TestReportForm::jobAsksForCopiesOnA4Landscape()
     TQRFM form;
     QSignalSpy jobs(&form, &TQRFM::jobSent);
     form.setOutput({jobFile(), {}});
-    form.page()["QRCCNR1"].caption = QStringLiteral("1234567890");
+    Label(form.page(), "QRCCNR1").caption = QStringLiteral("1234567890");
     form.setCopies(copies);
     form.Print();
     QCOMPARE(jobs.count(), 1);
@@ -223,10 +224,10 @@ void TestReportForm::previewPrintsTheLabelsAsTheyAreNow()
     QSignalSpy jobs(&form, &TQRFM::jobSent);
     form.setOutput({jobFile(), {}});
     form.setCopies(2);
-    form.page()["QRINTEST1"].caption = QStringLiteral("PRIMA");
+    Label(form.page(), "QRINTEST1").caption = QStringLiteral("PRIMA");
     WhenUp(form, [&] {
         // Changed while the preview is open: the print takes the labels as they are.
-        form.page()["QRINTEST1"].caption = QStringLiteral("DOPO");
+        Label(form.page(), "QRINTEST1").caption = QStringLiteral("DOPO");
         form.previewWindow()->printAction->trigger();
     });
     form.Preview();
@@ -247,7 +248,7 @@ void TestReportForm::previewSavesTheSamePageAsPdf()
                         proposed = name;
                         return chosen;
                     }});
-    form.page()["QRCCNR11"].caption = QStringLiteral("1234567890");
+    Label(form.page(), "QRCCNR11").caption = QStringLiteral("1234567890");
     PlaceSlipLabels(form.page(), QStringLiteral("-10"), QStringLiteral("80"));
     WhenUp(form, [&] { form.previewWindow()->savePdfAction->trigger(); });
     form.Preview();

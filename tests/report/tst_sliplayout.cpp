@@ -2,6 +2,7 @@
 #include "amount/NumberText.h"
 #include "report/SlipLayout.h"
 #include "report/SlipPainter.h"
+#include "SlipPageLabels.h"
 
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -135,11 +136,11 @@ void TestSlipLayout::copyFieldsFillsBothHalvesAsTyped()
     QCOMPARE(seen.size(), 13);
     for (int count : seen)
         QCOMPARE(count, 2);
-    QCOMPARE(page["QRCAUS11"].caption, QStringLiteral(" CAUSAL1 "));
-    QCOMPARE(page["QRLOC11"].caption, QStringLiteral(" LOCAL "));
+    QCOMPARE(Label(page, "QRCAUS11").caption, QStringLiteral(" CAUSAL1 "));
+    QCOMPARE(Label(page, "QRLOC11").caption, QStringLiteral(" LOCAL "));
     // Positions are left alone.
-    QCOMPARE(page["QRCCNR1"].top, qint64(3));
-    QCOMPARE(page["QRCCNR1"].left, qint64(102));
+    QCOMPARE(Label(page, "QRCCNR1").top, qint64(3));
+    QCOMPARE(Label(page, "QRCCNR1").left, qint64(102));
 }
 
 void TestSlipLayout::placeAddsCorrectionsToBasePositions_data()

@@ -3,6 +3,7 @@
 #include "PdfWords.h"
 #include "report/SlipLayout.h"
 #include "report/SlipPainter.h"
+#include "SlipPageLabels.h"
 
 #include <QImage>
 #include <QPainter>
@@ -128,10 +129,10 @@ void TestSlipPdf::amountsEndOneUnitBeforeTheCents()
     for (const QString& digits : {QStringLiteral("99999"), QStringLiteral("7")}) {
         SlipPage page;
         PlaceSlipLabels(page, QStringLiteral("15"), QStringLiteral("20"));
-        page[amountName.constData()].caption = digits;
+        Label(page, amountName.constData()).caption = digits;
         const PdfPage amountOnly = render(page);
-        page[amountName.constData()].caption.clear();
-        page[centsName.constData()].caption = QStringLiteral("05");
+        Label(page, amountName.constData()).caption.clear();
+        Label(page, centsName.constData()).caption = QStringLiteral("05");
         const PdfPage centsOnly = render(page);
 
         QCOMPARE(amountOnly.matching(digits).size(), 1);
@@ -189,8 +190,8 @@ void TestSlipPdf::fixedBoxesCutWhatIsTooWide()
     const SlipLabelInfo& fixed = LabelInfo(fixedName.constData());
 
     SlipPage page;
-    page[fixedName.constData()].caption = text;
-    page[fittingName.constData()].caption = text;
+    Label(page, fixedName.constData()).caption = text;
+    Label(page, fittingName.constData()).caption = text;
     const PdfPage read = render(page);
 
     const double boxLeft = SheetMm(fixed.baseLeft);
@@ -232,7 +233,7 @@ void TestSlipPdf::fixedBoxesCutWhatIsTooWide()
 void TestSlipPdf::pageIsOneA4Landscape()
 {
     SlipPage page;
-    page["QRCCNR1"].caption = QStringLiteral("123");
+    Label(page, "QRCCNR1").caption = QStringLiteral("123");
     const PdfPage read = render(page);
     // Qt writes A4 as 842 x 595 points.
     QVERIFY(qAbs(read.size.width() - 842) < 1);
@@ -248,7 +249,7 @@ void TestSlipPdf::whiteBoxesOnlyWhereTheyBelong()
     image.fill(QColor(128, 128, 128));
 
     SlipPage page;
-    page["QRINTEST1"].caption = QStringLiteral("    "); // blanks only: a box without ink
+    Label(page, "QRINTEST1").caption = QStringLiteral("    "); // blanks only: a box without ink
     {
         QPainter painter(&image);
         DrawSlipPage(painter, page);
@@ -258,18 +259,19 @@ void TestSlipPdf::whiteBoxesOnlyWhereTheyBelong()
                                 qRound(SheetMm(topUnits) / MmPerUnit));
     };
     const auto middleOf = [&](const char* name) {
-        const SlipLabel& label = page[name];
+        const SlipLabel& label = Label(page, name);
         return colourAt(double(label.left) + 0.5 * LabelInfo(name).width, double(label.top) + 8.5);
     };
     // Fixed boxes stay white without text, their whole width.
     for (const char* name : {"QRIMP1", "QRIMP11", "QRCENT1", "QRCENT11", "QRIMPLETT1", "QRCAP11"}) {
         QCOMPARE(middleOf(name), QColor(Qt::white));
-        QCOMPARE(colourAt(double(page[name].left) + LabelInfo(name).width - 2, page[name].top + 2),
+        QCOMPARE(colourAt(double(Label(page, name).left) + LabelInfo(name).width - 2,
+                          Label(page, name).top + 2),
                  QColor(Qt::white));
     }
     // Empty labels that fit their text leave the paper as it is.
     for (const char* name : {"QRCCNR1", "QRIMPLETT11", "QRESEG1", "QRCAP1", "QRLOC11"})
-        QCOMPARE(colourAt(double(page[name].left) + 2, double(page[name].top) + 8),
+        QCOMPARE(colourAt(double(Label(page, name).left) + 2, double(Label(page, name).top) + 8),
                  QColor(128, 128, 128));
     // Blanks make a box as wide as they are, and no wider.
     QCOMPARE(colourAt(30 + 2, 74 + 8), QColor(Qt::white));
