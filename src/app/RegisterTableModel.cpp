@@ -1,0 +1,136 @@
+#include "app/RegisterTableModel.h"
+
+#include "register/RegisterCatalogue.h"
+#include "register/RegisterReader.h"
+#include "register/RegisterSearch.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QPalette>
+
+#include <unordered_map>
+
+RegisterTableModel::RegisterTableModel(RegisterReader& reader, const RegisterCatalogue& catalogue,
+                                       QObject* parent)
+    : QAbstractTableModel(parent), reader_(reader), catalogue_(catalogue), cache_(CacheSize)
+{
+}
+
+int RegisterTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(records_.size());
+}
+
+int RegisterTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : RegisterColumnCount;
+}
+
+qint64 RegisterTableModel::recordAt(int row) const
+{
+    return row >= 0 && std::size_t(row) < records_.size() ? records_[std::size_t(row)] : -1;
+}
+
+bool RegisterTableModel::isDeletedRow(int row) const
+{
+    const qint64 record = recordAt(row);
+    return record >= 0 && record < catalogue_.size() && catalogue_.isDeleted(record);
+}
+
+const RegisterTableModel::CachedRow& RegisterTableModel::rowTexts(int row) const
+{
+    CachedRow& cached = cache_[std::size_t(row) % CacheSize];
+    if (cached.row == row)
+        return cached;
+    cached.row = row;
+    SlipRecord record;
+    if (!reader_.read(recordAt(row), record)) {
+        // The file became shorter since it was searched: the row shows empty
+        // until the window follows the register.
+        cached.cells.fill(QString());
+        return cached;
+    }
+    for (int column = 0; column < RegisterColumnCount; ++column)
+        cached.cells[std::size_t(column)] = RegisterCellText(record, RegisterColumn(column));
+    return cached;
+}
+
+QVariant RegisterTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const auto column = RegisterColumn(index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return rowTexts(index.row()).cells[std::size_t(index.column())];
+    case Qt::TextAlignmentRole:
+        if (column == RegisterColumn::Numero || column == RegisterColumn::Importo)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    case Qt::ForegroundRole:
+        if (isDeletedRow(index.row()))
+            return QBrush(QPalette().color(QPalette::Disabled, QPalette::Text));
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant RegisterTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= RegisterColumnCount)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return RegisterColumnTitle(RegisterColumn(section));
+}
+
+void RegisterTableModel::forgetTexts()
+{
+    for (CachedRow& row : cache_)
+        row.row = -1;
+    if (!records_.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, RegisterColumnCount - 1));
+}
+
+void RegisterTableModel::setRecords(std::vector<qint64> records)
+{
+    beginResetModel();
+    records_ = std::move(records);
+    if (sortColumn_ >= 0)
+        SortSlips(reader_, catalogue_, records_, RegisterColumn(sortColumn_),
+                  sortOrder_ == Qt::DescendingOrder);
+    for (CachedRow& row : cache_)
+        row.row = -1;
+    endResetModel();
+}
+
+void RegisterTableModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= RegisterColumnCount)
+        return;
+    sortColumn_ = column;
+    sortOrder_ = order;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<qint64> keptRecords;
+    std::unordered_map<qint64, int> wanted; // record -> new row, for the indexes kept
+    for (const QModelIndex& kept : before) {
+        keptRecords.push_back(recordAt(kept.row()));
+        wanted.emplace(keptRecords.back(), -1);
+    }
+    SortSlips(reader_, catalogue_, records_, RegisterColumn(column), order == Qt::DescendingOrder);
+    if (!wanted.empty())
+        for (std::size_t row = 0; row < records_.size(); ++row)
+            if (auto found = wanted.find(records_[row]); found != wanted.end())
+                found->second = int(row);
+    QModelIndexList after;
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        const int row = wanted[keptRecords[std::size_t(i)]];
+        after.append(row < 0 ? QModelIndex() : index(row, before[i].column()));
+    }
+    changePersistentIndexList(before, after);
+    for (CachedRow& row : cache_)
+        row.row = -1;
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "register/RegisterColumns.h"
+
+#include <QAbstractTableModel>
+#include <QString>
+
+#include <array>
+#include <vector>
+
+class RegisterCatalogue;
+class RegisterReader;
+
+// The slips of the register window, one row each, in the order shown. Holds
+// only record indices; a row's texts are read and decoded when the view asks
+// for them, so a register of a million slips costs a few megabytes.
+class RegisterTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    RegisterTableModel(RegisterReader& reader, const RegisterCatalogue& catalogue,
+                       QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    // Sorts the rows shown and keeps every later set of rows in that order.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // The rows in file order; sorted here if a sort was asked for.
+    void setRecords(std::vector<qint64> records);
+    const std::vector<qint64>& records() const { return records_; }
+    qint64 recordAt(int row) const; // -1 for no row
+    bool isDeletedRow(int row) const;
+    // Texts read anew the next time they are shown (the register changed).
+    void forgetTexts();
+
+    int sortColumn() const { return sortColumn_; }
+    Qt::SortOrder sortOrder() const { return sortOrder_; }
+
+private:
+    struct CachedRow
+    {
+        int row = -1;
+        std::array<QString, RegisterColumnCount> cells;
+    };
+    const CachedRow& rowTexts(int row) const;
+
+    static constexpr int CacheSize = 512;
+    RegisterReader& reader_;
+    const RegisterCatalogue& catalogue_;
+    std::vector<qint64> records_;
+    int sortColumn_ = -1;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    mutable std::vector<CachedRow> cache_;
+};

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "register/RegisterCatalogue.h"
+#include "register/RegisterReader.h"
+#include "register/RegisterSearch.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class QCheckBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QTimer;
+class RegisterTableModel;
+class RegisterWatcher;
+class SlipFile;
+
+// The "Registro" window: every slip of the register in a table to search,
+// sort, open, duplicate and restore. It follows the register on disk, whoever
+// writes it, keeping the search, the order and the selection.
+class RegisterWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    // `file` is the register the main window works on: restoring a slip goes
+    // through it. The window's size is kept in `sizesPath` (an ini file).
+    RegisterWindow(SlipFile& file, QString sizesPath, QWidget* parent = nullptr);
+    ~RegisterWindow() override;
+
+    // Reads the register again and searches anew.
+    void reload();
+    // Looks at the register on disk and shows what changed; the window does
+    // this by itself whenever the file changes while it is shown.
+    void follow();
+
+    // Records of the rows shown and of the rows selected, in the order shown.
+    const std::vector<qint64>& shownRecords() const;
+    std::vector<qint64> selectedRecords() const;
+    qint64 currentRecord() const; // -1 when no row is current
+
+    // The row of buttons under the table, for more actions on the slips.
+    QHBoxLayout* actionRow() const { return actions_; }
+
+    // Handlers
+    void ApriBtnClick();
+    void DuplicaBtnClick();
+    void RipristinaBtnClick();
+
+    QLineEdit* FiltroEdit;
+    QLineEdit* ImportoDa;
+    QLineEdit* ImportoA;
+    QCheckBox* CancellatiBox;
+    QTableView* RegistroView;
+    QLabel* RiepilogoLabel;
+    QPushButton* ApriBtn;
+    QPushButton* DuplicaBtn;
+    QPushButton* RipristinaBtn;
+
+signals:
+    // A slip to load into the main window as its list line would.
+    void openRequested(qint64 record);
+    // A slip to load into the main window as a new one.
+    void duplicateRequested(qint64 record);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void search(bool mayNarrow);
+    void showFound(RegisterFound found);
+    void updateButtons();
+    void saveSize();
+    RegisterSearch currentSearch(bool* boundsOk) const;
+
+    SlipFile& file_;
+    QString sizesPath_;
+    RegisterReader reader_;
+    RegisterCatalogue catalogue_;
+    RegisterTableModel* model_ = nullptr;
+    QHBoxLayout* actions_ = nullptr;
+    RegisterWatcher* watcher_ = nullptr;
+    QTimer* sizeTimer_ = nullptr;
+
+    // The last search and what it found, in file order: a search that only
+    // adds letters looks at these slips alone.
+    RegisterSearch lastSearch_;
+    std::vector<qint64> lastFound_;
+    bool searched_ = false;
+};

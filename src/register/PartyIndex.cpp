@@ -1,0 +1,147 @@
+#include "register/PartyIndex.h"
+
+#include "register/SearchFold.h"
+#include "register/SlipRecord.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+// The folded text without the blanks around it: "  Rossi " and "ROSSI" are one.
+void KeyOf(std::string_view stored, std::string& key)
+{
+    key.clear();
+    std::size_t begin = 0;
+    std::size_t end = stored.size();
+    while (begin < end && std::uint8_t(stored[begin]) <= 32)
+        ++begin;
+    while (end > begin && std::uint8_t(stored[end - 1]) <= 32)
+        --end;
+    for (std::size_t i = begin; i < end; ++i)
+        key.push_back(char(SearchFold::foldByte(std::uint8_t(stored[i]))));
+}
+
+std::size_t ReasonOf(const SlipRecord& record)
+{
+    std::string both(record.stored(SlipField::CAUSAL1));
+    both.push_back('\n');
+    both.append(record.stored(SlipField::CAUSAL2));
+    return std::hash<std::string>{}(both);
+}
+
+SlipField NameField(PartyIndex::Kind kind)
+{
+    switch (kind) {
+    case PartyIndex::Kind::Payee:
+        return SlipField::INTEST1;
+    case PartyIndex::Kind::Payer:
+        return SlipField::ESEG1;
+    case PartyIndex::Kind::Account:
+        return SlipField::CCNR;
+    }
+    return SlipField::INTEST1;
+}
+
+SlipField DetailField(PartyIndex::Kind kind)
+{
+    switch (kind) {
+    case PartyIndex::Kind::Payee:
+        return SlipField::CCNR;
+    case PartyIndex::Kind::Payer:
+        return SlipField::LOCAL;
+    case PartyIndex::Kind::Account:
+        return SlipField::INTEST1;
+    }
+    return SlipField::CCNR;
+}
+
+} // namespace
+
+void PartyIndex::clear()
+{
+    for (List& list : lists_) {
+        list.entries.clear();
+        list.byKey.clear();
+    }
+    read_ = 0;
+}
+
+void PartyIndex::add(qint64 index, const SlipRecord& record)
+{
+    read_ = index + 1;
+    if (record.isDeleted())
+        return;
+    const std::size_t reason = ReasonOf(record);
+    for (Kind kind : {Kind::Payee, Kind::Payer, Kind::Account}) {
+        KeyOf(record.stored(NameField(kind)), key_);
+        if (key_.empty())
+            continue;
+        List& list = lists_[int(kind)];
+        const auto found = list.byKey.find(key_);
+        if (found == list.byKey.end()) {
+            list.byKey.emplace(key_, list.entries.size());
+            list.entries.push_back({key_, index, reason, false});
+            continue;
+        }
+        Entry& entry = list.entries[found->second];
+        entry.newest = index;
+        entry.mixed = entry.mixed || entry.reason != reason;
+    }
+}
+
+bool PartyIndex::follow(RegisterReader& reader)
+{
+    const RegisterStamp now = StampOf(reader.path());
+    if (now == stamp_)
+        return false;
+    // Only slips saved since, when the same file just grew; a change made in
+    // the same moment as a save shows in the offers' texts, which are read
+    // afresh, and in the names at the next change.
+    const bool onlySaved = now.exists && stamp_.exists && now.device == stamp_.device &&
+                           now.file == stamp_.file && now.size > stamp_.size &&
+                           stamp_.size / SlipRecordSize == read_;
+    if (!onlySaved) {
+        clear();
+        reader.reopen();
+    }
+    stamp_ = now;
+    reader.scan(read_, [this](qint64 index, const SlipRecord& record) { add(index, record); });
+    return true;
+}
+
+const PartyIndex::Entry* PartyIndex::payeeOf(const SlipRecord& record) const
+{
+    std::string key;
+    KeyOf(record.stored(SlipField::INTEST1), key);
+    const List& payees = lists_[int(Kind::Payee)];
+    const auto found = payees.byKey.find(key);
+    return found == payees.byKey.end() ? nullptr : &payees.entries[found->second];
+}
+
+std::vector<PartyIndex::Offer> PartyIndex::offers(RegisterReader& reader, Kind kind,
+                                                  QStringView typed, std::size_t limit) const
+{
+    const QByteArray needle = SearchFold::foldText(typed.trimmed());
+    if (needle.isEmpty() || limit == 0)
+        return {};
+    const std::string_view wanted(needle.constData(), std::size_t(needle.size()));
+    std::vector<const Entry*> found;
+    for (const Entry& entry : lists_[int(kind)].entries)
+        if (entry.folded.find(wanted) != std::string::npos)
+            found.push_back(&entry);
+    const std::size_t shown = std::min(limit, found.size());
+    std::partial_sort(found.begin(), found.begin() + std::ptrdiff_t(shown), found.end(),
+                      [](const Entry* a, const Entry* b) { return a->newest > b->newest; });
+
+    std::vector<Offer> offers;
+    SlipRecord record;
+    for (std::size_t i = 0; i < shown; ++i) {
+        if (!reader.read(found[i]->newest, record))
+            continue; // the register became shorter: the next key brings the index up
+        const Entry* payee = kind == Kind::Payee ? found[i] : payeeOf(record);
+        offers.push_back({found[i]->newest, record.text(NameField(kind)),
+                          record.text(DetailField(kind)), payee && !payee->mixed});
+    }
+    return offers;
+}

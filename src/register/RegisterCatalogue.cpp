@@ -1,0 +1,58 @@
+#include "register/RegisterCatalogue.h"
+
+#include "register/SlipAmount.h"
+
+namespace {
+
+qint32 NumberOf(const SlipRecord& record)
+{
+    const std::string_view text = record.stored(SlipField::NUMERO);
+    if (text.empty())
+        return -1;
+    qint32 value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+} // namespace
+
+void RegisterCatalogue::add(qint64 index, const SlipRecord& record)
+{
+    const std::size_t at = std::size_t(index);
+    if (at >= deleted_.size()) {
+        deleted_.resize(at + 1);
+        cents_.resize(at + 1);
+        numbers_.resize(at + 1);
+    }
+    deleted_[at] = record.isDeleted();
+    cents_[at] = SlipAmount::centsOf(record);
+    numbers_[at] = NumberOf(record);
+}
+
+void RegisterCatalogue::load(RegisterReader& reader)
+{
+    stamp_ = StampOf(reader.path());
+    reader.reopen();
+    deleted_.clear();
+    cents_.clear();
+    numbers_.clear();
+    const qint64 expected = reader.count();
+    deleted_.reserve(std::size_t(expected));
+    cents_.reserve(std::size_t(expected));
+    numbers_.reserve(std::size_t(expected));
+    reader.scan(0, [this](qint64 index, const SlipRecord& record) { add(index, record); });
+}
+
+bool RegisterCatalogue::follow(RegisterReader& reader)
+{
+    if (StampOf(reader.path()) == stamp_)
+        return false;
+    // Read whole even after a save: another program may have changed a slip
+    // in the same moment, and a read costs little more than the file's size.
+    load(reader);
+    return true;
+}

@@ -1,0 +1,90 @@
+#include "register/RegisterReader.h"
+
+#include <algorithm>
+
+static_assert(sizeof(SlipRecord) == SlipRecordSize, "records are read straight into the struct");
+
+namespace {
+
+constexpr qint64 BlockRecords = 3072; // about a megabyte
+
+} // namespace
+
+RegisterReader::RegisterReader(QString path) : path_(std::move(path)) {}
+
+bool RegisterReader::ensureOpen()
+{
+    if (file_.isOpen())
+        return true;
+    file_.setFileName(path_);
+    return file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+void RegisterReader::reopen()
+{
+    file_.close();
+}
+
+qint64 RegisterReader::count() const
+{
+    const RegisterStamp stamp = StampOf(path_);
+    return stamp.exists ? stamp.size / SlipRecordSize : 0;
+}
+
+bool RegisterReader::read(qint64 index, SlipRecord& record)
+{
+    if (index < 0 || !ensureOpen() || !file_.seek(index * SlipRecordSize))
+        return false;
+    return file_.read(reinterpret_cast<char*>(record.bytes.data()), SlipRecordSize) ==
+           SlipRecordSize;
+}
+
+qint64 RegisterReader::readBlock(qint64 first, qint64 records)
+{
+    block_.resize(std::size_t(records));
+    if (!file_.seek(first * SlipRecordSize))
+        return 0;
+    const qint64 got = file_.read(reinterpret_cast<char*>(block_.data()), records * SlipRecordSize);
+    return got < 0 ? 0 : got / SlipRecordSize;
+}
+
+void RegisterReader::scan(qint64 from, const Visit& visit)
+{
+    if (!ensureOpen())
+        return;
+    const qint64 count = this->count();
+    for (qint64 first = std::max<qint64>(from, 0); first < count;) {
+        const qint64 got = readBlock(first, std::min(BlockRecords, count - first));
+        for (qint64 k = 0; k < got; ++k)
+            visit(first + k, block_[std::size_t(k)]);
+        if (got == 0)
+            return;
+        first += got;
+    }
+}
+
+void RegisterReader::scanSome(const std::vector<qint64>& indices, const Visit& visit)
+{
+    if (!ensureOpen() || indices.empty())
+        return;
+    const qint64 count = this->count();
+    std::size_t at = 0;
+    while (at < indices.size()) {
+        const qint64 first = indices[at];
+        if (first < 0 || first >= count)
+            return;
+        // One read covers the next indices while they lie close together.
+        std::size_t last = at;
+        while (last + 1 < indices.size() && indices[last + 1] < count &&
+               indices[last + 1] - first < BlockRecords)
+            ++last;
+        const qint64 span = indices[last] - first + 1;
+        const qint64 got = readBlock(first, span);
+        for (; at <= last; ++at) {
+            const qint64 k = indices[at] - first;
+            if (k >= got)
+                return;
+            visit(indices[at], block_[std::size_t(k)]);
+        }
+    }
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "register/SlipRecord.h"
+#include "register/SystemFile.h"
+
+#include <QFile>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+// One state of the register file: a save makes it longer, a change or a
+// delete gives it a new modification time, a file put in its place another
+// identity.
+using RegisterStamp = FileSignature;
+inline RegisterStamp StampOf(const QString& path)
+{
+    return SignatureOf(path);
+}
+
+// The register read on its own handle, for the windows that search and offer
+// what it holds: never touches the record buffer the register operations work
+// in, never writes. A file shorter than it was counted ends a scan quietly.
+class RegisterReader
+{
+public:
+    explicit RegisterReader(QString path);
+
+    const QString& path() const { return path_; }
+    qint64 count() const; // whole records now in the file
+
+    // The record at index; false when it is not (or no longer) there.
+    bool read(qint64 index, SlipRecord& record);
+
+    using Visit = std::function<void(qint64 index, const SlipRecord& record)>;
+    // Records from `from` to the end, in large blocks.
+    void scan(qint64 from, const Visit& visit);
+    // The records at the given indices, ascending, in large blocks.
+    void scanSome(const std::vector<qint64>& indices, const Visit& visit);
+
+    // Drops the handle: the next read opens the file by its name again.
+    void reopen();
+
+private:
+    bool ensureOpen();
+    qint64 readBlock(qint64 first, qint64 records);
+
+    QString path_;
+    QFile file_;
+    std::vector<SlipRecord> block_;
+};

@@ -1,0 +1,233 @@
+#include "RecordBytes.h"
+
+#include "app/RegisterTableModel.h"
+#include "app/RegisterWindow.h"
+#include "register/SlipFile.h"
+#include "shell/FailureGuard.h"
+#include "shell/MessageDialogs.h"
+
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace RecordBytes;
+
+// The register window on a real register file: what it shows, how it
+// searches and sorts, and how it follows the file while another writer works.
+class TestRegisterWindow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString path_;
+    std::unique_ptr<SlipFile> file_;
+    std::unique_ptr<RegisterWindow> w_;
+    std::unique_ptr<QAbstractItemModelTester> tester_;
+    int failures_ = 0;
+
+    QString sizes() const { return dir_->filePath(QStringLiteral("Registro.ini")); }
+
+    void open()
+    {
+        file_ = std::make_unique<SlipFile>(path_);
+        file_->OpenSlipFile();
+        w_ = std::make_unique<RegisterWindow>(*file_, sizes());
+        tester_ = std::make_unique<QAbstractItemModelTester>(
+            w_->RegistroView->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        w_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
+    }
+
+    QAbstractItemModel* model() const { return w_->RegistroView->model(); }
+    QString cell(int row, int column) const
+    {
+        return model()->data(model()->index(row, column)).toString();
+    }
+    QStringList column(int column) const
+    {
+        QStringList texts;
+        for (int row = 0; row < model()->rowCount(); ++row)
+            texts << cell(row, column);
+        return texts;
+    }
+    void clickHeader(int section)
+    {
+        QHeaderView* header = w_->RegistroView->horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(section) + 5, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    }
+    void selectRow(int row)
+    {
+        QTableView* view = w_->RegistroView;
+        const QRect cellRect = view->visualRect(model()->index(row, 1));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellRect.center());
+    }
+
+private slots:
+    void init()
+    {
+        dir_ = std::make_unique<QTemporaryDir>();
+        path_ = dir_->filePath(QStringLiteral("salvatox1.dati"));
+        WriteFile(path_, {Live("0", {{"INTEST1", "COMUNE DI TORINO"},
+                                     {"CCNR", "1111"},
+                                     {"IMPORTO", "1180"},
+                                     {"CENTES", "50"},
+                                     {"ESEG1", "Rossi Mario"},
+                                     {"LOCAL", "CITT\xC0"}}),
+                          Live("1", {{"INTEST1", "Acea"}, {"IMPORTO", "90"}, {"CENTES", "00"}}),
+                          Deleted("2", {{"INTEST1", "Enel"}, {"IMPORTO", "7"}}),
+                          Live("3", {{"INTEST1", "Comune di Ivrea"}, {"IMPORTO", "9"}})});
+        ResetFailureHandler();
+        failures_ = 0;
+        InstallFailureHandler([this](QObject*, const std::exception&) { ++failures_; });
+        Dialogs::clearQueue();
+        Dialogs::clearHistory();
+        open();
+    }
+    void cleanup()
+    {
+        tester_.reset();
+        w_.reset();
+        file_.reset();
+        ResetFailureHandler();
+        QCOMPARE(failures_, 0);
+        QCOMPARE(Dialogs::queuedAnswers(), 0);
+    }
+
+    void showsTheLiveSlips()
+    {
+        QCOMPARE(w_->windowTitle(), QStringLiteral("Registro"));
+        QCOMPARE(column(0), (QStringList{"0", "1", "3"}));
+        QCOMPARE(cell(0, 2), QStringLiteral("1.180,50"));
+        QCOMPARE(cell(0, 8), QStringLiteral("CITTÀ"));
+        QCOMPARE(w_->RiepilogoLabel->text(),
+                 QStringLiteral("3 bollettini, totale \u20ac 1.279,50"));
+    }
+
+    void typedWordsAndAmountRange()
+    {
+        QTest::keyClicks(w_->FiltroEdit, QStringLiteral("citta"));
+        QCOMPARE(column(0), (QStringList{"0"}));
+        w_->FiltroEdit->clear();
+        QTest::keyClicks(w_->FiltroEdit, QStringLiteral("comune"));
+        QCOMPARE(column(0), (QStringList{"0", "3"}));
+        QTest::keyClicks(w_->ImportoA, QStringLiteral("100"));
+        QCOMPARE(column(0), (QStringList{"3"}));
+        QCOMPARE(w_->RiepilogoLabel->text(), QStringLiteral("1 bollettino, totale \u20ac 9,00"));
+        // A bound that is no amount is left out, and shown so.
+        QTest::keyClicks(w_->ImportoA, QStringLiteral("x"));
+        QCOMPARE(column(0), (QStringList{"0", "3"}));
+        QVERIFY(w_->ImportoA->toolTip().startsWith(QStringLiteral("Non è un importo")));
+    }
+
+    void headersSortAsNumbersAndTexts()
+    {
+        clickHeader(2);
+        QCOMPARE(column(2), (QStringList{"9,00", "90,00", "1.180,50"}));
+        clickHeader(2);
+        QCOMPARE(column(2), (QStringList{"1.180,50", "90,00", "9,00"}));
+        clickHeader(3);
+        QCOMPARE(column(3), (QStringList{"Acea", "Comune di Ivrea", "COMUNE DI TORINO"}));
+        // The order holds for what a later search finds.
+        QTest::keyClicks(w_->FiltroEdit, QStringLiteral("comune"));
+        QCOMPARE(column(3), (QStringList{"Comune di Ivrea", "COMUNE DI TORINO"}));
+    }
+
+    void deletedShownGreyedAndRestored()
+    {
+        QVERIFY(!w_->RipristinaBtn->isVisible());
+        w_->CancellatiBox->click();
+        QCOMPARE(column(0), (QStringList{"0", "1", "2", "3"}));
+        QVERIFY(w_->RiepilogoLabel->text().contains(QStringLiteral("(1 cancellati)")));
+        QCOMPARE(model()->data(model()->index(2, 0), Qt::ForegroundRole).isValid(), true);
+        QCOMPARE(model()->data(model()->index(1, 0), Qt::ForegroundRole).isValid(), false);
+        selectRow(2);
+        QVERIFY(w_->RipristinaBtn->isEnabled());
+        QVERIFY(!w_->ApriBtn->isEnabled());
+
+        const QByteArray before = ReadFile(path_);
+        Dialogs::queueAnswer(DialogAnswer::Cancel);
+        w_->RipristinaBtn->click();
+        QCOMPARE(ReadFile(path_), before);
+
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        w_->RipristinaBtn->click();
+        QCOMPARE(Dialogs::history().back().text,
+                 QStringLiteral("Volete ripristinare il bollettino N. 2 ?"));
+        QByteArray expected = before;
+        expected[2 * Size + 1] = ' '; // STATO blank again, every other byte as it was
+        QCOMPARE(ReadFile(path_), expected);
+        QVERIFY(!w_->RipristinaBtn->isEnabled());
+        QCOMPARE(w_->currentRecord(), qint64(2)); // the row stays current
+    }
+
+    // Another program brought the slip back and changed it after the window
+    // showed it deleted: nothing is written over its work.
+    void restoreChecksTheDisk()
+    {
+        w_->CancellatiBox->click();
+        selectRow(2);
+        QByteArray file = ReadFile(path_);
+        file.replace(2 * Size, Size, Live("2", {{"INTEST1", "Enel Energia"}}));
+        WriteFile(path_, {file});
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        Dialogs::queueAnswer(DialogAnswer::Ok); // the notice
+        w_->RipristinaBtn->click();
+        QCOMPARE(ReadFile(path_), file);
+        QCOMPARE(Dialogs::history().back().kind, DialogKind::Notice);
+        QCOMPARE(cell(2, 3), QStringLiteral("Enel Energia")); // and the window has followed
+    }
+
+    void followsTheFileKeepingSearchAndSelection()
+    {
+        QTest::keyClicks(w_->FiltroEdit, QStringLiteral("comune"));
+        selectRow(1);
+        QCOMPARE(w_->selectedRecords(), std::vector<qint64>{3});
+        QByteArray file = ReadFile(path_);
+        file += Live("4", {{"INTEST1", "Comune di Asti"}});
+        file.replace(0, Size, Deleted("0", {{"INTEST1", "COMUNE DI TORINO"}}));
+        WriteFile(path_, {file});
+        QTRY_COMPARE_WITH_TIMEOUT(column(0), (QStringList{"3", "4"}), 1000);
+        QCOMPARE(w_->selectedRecords(), std::vector<qint64>{3});
+        QCOMPARE(w_->FiltroEdit->text(), QStringLiteral("comune"));
+    }
+
+    void openAndDuplicateAskTheMainWindow()
+    {
+        QSignalSpy opened(w_.get(), &RegisterWindow::openRequested);
+        QSignalSpy duplicated(w_.get(), &RegisterWindow::duplicateRequested);
+        clickHeader(0);
+        clickHeader(0); // 3, 1, 0
+        selectRow(1);
+        QTest::keyClick(w_->RegistroView, Qt::Key_Return);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(opened.at(0).at(0).toLongLong(), qint64(1));
+        const QPoint first = w_->RegistroView->visualRect(model()->index(0, 1)).center();
+        QTest::mouseClick(w_->RegistroView->viewport(), Qt::LeftButton, {}, first);
+        QTest::mouseDClick(w_->RegistroView->viewport(), Qt::LeftButton, {}, first);
+        QCOMPARE(opened.size(), 2);
+        QCOMPARE(opened.at(1).at(0).toLongLong(), qint64(3));
+        w_->DuplicaBtn->click();
+        QCOMPARE(duplicated.size(), 1);
+        QCOMPARE(duplicated.at(0).at(0).toLongLong(), qint64(3));
+    }
+
+    void remembersItsSize()
+    {
+        w_->resize(640, 410);
+        w_->hide();
+        w_ = std::make_unique<RegisterWindow>(*file_, sizes());
+        QCOMPARE(w_->size(), QSize(640, 410));
+        tester_.reset();
+    }
+};
+
+QTEST_MAIN(TestRegisterWindow)
+#include "tst_register_window.moc"

@@ -1,0 +1,408 @@
+#include "app/RecordBytes.h"
+
+#include "register/PartyIndex.h"
+#include "register/RegisterCatalogue.h"
+#include "register/RegisterColumns.h"
+#include "register/RegisterReader.h"
+#include "register/RegisterSearch.h"
+#include "register/SearchFold.h"
+#include "register/SlipAmount.h"
+#include "register/SlipMatcher.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstring>
+
+using namespace RecordBytes;
+
+namespace {
+
+SlipRecord Record(const QByteArray& bytes)
+{
+    SlipRecord record;
+    std::memcpy(record.bytes.data(), bytes.constData(), SlipRecordSize);
+    return record;
+}
+
+QByteArray Cp(const char* utf8)
+{
+    QByteArray bytes;
+    for (QChar c : QString::fromUtf8(utf8))
+        bytes.append(char(c.unicode() <= 0xFF ? c.unicode() : '?'));
+    return bytes;
+}
+
+void Append(const QString& path, const QList<QByteArray>& records)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::Append));
+    for (const QByteArray& record : records)
+        file.write(record);
+}
+
+void Overwrite(const QString& path, int index, const QByteArray& record)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    file.seek(qint64(index) * Size);
+    file.write(record);
+}
+
+std::vector<qint64> Records(std::initializer_list<qint64> list)
+{
+    return std::vector<qint64>(list);
+}
+
+} // namespace
+
+// The search, order and offers of the register window and the drop-downs,
+// on small registers written byte by byte.
+class TestRegisterSearch : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString path_;
+
+    // Five slips as an office keeps them: two payees, one slip deleted, one
+    // amount that another program wrote as letters.
+    void writeFixture()
+    {
+        WriteFile(path_, {Live("0", {{"INTEST1", "COMUNE DI TORINO"},
+                                     {"CCNR", "1111"},
+                                     {"IMPORTO", "1180"},
+                                     {"CENTES", "50"},
+                                     {"CAUSAL1", "TARI rata 1"},
+                                     {"ESEG1", "Rossi Mario"},
+                                     {"LOCAL", Cp("Città")}}),
+                          Live("1", {{"INTEST1", "Condominio Verdi"},
+                                     {"CCNR", "2222"},
+                                     {"IMPORTO", "90"},
+                                     {"CENTES", "5"},
+                                     {"ESEG1", "Bianchi Anna"},
+                                     {"LOCAL", "Ivrea"}}),
+                          Deleted("2", {{"INTEST1", "Comune di Torino"},
+                                        {"CCNR", "1111"},
+                                        {"IMPORTO", "7"},
+                                        {"CENTES", "00"},
+                                        {"ESEG1", "Rossi Mario"}}),
+                          Live("3", {{"INTEST1", "comune di torino"},
+                                     {"CCNR", "1112"},
+                                     {"IMPORTO", "x1"},
+                                     {"CENTES", "00"},
+                                     {"CAUSAL1", "TARI rata 1"},
+                                     {"ESEG1", "Rossi Mario"},
+                                     {"VIA", "Via Po 1"}}),
+                          Live("4", {{"INTEST1", Cp("Società Acqua")},
+                                     {"CCNR", "3333"},
+                                     {"IMPORTO", "2000"},
+                                     {"CENTES", "00"},
+                                     {"ESEG1", "Bianchi Anna"}})});
+    }
+
+    RegisterFound find(const QString& words, bool withDeleted = false,
+                       std::optional<qint64> from = {}, std::optional<qint64> to = {})
+    {
+        RegisterReader reader(path_);
+        RegisterCatalogue catalogue;
+        catalogue.load(reader);
+        RegisterSearch search{SlipMatcher(words), from, to, withDeleted};
+        return FindSlips(reader, catalogue, search);
+    }
+
+private slots:
+    void initTestCase() { path_ = dir_.filePath(QStringLiteral("salvatox1.dati")); }
+    void init() { writeFixture(); }
+
+    void foldIgnoresCaseAndAccents_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("accent in the file") << Cp("CITTÀ") << "citta" << true;
+        QTest::newRow("accent typed") << QByteArray("CITTA") << "città" << true;
+        QTest::newRow("cedilla, tilde, umlaut") << Cp("ÇÑÜ") << "cnu" << true;
+        QTest::newRow("Œ and œ") << QByteArray("\x8C") << "\u0153" << true;
+        QTest::newRow("decomposed accent typed") << Cp("PERCHÉ") << "perche\u0301" << true;
+        QTest::newRow("other letter") << QByteArray("CITTA") << "citte" << false;
+        QTest::newRow("byte 0 inside") << QByteArray("RO\0SSI", 6) << "ssi" << true;
+        QTest::newRow("longer than the text") << QByteArray("ab") << "abc" << false;
+    }
+    void foldIgnoresCaseAndAccents()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, typed);
+        QFETCH(bool, found);
+        const QByteArray needle = SearchFold::foldText(typed);
+        QCOMPARE(SearchFold::containsFolded(std::string_view(stored.constData(), stored.size()),
+                                            std::string_view(needle.constData(), needle.size())),
+                 found);
+    }
+
+    void amounts_data()
+    {
+        QTest::addColumn<QString>("euro");
+        QTest::addColumn<QString>("cents");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("thousands") << "1234567"
+                                   << "89"
+                                   << "1.234.567,89";
+        QTest::newRow("one cent digit") << "90"
+                                        << "5"
+                                        << "90,05";
+        QTest::newRow("empty is zero") << ""
+                                       << ""
+                                       << "0,00";
+        QTest::newRow("letters") << "x1"
+                                 << "00"
+                                 << "";
+        QTest::newRow("blank") << "12 "
+                               << "00"
+                               << "";
+    }
+    void amounts()
+    {
+        QFETCH(QString, euro);
+        QFETCH(QString, cents);
+        QFETCH(QString, shown);
+        QCOMPARE(SlipAmount::format(SlipAmount::centsOf(euro, cents)), shown);
+    }
+
+    void boundsAsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<qint64>("cents"); // -1: no bound
+        QTest::newRow("empty") << "  " << true << qint64(-1);
+        QTest::newRow("whole") << "1234" << true << qint64(123400);
+        QTest::newRow("points") << "1.234,56" << true << qint64(123456);
+        QTest::newRow("one decimal") << "12,5" << true << qint64(1250);
+        QTest::newRow("euro sign") << "\u20ac 12" << true << qint64(1200);
+        QTest::newRow("letters") << "12a" << false << qint64(-1);
+        QTest::newRow("bad point") << "1.23" << false << qint64(-1);
+        QTest::newRow("three decimals") << "1,234" << false << qint64(-1);
+        QTest::newRow("comma alone") << "12," << false << qint64(-1);
+    }
+    void boundsAsTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, ok);
+        QFETCH(qint64, cents);
+        const SlipAmount::Bound bound = SlipAmount::parseBound(typed);
+        QCOMPARE(bound.ok, ok);
+        QCOMPARE(bound.cents.value_or(-1), cents);
+    }
+
+    void cellsShowWhatTheFileHolds()
+    {
+        QByteArray bytes = Live("7", {{"INTEST1", "ROSSI"},
+                                      {"INTEST2", "SRL"},
+                                      {"IMPORTO", "x1"},
+                                      {"CENTES", "5"},
+                                      {"ESEG1", QByteArray("A\0B", 3)}});
+        bytes[PlaceOf("CAP").offset] = char(200); // length above capacity
+        const SlipRecord record = Record(bytes);
+        QCOMPARE(RegisterCellText(record, RegisterColumn::Intestato), QStringLiteral("ROSSI SRL"));
+        QCOMPARE(RegisterCellText(record, RegisterColumn::Importo), QStringLiteral("x1,5"));
+        QCOMPARE(RegisterCellText(record, RegisterColumn::Eseguito), QStringLiteral("A B"));
+        QCOMPARE(RegisterCellText(record, RegisterColumn::Cap).size(), 5);
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<bool>("withDeleted");
+        QTest::addColumn<std::vector<qint64>>("found");
+        QTest::newRow("nothing typed") << "" << false << Records({0, 1, 3, 4});
+        QTest::newRow("with the deleted") << "" << true << Records({0, 1, 2, 3, 4});
+        QTest::newRow("any case") << "TORINO" << false << Records({0, 3});
+        QTest::newRow("accents") << "citta" << false << Records({0});
+        QTest::newRow("every word, any field") << "rossi po" << false << Records({3});
+        QTest::newRow("account") << "222" << false << Records({1});
+        QTest::newRow("amount as shown") << "1.180,50" << false << Records({0});
+        QTest::newRow("amount as typed") << "90,5" << false << Records({1});
+        QTest::newRow("deleted found too") << "torino" << true << Records({0, 2, 3});
+        QTest::newRow("nothing") << "milano" << false << Records({});
+    }
+    void search()
+    {
+        QFETCH(QString, words);
+        QFETCH(bool, withDeleted);
+        QFETCH(std::vector<qint64>, found);
+        QCOMPARE(find(words, withDeleted).records, found);
+    }
+
+    void rangeCountAndSum()
+    {
+        RegisterFound found = find(QString(), true, 9000, 200000);
+        QCOMPARE(found.records, Records({0, 1, 4})); // the letters amount is in no range
+        QCOMPARE(found.sumCents, qint64(118050 + 9005 + 200000));
+        found = find(QString(), true);
+        QCOMPARE(found.deleted, qint64(1));
+        QCOMPARE(found.sumCents, qint64(118050 + 9005 + 700 + 200000)); // "x1" adds nothing
+    }
+
+    // A search that adds letters looks only at the slips already found, and
+    // finds what a whole search would.
+    void narrowingFindsTheSame()
+    {
+        QVERIFY(SlipMatcher(u"torino rossi").narrows(SlipMatcher(u"tor")));
+        QVERIFY(!SlipMatcher(u"tor").narrows(SlipMatcher(u"torino")));
+        QVERIFY(!SlipMatcher(u"rossi").narrows(SlipMatcher(u"tor")));
+        RegisterReader reader(path_);
+        RegisterCatalogue catalogue;
+        catalogue.load(reader);
+        const RegisterFound wide = FindSlips(reader, catalogue, {SlipMatcher(u"o"), {}, {}, false});
+        const RegisterFound narrow =
+            FindSlips(reader, catalogue, {SlipMatcher(u"torino"), {}, {}, false}, &wide.records);
+        QCOMPARE(narrow.records, find(QStringLiteral("torino")).records);
+    }
+
+    void sortByColumn_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("descending");
+        QTest::addColumn<std::vector<qint64>>("order");
+        // Numbers as numbers: "10" after "9".
+        QTest::newRow("N. descending")
+            << int(RegisterColumn::Numero) << true << Records({10, 9, 4, 3, 2, 1, 0});
+        // "x1" is no number: first; 90,05 before 1.180,50.
+        QTest::newRow("amount") << int(RegisterColumn::Importo) << false
+                                << Records({3, 2, 1, 10, 0, 9, 4});
+        // Case and accents ignored, equal names in file order.
+        QTest::newRow("payee") << int(RegisterColumn::Intestato) << false
+                               << Records({9, 10, 0, 2, 3, 1, 4});
+        QTest::newRow("payee descending")
+            << int(RegisterColumn::Intestato) << true << Records({4, 1, 0, 2, 3, 9, 10});
+    }
+    void sortByColumn()
+    {
+        QFETCH(int, column);
+        QFETCH(bool, descending);
+        QFETCH(std::vector<qint64>, order);
+        Append(path_, {Live("5"), Live("6"), Live("7"), Live("8"),
+                       Live("9", {{"INTEST1", "Acea"}, {"IMPORTO", "1500"}}),
+                       Live("10", {{"INTEST1", "Acea"}, {"IMPORTO", "200"}})});
+        RegisterReader reader(path_);
+        RegisterCatalogue catalogue;
+        catalogue.load(reader);
+        std::vector<qint64> records = Records({4, 3, 10, 2, 9, 1, 0});
+        SortSlips(reader, catalogue, records, RegisterColumn(column), descending);
+        QCOMPARE(records, order);
+    }
+
+    // A save is read alone; a change or a file put in the place is read whole.
+    void catalogueFollowsTheFile()
+    {
+        RegisterReader reader(path_);
+        RegisterCatalogue catalogue;
+        catalogue.load(reader);
+        QVERIFY(!catalogue.follow(reader));
+        Append(path_, {Live("5", {{"IMPORTO", "3"}})});
+        QVERIFY(catalogue.follow(reader));
+        QCOMPARE(catalogue.size(), qint64(6));
+        QCOMPARE(catalogue.cents(5), qint64(300));
+        Overwrite(path_, 1, Deleted("1"));
+        QVERIFY(catalogue.follow(reader));
+        QVERIFY(catalogue.isDeleted(1));
+
+        QFile::remove(path_);
+        WriteFile(path_, {Live("0", {{"IMPORTO", "9"}})});
+        QVERIFY(catalogue.follow(reader));
+        QCOMPARE(catalogue.size(), qint64(1));
+        QCOMPARE(catalogue.cents(0), qint64(900));
+    }
+
+    void badRecordsAreSearched()
+    {
+        QByteArray torn = Live("5", {{"INTEST1", "TORINO"}});
+        for (const char* name : {"INTEST1", "CCNR", "IMPORTO", "CENTES", "NUMERO"})
+            torn[PlaceOf(name).offset] = char(255);
+        Append(path_, {torn, QByteArray(100, 'T')}); // and a torn tail
+        QCOMPARE(find(QStringLiteral("torino")).records, Records({0, 3, 5}));
+        RegisterReader reader(path_);
+        RegisterCatalogue catalogue;
+        catalogue.load(reader);
+        QCOMPARE(catalogue.size(), qint64(6));
+        QCOMPARE(catalogue.number(5), -1);
+    }
+
+    void offers_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QStringList>("details");
+        QTest::addColumn<std::vector<qint64>>("records");
+        // One payee in any case, its newest spelling; deleted slips offer nothing.
+        QTest::newRow("payee") << int(PartyIndex::Kind::Payee) << "COMUNE"
+                               << QStringList{"comune di torino"} << QStringList{"1112"}
+                               << Records({3});
+        QTest::newRow("payee contains, newest first")
+            << int(PartyIndex::Kind::Payee) << "o"
+            << QStringList{"Società Acqua", "comune di torino", "Condominio Verdi"}
+            << QStringList{"3333", "1112", "2222"} << Records({4, 3, 1});
+        QTest::newRow("payer") << int(PartyIndex::Kind::Payer) << "bianchi"
+                               << QStringList{"Bianchi Anna"} << QStringList{""} << Records({4});
+        QTest::newRow("account") << int(PartyIndex::Kind::Account) << "111"
+                                 << QStringList{"1112", "1111"}
+                                 << QStringList{"comune di torino", "COMUNE DI TORINO"}
+                                 << Records({3, 0});
+        QTest::newRow("accent typed")
+            << int(PartyIndex::Kind::Payee) << "societa" << QStringList{"Società Acqua"}
+            << QStringList{"3333"} << Records({4});
+        QTest::newRow("nothing typed")
+            << int(PartyIndex::Kind::Payee) << " " << QStringList{} << QStringList{} << Records({});
+    }
+    void offers()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, names);
+        QFETCH(QStringList, details);
+        QFETCH(std::vector<qint64>, records);
+        RegisterReader reader(path_);
+        PartyIndex index;
+        QVERIFY(index.follow(reader));
+        QStringList gotNames;
+        QStringList gotDetails;
+        std::vector<qint64> gotRecords;
+        for (const PartyIndex::Offer& offer :
+             index.offers(reader, PartyIndex::Kind(kind), typed, 10)) {
+            gotNames << offer.name;
+            gotDetails << offer.detail;
+            gotRecords.push_back(offer.record);
+        }
+        QCOMPARE(gotNames, names);
+        QCOMPARE(gotDetails, details);
+        QCOMPARE(gotRecords, records);
+    }
+
+    // The reason comes along only while every slip to the payee bears it.
+    void oneReasonFollowsTheRegister()
+    {
+        RegisterReader reader(path_);
+        PartyIndex index;
+        index.follow(reader);
+        auto torino = [&] {
+            return index.offers(reader, PartyIndex::Kind::Payee, u"torino", 1).at(0);
+        };
+        QVERIFY(torino().oneReason); // the deleted slip's reason does not count
+        QVERIFY(index.offers(reader, PartyIndex::Kind::Account, u"1111", 1).at(0).oneReason);
+        Append(path_, {Live("5", {{"INTEST1", "Comune di Torino"}, {"CAUSAL1", "IMU"}})});
+        QVERIFY(index.follow(reader));
+        QCOMPARE(torino().record, qint64(5));
+        QVERIFY(!torino().oneReason);
+        // A change in place: the slip that brought the other reason is deleted.
+        Overwrite(path_, 5, Deleted("5", {{"INTEST1", "Comune di Torino"}, {"CAUSAL1", "IMU"}}));
+        QVERIFY(index.follow(reader));
+        QCOMPARE(torino().record, qint64(3));
+        QVERIFY(torino().oneReason);
+        QVERIFY(!index.follow(reader));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRegisterSearch)
+#include "tst_register_search.moc"
