@@ -5,9 +5,20 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
 
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
+
+#ifndef _WIN32
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 // Plain bytes in, plain bytes out: the file is single-byte Windows-1252.
 // Debian's header keeps the template bodies behind SI_IMPLEMENTATION (its
@@ -20,13 +31,85 @@ namespace {
 
 constexpr char Section[] = "ALLINEA";
 
+// Far more than the three keys need; whatever lies beyond is not read.
+constexpr qsizetype ReadLimit = 16 * 1024;
+
+bool IsQuote(char c)
+{
+    return c == '"' || c == '\'';
+}
+
+// A value between a pair of like quotes is read without them, as Windows reads it.
+QByteArray WithoutQuotes(QByteArray value)
+{
+    if (value.size() >= 2 && IsQuote(value.front()) && value.back() == value.front())
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
 QString ValueOf(const CSimpleIniA& ini, const char* key)
 {
     const char* value = ini.GetValue(Section, key, nullptr);
     if (value == nullptr)
         return QStringLiteral("0");
+    const QByteArray bytes = WithoutQuotes(QByteArray(value));
     // A byte-order mark at the start says the file is UTF-8.
-    return ini.IsUnicode() ? QString::fromUtf8(value) : Cp1252::decode(value, qstrlen(value));
+    return ini.IsUnicode() ? QString::fromUtf8(bytes) : Cp1252::decode(bytes);
+}
+
+// What the reader would change (quotes, blanks at either end) is written quoted.
+QByteArray AsWritten(const QString& text)
+{
+    const QByteArray bytes = Cp1252::encode(text);
+    const bool changes =
+        !bytes.isEmpty() && (bytes != bytes.trimmed() || WithoutQuotes(bytes) != bytes);
+    return changes ? '"' + bytes + '"' : bytes;
+}
+
+// At most limit bytes of the file when it is a regular file (a link to one
+// too); nothing for a FIFO, a device, a folder or a file that cannot be read.
+// Never waits: a FIFO is not opened, and the open does not block.
+std::optional<QByteArray> ReadRegularFile(const QString& path, qsizetype limit)
+{
+#ifdef _WIN32
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.read(limit);
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+#else
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info
+    {
+    };
+    if (::stat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    const auto closing = qScopeGuard([fd] { ::close(fd); });
+    // Something else may have taken the path's place since the look.
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    QByteArray bytes(limit, Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < limit) {
+        const ssize_t n = ::read(fd, bytes.data() + got, std::size_t(limit - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        got += n;
+    }
+    bytes.truncate(got);
+    return bytes;
+#endif
 }
 
 [[noreturn]] void SaveFailed(const QString& path, const QString& reason)
@@ -64,24 +147,38 @@ AlignmentSettings ParseAlignmentSettings(const QByteArray& bytes)
 
 AlignmentSettings ReadAlignmentSettings(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    std::optional<QByteArray> bytes = ReadRegularFile(path, ReadLimit + 1);
+    if (!bytes)
         return {};
-    return ParseAlignmentSettings(file.readAll());
+    // A longer file is read up to its last whole line within the limit, so
+    // that no value is taken cut short.
+    if (bytes->size() > ReadLimit) {
+        bytes->truncate(ReadLimit);
+        const qsizetype end = std::max(bytes->lastIndexOf('\n'), bytes->lastIndexOf('\r'));
+        bytes->truncate(end + 1);
+    }
+    return ParseAlignmentSettings(*bytes);
 }
 
 QByteArray FormatAlignmentSettings(const AlignmentSettings& settings)
 {
     QByteArray bytes;
     bytes += "[ALLINEA]\r\n";
-    bytes += "EDITC=" + Cp1252::encode(settings.editC) + "\r\n";
-    bytes += "EDIT1=" + Cp1252::encode(settings.edit1) + "\r\n";
-    bytes += "EDIT2=" + Cp1252::encode(settings.edit2) + "\r\n";
+    bytes += "EDITC=" + AsWritten(settings.editC) + "\r\n";
+    bytes += "EDIT1=" + AsWritten(settings.edit1) + "\r\n";
+    bytes += "EDIT2=" + AsWritten(settings.edit2) + "\r\n";
     return bytes;
 }
 
 void WriteAlignmentSettings(const QString& path, const AlignmentSettings& settings)
 {
+    // A FIFO, a device, a link to one or a link to nothing in the file's place
+    // goes first (the save would write into it or fail); a regular file is
+    // put there instead. A link to a regular file is followed.
+    const QFileInfo existing(path);
+    if ((existing.exists() && !existing.isFile() && !existing.isDir()) ||
+        (existing.isSymLink() && !existing.exists()))
+        QFile::remove(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         SaveFailed(path, file.errorString());

@@ -24,16 +24,20 @@ QString SettingsFilePath(const QString& directory);
 
 // Section and keys match in any letter case and wherever they stand; a
 // missing file, section or key gives "0", a key with an empty value gives "".
-// An unreadable file reads as a missing one. Of a key given twice the first
-// counts, as on Windows.
+// A value between like quotes ("25" or '25') is read without them. Of a key
+// given twice the first counts, as on Windows. Only a regular file is read,
+// and only its first 16 KB: an unreadable file, a FIFO or a device reads as a
+// missing file, without waiting.
 AlignmentSettings ReadAlignmentSettings(const QString& path);
 AlignmentSettings ParseAlignmentSettings(const QByteArray& bytes);
 
 // The header and the keys EDITC, EDIT1, EDIT2, nothing else, Windows-1252
-// with CRLF line ends as the Windows program writes them.
+// with CRLF line ends as the Windows program writes them. A value that the
+// reader would change (blanks at its ends, quotes around it) is put in quotes.
 QByteArray FormatAlignmentSettings(const AlignmentSettings& settings);
 
 // Writes the whole new file beside the old one and puts it in place only when
 // complete: a failed save leaves the old settings as they were and throws
-// std::runtime_error.
+// std::runtime_error. A FIFO or a device in the file's place (or a link to
+// one) is replaced by a regular file.
 void WriteAlignmentSettings(const QString& path, const AlignmentSettings& settings);

@@ -10,7 +10,9 @@
 
 #ifdef Q_OS_UNIX
 #include <csignal>
+#include <cstdio>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -37,6 +39,9 @@ private slots:
     void fileReadsAs_data();
     void fileReadsAs();
     void missingOrUnreadableFileGivesZeros();
+    void oddFileReadsAsMissing_data();
+    void oddFileReadsAsMissing();
+    void longFileReadWithoutLoadingIt();
     void saveLeavesHeaderAndThreeKeys();
     void twoSavesInARowLeaveTheSameFile();
     void saveReadsBackUnchanged_data();
@@ -121,10 +126,28 @@ void TestAlignmentSettings::fileReadsAs_data()
         << "0" << QStringLiteral("\u20AC");
     QTest::newRow("Windows-1252 text") << QByteArray("[ALLINEA]\r\nEDITC=\x80 caff\xE8\r\n") << "0"
                                        << "0" << QStringLiteral("\u20AC caff\u00E8");
-    QTest::newRow("huge value") << QByteArray("[ALLINEA]\nEDIT1=") + QByteArray(200000, '9') +
-                                       "\nEDIT2=1\n"
-                                << QString(200000, u'9') << "1"
-                                << "0";
+    // Only the first 16 KB are read, up to the last line that ends in them.
+    QTest::newRow("value cut by the read limit")
+        << QByteArray("[ALLINEA]\nEDIT2=1\nEDIT1=") + QByteArray(20000, '9') + "\nEDITC=2\n"
+        << "0"
+        << "1"
+        << "0";
+    QTest::newRow("long value within the limit")
+        << QByteArray("[ALLINEA]\nEDIT1=") + QByteArray(16000, '9') + "\nEDIT2=1\n"
+        << QString(16000, u'9') << "1"
+        << "0";
+    QTest::newRow("double quotes")
+        << QByteArray("[ALLINEA]\nEDIT1=\"25\"\nEDIT2 = \" 7 \" \n") << "25"
+        << " 7 "
+        << "0";
+    QTest::newRow("single quotes, empty quotes")
+        << QByteArray("[ALLINEA]\nEDIT1='-5'\nEDIT2=\"\"\nEDITC=\"\"x\"\"\n") << "-5"
+        << ""
+        << "\"x\"";
+    QTest::newRow("unpaired quotes stay")
+        << QByteArray("[ALLINEA]\nEDIT1=\"25\nEDIT2='3\"\nEDITC=\"\n") << "\"25"
+        << "'3\""
+        << "\"";
     QTest::newRow("garbage") << QByteArray("\x01\xff[[[=]\n==\n[ALLINEA\nEDIT1\n\xfe\xfe=\xfe\n",
                                            30)
                              << "0"
@@ -163,6 +186,57 @@ void TestAlignmentSettings::missingOrUnreadableFileGivesZeros()
     QVERIFY(QDir(dir_.path()).rmdir(QStringLiteral("Allinea.ini")));
 }
 
+void TestAlignmentSettings::oddFileReadsAsMissing_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to a FIFO") << "link to fifo";
+    QTest::newRow("link to /dev/zero") << "/dev/zero";
+    QTest::newRow("dangling link") << "/nonexistent/Allinea.ini";
+}
+
+// A FIFO would block the read for ever and /dev/zero never ends: both read
+// as no file, and Salva puts a regular file in their place.
+void TestAlignmentSettings::oddFileReadsAsMissing()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("FIFOs and devices are POSIX files");
+#else
+    QFETCH(QString, what);
+    const QString fifo = QDir(dir_.path()).filePath(QStringLiteral("fifo"));
+    QFile::remove(fifo);
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const auto removeFifo = qScopeGuard([&] { QFile::remove(fifo); });
+    if (what == QLatin1String("fifo"))
+        QCOMPARE(rename(QFile::encodeName(fifo).constData(), QFile::encodeName(path_).constData()),
+                 0);
+    else
+        QVERIFY(QFile::link(what == QLatin1String("link to fifo") ? fifo : what, path_));
+
+    QCOMPARE(ReadAlignmentSettings(path_), AlignmentSettings{});
+
+    const AlignmentSettings saved{QStringLiteral("15"), QStringLiteral("20"), QStringLiteral("0")};
+    WriteAlignmentSettings(path_, saved);
+    const QFileInfo written(path_);
+    QVERIFY(written.isFile());
+    QVERIFY(!written.isSymLink());
+    QCOMPARE(ReadAlignmentSettings(path_), saved);
+    QVERIFY(!QFileInfo(QStringLiteral("/dev/zero")).isFile());
+#endif
+}
+
+// A settings file of a gigabyte (sparse, so the test stays light) is read
+// by its first kilobytes; the old reader took it all into memory.
+void TestAlignmentSettings::longFileReadWithoutLoadingIt()
+{
+    WriteBytes(path_, "[ALLINEA]\r\nEDIT1=7\r\nEDIT2=9\r\n");
+    QFile file(path_);
+    QVERIFY(file.resize(qint64(1) << 30));
+    const AlignmentSettings read = ReadAlignmentSettings(path_);
+    QCOMPARE(read.edit1, QStringLiteral("7"));
+    QCOMPARE(read.edit2, QStringLiteral("9"));
+}
+
 void TestAlignmentSettings::saveLeavesHeaderAndThreeKeys()
 {
     // Whatever the old file held is gone.
@@ -191,6 +265,8 @@ void TestAlignmentSettings::saveReadsBackUnchanged_data()
     QTest::newRow("numbers") << AlignmentSettings{"450", "-2147483648", "0"};
     QTest::newRow("empty and word") << AlignmentSettings{"", "venti", ""};
     QTest::newRow("Windows-1252 characters") << AlignmentSettings{"1", "2", "\u20AC\u00E8"};
+    QTest::newRow("quotes and blanks at the ends") << AlignmentSettings{"\"25\"", " 5 ", "'"};
+    QTest::newRow("quotes inside, empty quotes") << AlignmentSettings{"a\"b", "\"\"", "'x'y'"};
 }
 
 void TestAlignmentSettings::saveReadsBackUnchanged()
