@@ -5,8 +5,16 @@
 
 #include <QApplication>
 
+#include <csignal>
+
 int main(int argc, char* argv[])
 {
+#ifdef SIGXFSZ
+    // Past a file-size limit a write then fails as on a full disk, with the
+    // one error message and the slip still on screen, instead of the system
+    // ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ch8bis"));
     QApplication::setApplicationDisplayName(ApplicationTitle());
