@@ -84,7 +84,7 @@ private slots:
                           Live("1", {{"INTEST1", "Acea"}, {"IMPORTO", "90"}, {"CENTES", "00"}}),
                           Deleted("2", {{"INTEST1", "Enel"}, {"IMPORTO", "7"}}),
                           Live("3", {{"INTEST1", "Comune di Ivrea"}, {"IMPORTO", "9"}})});
-        ResetFailureHandler();
+        InstallFailureHandler(nullptr);
         failures_ = 0;
         InstallFailureHandler([this](QObject*, const std::exception&) { ++failures_; });
         Dialogs::clearQueue();
@@ -96,7 +96,7 @@ private slots:
         tester_.reset();
         w_.reset();
         file_.reset();
-        ResetFailureHandler();
+        InstallFailureHandler(nullptr);
         QCOMPARE(failures_, 0);
         QCOMPARE(Dialogs::queuedAnswers(), 0);
     }
