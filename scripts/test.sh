@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds ch8bis twice and runs the whole test suite
-# headless: first with clang under AddressSanitizer and UndefinedBehaviorSanitizer
-# (build-asan, with short fuzzing runs), then the plain gcc build (build-gcc),
-# ending with CTest's summary. Both treat warnings as errors (CMakePresets.json).
+# headless: first with clang under AddressSanitizer (leak checks on) and
+# UndefinedBehaviorSanitizer (build-asan, with short fuzzing runs), then the
+# plain gcc build (build-gcc), ending with CTest's summary. Both treat warnings
+# as errors (CMakePresets.json).
 # CH8BIS_QUICK=1 skips the sanitizer build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +14,7 @@ jobs=$(nproc)
 if [ "${CH8BIS_QUICK:-0}" != 1 ]; then
   cmake --preset asan
   cmake --build --preset asan -j "$jobs"
-  ASAN_OPTIONS=detect_leaks=0 ctest --preset asan -j "$jobs"
+  ctest --preset asan -j "$jobs"
   fuzz/run-fuzzers.sh build-asan
 fi
 
