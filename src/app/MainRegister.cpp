@@ -1,36 +1,42 @@
 #include "app/MainU.h"
 
-#include "amount/NumberText.h"
-#include "shell/MessageDialogs.h"
 #include "app/SlipListModel.h"
 #include "controls/SlipEdit.h"
-#include "register/Cp1252.h"
+#include "shell/MessageDialogs.h"
 
+#include "register/RegisterWatcher.h"
+
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
 
 #include <algorithm>
-#include <string_view>
 #include <vector>
 
 namespace {
 
-// A stored field equals the given bytes, compared in place: the load compares
-// NUMERO for every record of the register.
-bool StoredEquals(const SlipRecord& record, SlipField field, const QByteArray& bytes)
+using RegisterNotices::Operation;
+
+void Notice(const QString& text)
 {
-    return record.stored(field) == std::string_view(bytes.constData(), std::size_t(bytes.size()));
+    ShowMessage(DialogKind::Notice, text);
 }
 
 } // namespace
 
+int TMainFM::SelectedRow() const
+{
+    const QModelIndexList selected = ListBox1->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.front().row();
+}
+
 // The text before the first blank of the selected line: the record's NUMERO.
 QString TMainFM::NumberToken() const
 {
-    const QModelIndexList selected = ListBox1->selectionModel()->selectedIndexes();
-    const int row = selected.isEmpty() ? -1 : selected.front().row();
-    const QString line = ListModel->lineText(row); // fails with no line selected
+    const QString line = ListModel->lineText(SelectedRow()); // fails with no line selected
     const qsizetype blank = line.indexOf(QLatin1Char(' '));
     return blank < 0 ? QString() : line.left(blank);
 }
@@ -52,22 +58,90 @@ void TMainFM::EmptyFields()
     for (SlipField field : SlipFieldsInCopyOrder())
         fieldFor(field)->setText(QString());
     ListModel->clear();
+    RegisterFollower->Stop(); // an emptied list waits for MOSTRA
 }
 
 void TMainFM::HideRecordButtons()
 {
     Cancellabtn->hide();
     ModificaBtn->hide();
+    loaded_.reset();
+}
+
+bool TMainFM::RegisterIsReadOnly(RegisterNotices::Operation operation)
+{
+    Register.FollowPath();
+    if (!Register.IsReadOnly())
+        return false;
+    Notice(RegisterNotices::ReadOnly(QFileInfo(Register.path()).fileName(), operation));
+    return true;
+}
+
+void TMainFM::ListSlips()
+{
+    RegisterFollower->Watch(); // a change made while we read is told too
+    std::vector<std::uint32_t> live;
+    try {
+        Register.LiveSlips(live);
+    } catch (...) {
+        RegisterFollower->Stop();
+        ListModel->setRecords(std::move(live)); // the lines found before the failure stay
+        throw;
+    }
+    ListModel->setRecords(std::move(live));
+}
+
+void TMainFM::FollowRegister()
+{
+    if (!RegisterFollower->watching())
+        return;
+    // The selection stays on its line while the slip loaded from it is there
+    // unchanged; the fields on screen are never touched.
+    const int row = SelectedRow();
+    const std::optional<LoadedSlip> kept =
+        row >= 0 && loaded_ && ListModel->recordAt(row) == loaded_->index ? loaded_ : std::nullopt;
+    const QModelIndex top = ListBox1->indexAt(QPoint(1, 1));
+    const qint64 topRecord = top.isValid() ? ListModel->recordAt(top.row()) : -1;
+    const int sideways = ListBox1->horizontalScrollBar()->value();
+
+    const SlipRecord held = Register.CurrentSlip;
+    Register.FollowPath();
+    ListSlips();
+    int keptRow = kept ? ListModel->rowOf(kept->index) : -1;
+    if (keptRow >= 0) {
+        Register.ReadSlip(kept->index);
+        if (Register.CurrentSlip.bytes != kept->record.bytes)
+            keptRow = -1;
+    }
+    Register.CurrentSlip = held;
+
+    if (topRecord >= 0 && ListModel->rowCount() > 0) {
+        int topRow = ListModel->rowOf(topRecord);
+        if (topRow < 0)
+            topRow = std::min(top.row(), ListModel->rowCount() - 1);
+        ListBox1->scrollTo(ListModel->index(topRow), QAbstractItemView::PositionAtTop);
+    }
+    ListBox1->horizontalScrollBar()->setValue(sideways);
+    if (keptRow >= 0) {
+        // Chosen again by the program, not by the user: no load.
+        const QSignalBlocker quiet(ListBox1->selectionModel());
+        ListBox1->selectionModel()->setCurrentIndex(ListModel->index(keptRow),
+                                                    QItemSelectionModel::ClearAndSelect);
+        ListBox1->viewport()->update();
+    }
 }
 
 void TMainFM::SalvaBtnClick()
 {
     if (ShowMessage(DialogKind::Confirmation, QStringLiteral("Volete salvare i dati ?")) ==
         DialogAnswer::Ok) {
+        if (RegisterIsReadOnly(Operation::Save)) {
+            HideRecordButtons(); // the slip stays on screen
+            return;
+        }
         Register.CurrentSlip.setText(SlipField::STATO, QStringLiteral(" "));
-        Register.CurrentSlip.setText(SlipField::NUMERO, QString::number(Register.SlipCount()));
         FieldsToRecord();
-        Register.WriteSlip(Register.SlipCount()); // asked again: the record goes at the end
+        Register.AppendSlip(); // numbered by the count of the register on disk now
         EmptyFields();
     } else {
         ESEG1->setFocus(Qt::OtherFocusReason);
@@ -78,18 +152,8 @@ void TMainFM::SalvaBtnClick()
 void TMainFM::MostraBtnClick()
 {
     ListModel->clear();
-    std::vector<qint64> live;
-    live.reserve(std::size_t(Register.SlipCount()));
-    try {
-        Register.ScanSlips([&](qint64 index) {
-            if (!Register.CurrentSlip.isDeleted())
-                live.push_back(index);
-        });
-    } catch (...) {
-        ListModel->setRecords(std::move(live)); // the lines found before the failure stay
-        throw;
-    }
-    ListModel->setRecords(std::move(live));
+    Register.FollowPath();
+    ListSlips();
     HideRecordButtons();
 }
 
@@ -97,31 +161,54 @@ void TMainFM::ListBox1Click()
 {
     ModificaBtn->show();
     Cancellabtn->show();
-    const QByteArray token = Cp1252::encode(NumberToken());
-    // The whole register is read: when two records bear the number, the last
-    // in file order stays on screen.
-    bool loaded = false;
-    Register.ScanSlips([&](qint64) {
-        if (StoredEquals(Register.CurrentSlip, SlipField::NUMERO, token)) {
-            RecordToFields();
-            loaded = true;
-        }
-    });
+    loaded_.reset();
+    const int row = SelectedRow();
+    const QString token = NumberToken(); // fails with no line selected
+    // The line's own record, read alone: where two records bear one number
+    // (two registers joined into one file), the one the user chose.
+    const qint64 index = ListModel->recordAt(row);
+    const bool elsewhere = Register.FollowPath();
+    bool there = !elsewhere && index < Register.SlipCount();
+    if (there) {
+        Register.ReadSlip(index);
+        there = !Register.CurrentSlip.isDeleted();
+    }
+    if (!there) {
+        MostraBtnClick();
+        Notice(RegisterNotices::LineGone(token));
+        return;
+    }
+    RecordToFields();
+    loaded_ = LoadedSlip{index, Register.CurrentSlip.text(SlipField::NUMERO), Register.CurrentSlip};
+    ListModel->refreshLine(row); // the line shows the slip as loaded
     // Stored words may be cut to 45 characters: show the whole words of the amount.
-    if (loaded)
-        ComposeAmountWords();
+    ComposeAmountWords();
+}
+
+bool TMainFM::ReplaceLoaded(RegisterNotices::Operation operation, const std::function<void()>& edit)
+{
+    if (!loaded_) {
+        NumberToken(); // with no line selected this fails, as it always has
+        Notice(RegisterNotices::NothingLoaded());
+        return false;
+    }
+    const LoadedSlip slip = *loaded_;
+    if (RegisterIsReadOnly(operation))
+        return false;
+    const SlipFile::Replaced outcome = Register.ReplaceSlip(slip.index, slip.record, edit);
+    if (outcome == SlipFile::Replaced::Written)
+        return true;
+    // The fields stay as they are: the user's edits can still be saved anew.
+    MostraBtnClick();
+    Notice(RegisterNotices::NotWritten(slip.number, outcome, operation));
+    return false;
 }
 
 void TMainFM::ModificaBtnClick()
 {
-    const QString token = NumberToken();
-    const qint64 n = TextToInt32(token);
-    Register.ReadSlip(n);
-    if (StoredEquals(Register.CurrentSlip, SlipField::NUMERO, Cp1252::encode(token))) {
-        FieldsToRecord(); // STATO and NUMERO stay as read
-        Register.WriteSlip(n);
+    // STATO and NUMERO stay as read.
+    if (ReplaceLoaded(Operation::Change, [this] { FieldsToRecord(); }))
         EmptyFields();
-    }
     HideRecordButtons();
 }
 
@@ -134,14 +221,10 @@ void TMainFM::CancellabtnClick()
         CCNR->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const QString token = NumberToken();
-    const qint64 n = TextToInt32(token);
-    Register.ReadSlip(n);
-    if (StoredEquals(Register.CurrentSlip, SlipField::NUMERO, Cp1252::encode(token))) {
-        Register.CurrentSlip.setText(SlipField::STATO, QStringLiteral("*"));
-        Register.WriteSlip(n);
+    if (ReplaceLoaded(Operation::Delete, [this] {
+            Register.CurrentSlip.setText(SlipField::STATO, QStringLiteral("*"));
+        }))
         EmptyFields();
-    }
     HideRecordButtons();
 }
 

@@ -5,6 +5,7 @@
 #include "app/ListChoiceFilter.h"
 #include "app/SlipListModel.h"
 #include "controls/SlipEdit.h"
+#include "register/RegisterWatcher.h"
 #include "report/AlignmentSettings.h"
 #include "shell/ActivationWatcher.h"
 #include "shell/FailureGuard.h"
@@ -37,6 +38,7 @@ TMainFM::TMainFM(WindowSeams seams, QString registerPath, QWidget* parent)
         seams_.settingsPath = SettingsFilePath();
     setObjectName(QStringLiteral("MainFM"));
     setWindowTitle(QStringLiteral("Bollettini di conto corrente postale CH8-BIS"));
+    RegisterFollower = new RegisterWatcher(Register.path(), this);
     buildControls();
     wireEvents();
     activation_ =
@@ -44,7 +46,13 @@ TMainFM::TMainFM(WindowSeams seams, QString registerPath, QWidget* parent)
     Guarded(this, [this] { FormCreate(); });
 }
 
-TMainFM::~TMainFM() = default;
+TMainFM::~TMainFM()
+{
+    // The list reads the register, a member that dies before the children.
+    delete ListBox1;
+    delete ListModel;
+    delete RegisterFollower;
+}
 
 SlipEdit* TMainFM::fieldFor(SlipField field) const
 {
@@ -109,6 +117,8 @@ void TMainFM::wireEvents()
     onKeyPress(CAP, &TMainFM::CAPKeyPress);
     new FocusEnterFilter(INTEST1, [this] { INTEST1Enter(); });
     new ListChoiceFilter(ListBox1, [this] { ListBox1Click(); });
+    connect(RegisterFollower, &RegisterWatcher::Changed, this,
+            [this] { Guarded(ListBox1, [this] { FollowRegister(); }); });
 
     // The words follow the amount as the user edits it.
     for (SlipEdit* amount : {IMPORTO, CENTES})

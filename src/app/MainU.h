@@ -1,10 +1,14 @@
 #pragma once
 
+#include "app/RegisterNotices.h"
 #include "app/WindowSeams.h"
 #include "register/SlipFile.h"
 
 #include <QChar>
 #include <QWidget>
+
+#include <functional>
+#include <optional>
 
 class QGroupBox;
 class QLabel;
@@ -17,6 +21,7 @@ class TClock;
 class TUpDown;
 class TQRFM;
 class ActivationWatcher;
+class RegisterWatcher;
 
 // The program's one working window: the thirteen slip fields, the list of
 // saved slips, the register buttons, the printer alignment, the copies, the
@@ -96,6 +101,8 @@ public:
     TClock* Clock1;
 
     SlipFile Register; // the register file, open from FormCreate to FormClose
+    // Tells when the register changes on disk while the list shows it.
+    RegisterWatcher* RegisterFollower;
 
     // Form events
     void FormCreate();
@@ -145,11 +152,30 @@ private:
     void wireEvents();
 
     // Steps shared by the register operations
+    int SelectedRow() const; // -1 with no line selected
     QString NumberToken() const;
     void FieldsToRecord();
     void RecordToFields();
     void EmptyFields();
     void HideRecordButtons();
+    // True, after the notice, when the register can only be read.
+    bool RegisterIsReadOnly(RegisterNotices::Operation operation);
+    void ListSlips();      // the live records into the list, followed from now on
+    void FollowRegister(); // the list rebuilt after a change on disk
+    // MODIFICA's and CANCELLA's write over the loaded slip; false, after the
+    // notice, when nothing was written.
+    bool ReplaceLoaded(RegisterNotices::Operation operation, const std::function<void()>& edit);
+
+    // The slip on screen since a line was loaded: its record, its number and
+    // its 334 bytes as read. MODIFICA and CANCELLA write over it only while
+    // the file still holds those bytes.
+    struct LoadedSlip
+    {
+        qint64 index;
+        QString number;
+        SlipRecord record;
+    };
+    std::optional<LoadedSlip> loaded_;
 
     WindowSeams seams_;
     TQRFM* QRFM = nullptr;

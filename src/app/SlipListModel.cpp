@@ -4,6 +4,7 @@
 
 #include <QSize>
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -58,7 +59,7 @@ void SlipListModel::clear()
     endResetModel();
 }
 
-void SlipListModel::setRecords(std::vector<qint64>&& recordIndices)
+void SlipListModel::setRecords(std::vector<std::uint32_t>&& recordIndices)
 {
     beginResetModel();
     records_ = std::move(recordIndices);
@@ -73,11 +74,29 @@ qint64 SlipListModel::recordAt(int row) const
     return records_[std::size_t(row)];
 }
 
+int SlipListModel::rowOf(qint64 recordIndex) const
+{
+    const auto at =
+        std::lower_bound(records_.begin(), records_.end(), recordIndex,
+                         [](std::uint32_t line, qint64 wanted) { return line < wanted; });
+    return at != records_.end() && *at == recordIndex ? int(at - records_.begin()) : -1;
+}
+
+void SlipListModel::refreshLine(int row)
+{
+    CachedLine& cached = cache_[std::size_t(row) % CacheSize];
+    if (cached.row == row)
+        cached = CachedLine();
+    const QModelIndex line = index(row);
+    if (line.isValid())
+        emit dataChanged(line, line, {Qt::DisplayRole});
+}
+
 QString SlipListModel::lineText(int row) const
 {
     const qint64 record = recordAt(row);
-    // Lines change only with the list: every handler that writes a record
-    // empties the list, so a line once built stays true until then.
+    // Lines change with the list: every handler that writes a record empties
+    // it, a change on disk rebuilds it, and a load refreshes its own line.
     CachedLine& cached = cache_[std::size_t(row) % CacheSize];
     if (cached.row != row) {
         QString text = readLine(record);

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 class SlipFile;
@@ -12,6 +13,7 @@ struct SlipRecord;
 // The list of saved slips: one line per live record, in file order. It holds
 // only the indices MOSTRA found and builds a line when the view asks for it,
 // so a register of a million slips lists in milliseconds and a few megabytes.
+// The register must outlive the model and every view of it.
 class SlipListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -29,11 +31,15 @@ public:
     // Never fails: a line whose record cannot be read shows empty.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
-    void clear();                    // remove all lines
-    // All lines at once, in place of the present ones.
-    void setRecords(std::vector<qint64>&& recordIndices);
+    void clear(); // remove all lines
+    // All lines at once, in place of the present ones, in file order. Lines
+    // are built anew from the register as they are shown.
+    void setRecords(std::vector<std::uint32_t>&& recordIndices);
 
-    qint64 recordAt(int row) const; // the record a line was built from
+    qint64 recordAt(int row) const;      // the record a line was built from
+    int rowOf(qint64 recordIndex) const; // -1 when no line shows that record
+    // The line is built again from the register when next shown.
+    void refreshLine(int row);
     // The text of the line at row. Fails with std::out_of_range for a row that
     // has no line, and with the register's error when the record cannot be read.
     QString lineText(int row) const;
@@ -51,7 +57,7 @@ private:
     static constexpr int CacheSize = 256;
 
     SlipFile& file_;
-    std::vector<qint64> records_;
+    std::vector<std::uint32_t> records_; // four bytes a line: ten million lines in 40 MB
     mutable std::array<CachedLine, CacheSize> cache_;
 };
 

@@ -1,7 +1,7 @@
-#include "shell/ActivationWatcher.h"
 #include "AppFixture.h"
 #include "DialogWatchdog.h"
 #include "RecordBytes.h"
+#include "shell/ActivationWatcher.h"
 
 #include "app/SlipListModel.h"
 #include "controls/SlipEdit.h"
@@ -305,30 +305,36 @@ private slots:
         QCOMPARE(w().CCNR->text(), QStringLiteral("1111"));
     }
 
-    // Two records bearing one number (not the program's doing): both are
-    // loaded in file order, the last stays; MODIFICA acts on the record whose
-    // index is the number.
-    void duplicateNumbers()
+    // Two registers joined into one file: records bearing one number. Each
+    // line loads, changes and deletes the record it was built from, alone.
+    void joinedRegisters()
     {
-        QVERIFY(startWith({Live("0", {{"CCNR", "A"}}), Live("1", {{"CCNR", "B"}}),
-                           Live("1", {{"CCNR", "C"}, {"LOCAL", "ROMA"}})}));
+        QVERIFY(
+            startWith({Live("0", {{"CCNR", "A"}}), Live("1", {{"CCNR", "B"}}),
+                       Live("0", {{"CCNR", "C"}, {"LOCAL", "ROMA"}}), Live("1", {{"CCNR", "D"}})}));
         QSignalSpy ccnr(w().CCNR, &QLineEdit::textChanged);
-        clickLine(1);
-        QCOMPARE(ccnr.size(), 2);
-        QCOMPARE(ccnr.at(0).at(0).toString(), QStringLiteral("B"));
-        QCOMPARE(ccnr.at(1).at(0).toString(), QStringLiteral("C"));
-        QCOMPARE(w().LOCAL->text(), QStringLiteral("ROMA"));
         clickLine(2);
+        QCOMPARE(ccnr.size(), 1);
         QCOMPARE(w().CCNR->text(), QStringLiteral("C"));
+        QCOMPARE(w().LOCAL->text(), QStringLiteral("ROMA"));
 
         const QByteArray before = file();
+        w().CCNR->setText(QStringLiteral("C2"));
         w().ModificaBtn->click();
-        const QByteArray after = file();
-        QCOMPARE(Stored(RecordAt(after, 1), "CCNR"), QByteArray("C"));
-        QCOMPARE(Stored(RecordAt(after, 1), "LOCAL"), QByteArray("ROMA"));
-        QCOMPARE(Stored(RecordAt(after, 1), "NUMERO"), QByteArray("1"));
-        QCOMPARE(RecordAt(after, 2), RecordAt(before, 2));
-        QCOMPARE(RecordAt(after, 0), RecordAt(before, 0));
+        QByteArray after = file();
+        QCOMPARE(Stored(RecordAt(after, 2), "CCNR"), QByteArray("C2"));
+        QCOMPARE(Stored(RecordAt(after, 2), "NUMERO"), QByteArray("0"));
+        QCOMPARE(after.left(2 * Size), before.left(2 * Size));
+        QCOMPARE(RecordAt(after, 3), RecordAt(before, 3));
+
+        QTest::mouseClick(w().MostraBtn, Qt::LeftButton);
+        clickLine(1);
+        QCOMPARE(w().CCNR->text(), QStringLiteral("B"));
+        Dialogs::queueAnswer(DialogAnswer::Yes);
+        w().Cancellabtn->click();
+        const QByteArray deleted = file();
+        QCOMPARE(RecordAt(deleted, 1), Deleted("1", {{"CCNR", "B"}}));
+        QCOMPARE(RecordAt(deleted, 3), RecordAt(after, 3));
     }
 
     void modifyKeepsNumberAndPlace()
@@ -435,60 +441,79 @@ private slots:
             QVERIFY2(Stored(record, name).isEmpty(), name);
     }
 
-    // The roads by which MODIFICA and CANCELLA fail or find another record.
-    void failures_data()
+    // MODIFICA and CANCELLA with no line selected fail before reading.
+    void noLineSelected_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("MODIFICA") << false;
+        QTest::newRow("CANCELLA") << true;
+    }
+    void noLineSelected()
+    {
+        QFETCH(bool, cancel);
+        QVERIFY(startWith(ThreeSlips()));
+        w().ModificaBtn->show();
+        w().Cancellabtn->show();
+        w().INTEST2->setText(QStringLiteral("on screen"));
+        const QByteArray before = file();
+        if (cancel)
+            Dialogs::queueAnswer(DialogAnswer::Yes);
+        Dialogs::queueAnswer(DialogAnswer::Ok); // the error dialog
+        if (cancel)
+            w().Cancellabtn->click();
+        else
+            w().ModificaBtn->click();
+        QCOMPARE(file(), before);
+        QCOMPARE(errorsShown(), QStringList{ErrorText});
+        QCOMPARE(w().INTEST2->text(), QStringLiteral("on screen"));
+        QCOMPARE(w().ListModel->rowCount(), 2);
+        QVERIFY(buttonsShown()); // a failure leaves them as they were
+    }
+
+    // Numbers the program never writes (no whole number, past the end, the
+    // number of another record): the line's own record is written, alone.
+    void oddNumbersWriteOwnRecord_data()
     {
         QTest::addColumn<bool>("cancel");
         QTest::addColumn<QList<QByteArray>>("records");
-        QTest::addColumn<int>("line"); // -1: none selected
-        QTest::addColumn<bool>("error");
+        QTest::addColumn<int>("line");
 
-        const QList<QByteArray> fine = ThreeSlips();
         const QList<QByteArray> badToken = {Live("x1", {{"CCNR", "9"}})};
         const QList<QByteArray> pastEnd = {Live("5", {{"CCNR", "9"}})};
         const QList<QByteArray> otherNumber = {Live("0"), Live("7"), Live("1", {{"CCNR", "9"}})};
         for (bool cancel : {false, true}) {
             const char* op = cancel ? "CANCELLA" : "MODIFICA";
-            QTest::addRow("%s no line", op) << cancel << fine << -1 << true;
-            QTest::addRow("%s bad token", op) << cancel << badToken << 0 << true;
-            QTest::addRow("%s past end", op) << cancel << pastEnd << 0 << true;
-            QTest::addRow("%s other number", op) << cancel << otherNumber << 2 << false;
+            QTest::addRow("%s no whole number", op) << cancel << badToken << 0;
+            QTest::addRow("%s past the end", op) << cancel << pastEnd << 0;
+            QTest::addRow("%s another record's number", op) << cancel << otherNumber << 2;
         }
     }
-    void failures()
+    void oddNumbersWriteOwnRecord()
     {
         QFETCH(bool, cancel);
         QFETCH(QList<QByteArray>, records);
         QFETCH(int, line);
-        QFETCH(bool, error);
 
         QVERIFY(startWith(records));
-        if (line >= 0) {
-            clickLine(line);
-            QVERIFY(buttonsShown());
-            QCOMPARE(w().CCNR->text(), QStringLiteral("9"));
-        } else {
-            w().ModificaBtn->show();
-            w().Cancellabtn->show();
-        }
-        w().INTEST2->setText(QStringLiteral("on screen"));
-        const QByteArray before = file();
-        const int rows = w().ListModel->rowCount();
-        if (cancel)
-            Dialogs::queueAnswer(DialogAnswer::Yes);
-        if (error)
-            Dialogs::queueAnswer(DialogAnswer::Ok); // the error dialog
+        clickLine(line);
+        QVERIFY(buttonsShown());
+        QCOMPARE(w().CCNR->text(), QStringLiteral("9"));
+        w().CCNR->setText(QStringLiteral("8"));
+        const int index = int(records.size()) - 1;
+        QByteArray expected = file();
+        QByteArray record = RecordAt(expected, index);
         if (cancel) {
+            Put(record, "STATO", "*");
+            Dialogs::queueAnswer(DialogAnswer::Yes);
             w().Cancellabtn->click();
         } else {
+            Put(record, "CCNR", "8");
             w().ModificaBtn->click();
         }
-        QCOMPARE(file(), before);
-        QCOMPARE(errorsShown(), error ? QStringList{ErrorText} : QStringList{});
-        QCOMPARE(w().INTEST2->text(), QStringLiteral("on screen"));
-        QCOMPARE(w().ListModel->rowCount(), rows);
-        // A failure leaves the buttons as they were; another number hides them.
-        QCOMPARE(buttonsShown(), error);
+        expected.replace(index * Size, Size, record);
+        QCOMPARE(file(), expected);
+        QVERIFY(errorsShown().isEmpty());
+        QVERIFY(buttonsHidden());
     }
 
     // A register that fails ends SALVA where it stands: the slip stays on
@@ -518,10 +543,9 @@ private slots:
         QCOMPARE(w().CCNR->text(), QString());
     }
 
-    // The token is the text before the first blank: compared as text, a
-    // number that is no whole number still finds its record, and a NUMERO
-    // holding a blank finds none.
-    void loadComparesTokenAsText()
+    // Whatever its number holds (no whole number, a blank, nothing), each
+    // line loads the record it was built from.
+    void eachLineLoadsItsOwnRecord()
     {
         QVERIFY(startWith({Live("x1", {{"CCNR", "9"}}), Live("1 2", {{"CCNR", "8"}}),
                            Live("", {{"CCNR", "7"}})}));
@@ -530,8 +554,8 @@ private slots:
         QCOMPARE(w().CCNR->text(), QStringLiteral("9"));
         clickLine(1);
         QVERIFY(buttonsShown());
-        QCOMPARE(w().CCNR->text(), QStringLiteral("9"));
-        clickLine(2); // an empty token matches the empty NUMERO
+        QCOMPARE(w().CCNR->text(), QStringLiteral("8"));
+        clickLine(2);
         QCOMPARE(w().CCNR->text(), QStringLiteral("7"));
         QVERIFY(errorsShown().isEmpty());
     }

@@ -1,0 +1,297 @@
+// The register shared with another window or program, replaced under the
+// program, or readable only: through the real windows, on real files.
+#include "AppFixture.h"
+#include "DialogWatchdog.h"
+#include "RecordBytes.h"
+
+#include "app/RegisterNotices.h"
+#include "app/SlipListModel.h"
+#include "controls/SlipEdit.h"
+#include "register/SlipFile.h"
+
+#include <QItemSelectionModel>
+#include <QListView>
+#include <QProcess>
+#include <QPushButton>
+
+#include "TestFiles.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+using namespace RecordBytes;
+using RegisterNotices::Operation;
+
+namespace {
+
+QList<QByteArray> ThreeSlips()
+{
+    return {
+        Live("0", {{"CCNR", "1111"}, {"INTEST1", "ROSSI"}}),
+        Live("1", {{"CCNR", "2222"}, {"INTEST1", "BIANCHI"}}),
+        Live("2", {{"CCNR", "3333"}, {"INTEST1", "VERDI"}}),
+    };
+}
+
+QStringList linesOf(TMainFM& window)
+{
+    QStringList all;
+    for (int row = 0; row < window.ListModel->rowCount(); ++row)
+        all << window.ListModel->index(row).data().toString();
+    return all;
+}
+
+int selectedRowOf(TMainFM& window)
+{
+    const QModelIndexList rows = window.ListBox1->selectionModel()->selectedIndexes();
+    return rows.isEmpty() ? -1 : rows.front().row();
+}
+
+// A line chosen as the keyboard or the mouse chooses it: the load runs.
+void choose(TMainFM& window, int row)
+{
+    window.ListBox1->selectionModel()->setCurrentIndex(window.ListModel->index(row),
+                                                       QItemSelectionModel::ClearAndSelect);
+}
+
+QStringList noticesShown()
+{
+    QStringList texts;
+    for (const Dialogs::Shown& shown : Dialogs::history())
+        if (shown.kind == DialogKind::Notice)
+            texts << shown.text;
+    return texts;
+}
+
+QStringList errorsShown()
+{
+    QStringList texts;
+    for (const Dialogs::Shown& shown : Dialogs::history())
+        if (shown.kind == DialogKind::Error || shown.kind == DialogKind::DefaultReport)
+            texts << shown.text;
+    return texts;
+}
+
+bool renameOver(const QString& from, const QString& to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+} // namespace
+
+class TestSharedRegister : public QObject
+{
+    Q_OBJECT
+
+    DialogWatchdog watchdog_;
+    std::unique_ptr<AppFixture> app_;
+
+    TMainFM& w() { return app_->window(); }
+    QString registerPath() const { return app_->path(QStringLiteral("salvatox1.dati")); }
+    QByteArray file() const { return ReadFile(registerPath()); }
+
+    bool startWith(const QList<QByteArray>& records)
+    {
+        app_ = std::make_unique<AppFixture>();
+        WriteFile(registerPath(), records);
+        return app_->start();
+    }
+
+    // A second window of the program on the same register.
+    std::unique_ptr<TMainFM> otherWindow()
+    {
+        WindowSeams seams;
+        seams.endApplication = [] {};
+        seams.settingsPath = app_->path(QStringLiteral("Allinea.ini"));
+        auto other = std::make_unique<TMainFM>(seams, registerPath());
+        other->MostraBtnClick();
+        return other;
+    }
+
+    bool buttonsShown() { return w().ModificaBtn->isVisible() && w().Cancellabtn->isVisible(); }
+
+private slots:
+    void cleanup()
+    {
+        const int unscripted = std::exchange(watchdog_.closed, 0);
+        const int unasked = Dialogs::queuedAnswers();
+        app_.reset();
+        QCOMPARE(unscripted, 0);
+        QCOMPARE(unasked, 0);
+    }
+
+    // Window A loads a slip, window B changes or deletes it, then A presses
+    // MODIFICA or CANCELLA: nothing is written, a notice tells which slip and
+    // what to do, A's list is rebuilt and the fields stay as the user left them.
+    void otherWindowMeanwhile_data()
+    {
+        QTest::addColumn<bool>("otherDeletes");
+        QTest::addColumn<bool>("weDelete");
+        QTest::addColumn<int>("outcome");
+        QTest::newRow("B deletes, A changes") << true << false << int(SlipFile::Replaced::Deleted);
+        QTest::newRow("B changes, A changes") << false << false << int(SlipFile::Replaced::Changed);
+        QTest::newRow("B deletes, A deletes") << true << true << int(SlipFile::Replaced::Deleted);
+        QTest::newRow("B changes, A deletes") << false << true << int(SlipFile::Replaced::Changed);
+    }
+    void otherWindowMeanwhile()
+    {
+        QFETCH(bool, otherDeletes);
+        QFETCH(bool, weDelete);
+        QFETCH(int, outcome);
+        QVERIFY(startWith(ThreeSlips()));
+        choose(w(), 1);
+        QCOMPARE(w().CCNR->text(), QStringLiteral("2222"));
+        w().INTEST1->setText(QStringLiteral("EDITED IN A"));
+
+        std::unique_ptr<TMainFM> b = otherWindow();
+        choose(*b, 1);
+        QCOMPARE(b->CCNR->text(), QStringLiteral("2222"));
+        if (otherDeletes) {
+            Dialogs::queueAnswer(DialogAnswer::Yes);
+            b->Cancellabtn->click();
+        } else {
+            b->CCNR->setText(QStringLiteral("4444"));
+            b->ModificaBtn->click();
+        }
+        const QByteArray afterB = file();
+        QVERIFY(afterB != ThreeSlips().join());
+        Dialogs::clearHistory();
+
+        if (weDelete)
+            Dialogs::queueAnswer(DialogAnswer::Yes);
+        Dialogs::queueAnswer(DialogAnswer::Ok); // the notice
+        if (weDelete)
+            w().Cancellabtn->click();
+        else
+            w().ModificaBtn->click();
+        QCOMPARE(file(), afterB);
+        QCOMPARE(noticesShown(), QStringList{RegisterNotices::NotWritten(
+                                     QStringLiteral("1"), SlipFile::Replaced(outcome),
+                                     weDelete ? Operation::Delete : Operation::Change)});
+        QVERIFY(errorsShown().isEmpty());
+        QCOMPARE(w().INTEST1->text(), QStringLiteral("EDITED IN A"));
+        QCOMPARE(w().ListModel->rowCount(), otherDeletes ? 2 : 3);
+        QVERIFY(!buttonsShown());
+    }
+
+    // The list follows the register on disk within a second, without a
+    // click: a slip saved by another program appears, a deleted one goes, a
+    // changed one shows its new text. The selection stays on its line while
+    // that slip is there unchanged, and the fields on screen are never touched.
+    void listFollowsRegister()
+    {
+        QVERIFY(startWith(ThreeSlips()));
+        choose(w(), 1);
+        w().INTEST2->setText(QStringLiteral("typing"));
+
+        QProcess writer;
+        writer.start(QStringLiteral(REGISTER_WRITER), {registerPath(), QStringLiteral("1")});
+        QVERIFY(writer.waitForFinished(10000));
+        QCOMPARE(writer.exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(w().ListModel->rowCount(), 4, 1000);
+        QCOMPARE(selectedRowOf(w()), 1);
+
+        SlipFile other(registerPath());
+        other.OpenSlipFile();
+        other.ReadSlip(0);
+        other.ReplaceSlip(0, other.CurrentSlip, [&] {
+            other.CurrentSlip.setText(SlipField::STATO, QStringLiteral("*"));
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(w().ListModel->rowCount(), 3, 1000);
+        QCOMPARE(selectedRowOf(w()), 0);
+        QVERIFY(linesOf(w()).front().startsWith(QStringLiteral("1 2222  BIANCHI")));
+
+        other.ReadSlip(1);
+        other.ReplaceSlip(1, other.CurrentSlip, [&] {
+            other.CurrentSlip.setText(SlipField::CCNR, QStringLiteral("5555"));
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(linesOf(w()).front().startsWith(QStringLiteral("1 5555  ")), 1000);
+        QCOMPARE(selectedRowOf(w()), -1);
+        QCOMPARE(w().CCNR->text(), QStringLiteral("2222"));
+        QCOMPARE(w().INTEST2->text(), QStringLiteral("typing"));
+        QVERIFY(buttonsShown());
+        QVERIFY(noticesShown().isEmpty());
+
+        // The line shows what a click on it loads.
+        choose(w(), 0);
+        QCOMPARE(w().CCNR->text(), QStringLiteral("5555"));
+    }
+
+    // Another program renames a file over the register, or removes it: the
+    // list shows the register on disk now, and SALVA saves into it, numbered
+    // from its count; the file that was open is left alone.
+    void replacedRegister_data()
+    {
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("renamed over") << false;
+        QTest::newRow("removed") << true;
+    }
+    void replacedRegister()
+    {
+        QFETCH(bool, removed);
+        QVERIFY(startWith(ThreeSlips()));
+        const QString old = app_->path(QStringLiteral("old.dati"));
+        QCOMPARE(::link(QFile::encodeName(registerPath()).constData(),
+                        QFile::encodeName(old).constData()),
+                 0);
+        const QList<QByteArray> restored = {Live("0", {{"CCNR", "7777"}}), Live("1")};
+        if (removed) {
+            QVERIFY(QFile::remove(registerPath()));
+        } else {
+            WriteFile(app_->path(QStringLiteral("restored.dati")), restored);
+            QVERIFY(renameOver(app_->path(QStringLiteral("restored.dati")), registerPath()));
+        }
+        w().MostraBtn->click();
+        const int count = removed ? 0 : 2;
+        QCOMPARE(w().ListModel->rowCount(), count);
+
+        w().CCNR->setText(QStringLiteral("8888"));
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        w().SalvaBtn->click();
+        const QByteArray now = file();
+        QCOMPARE(now.size(), (count + 1) * Size);
+        QCOMPARE(Stored(RecordAt(now, count), "NUMERO"), QByteArray::number(count));
+        QCOMPARE(Stored(RecordAt(now, count), "CCNR"), QByteArray("8888"));
+        QCOMPARE(ReadFile(old), ThreeSlips().join());
+        QVERIFY(errorsShown().isEmpty());
+    }
+
+#ifdef __linux__
+    // A register the program may read but not write: the list and the load
+    // work; SALVA, MODIFICA and CANCELLA say so and write nothing.
+    void readOnlyRegister()
+    {
+        app_ = std::make_unique<AppFixture>();
+        WriteFile(registerPath(), ThreeSlips());
+        ReadOnlyFile readOnly(registerPath());
+        QVERIFY(readOnly.ok());
+        QVERIFY(app_->start());
+        QCOMPARE(w().ListModel->rowCount(), 3);
+        choose(w(), 2);
+        QCOMPARE(w().CCNR->text(), QStringLiteral("3333"));
+
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        Dialogs::queueAnswer(DialogAnswer::Ok); // each notice
+        w().SalvaBtn->click();
+        QCOMPARE(w().CCNR->text(), QStringLiteral("3333")); // the slip stays on screen
+        choose(w(), 1);
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        w().ModificaBtn->click();
+        choose(w(), 0);
+        Dialogs::queueAnswer(DialogAnswer::Yes);
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        w().Cancellabtn->click();
+
+        const QString name = QStringLiteral("salvatox1.dati");
+        QCOMPARE(noticesShown(), (QStringList{RegisterNotices::ReadOnly(name, Operation::Save),
+                                              RegisterNotices::ReadOnly(name, Operation::Change),
+                                              RegisterNotices::ReadOnly(name, Operation::Delete)}));
+        QVERIFY(errorsShown().isEmpty());
+        QCOMPARE(file(), ThreeSlips().join());
+        QCOMPARE(w().ListModel->rowCount(), 3);
+    }
+#endif
+};
+
+QTEST_MAIN(TestSharedRegister)
+#include "tst_shared_register.moc"
