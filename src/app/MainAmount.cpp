@@ -1,9 +1,9 @@
 #include "app/MainU.h"
 
-#include "amount/AmountWords.h"
 #include "amount/NumberText.h"
-#include "shell/MessageDialogs.h"
+#include "amount/WordsField.h"
 #include "controls/SlipEdit.h"
+#include "shell/MessageDialogs.h"
 
 namespace {
 
@@ -15,13 +15,6 @@ void DigitsOnly(QChar& key)
         return;
     key = QChar();
     ShowMessage(DialogKind::Notice, QStringLiteral("Accetto solo valori numerici !!"));
-}
-
-// "#" + words + "/" + cents as typed + "#"; fails on euro text that is no number.
-QString WordsFieldText(const QString& euro, const QString& cents)
-{
-    return QLatin1Char('#') + AmountInWords(TextToInt64(euro)) + QLatin1Char('/') + cents +
-           QLatin1Char('#');
 }
 
 bool IsZeroPair(const QString& euro, const QString& cents)

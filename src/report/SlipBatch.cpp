@@ -1,0 +1,83 @@
+#include "report/SlipBatch.h"
+
+#include "amount/NumberText.h"
+#include "amount/WordsField.h"
+#include "register/SlipFile.h"
+#include "report/SlipPainter.h"
+
+namespace {
+
+// The words field shows its text in capitals, whatever reached it.
+QString WordsOf(const SlipRecord& record)
+{
+    try {
+        return WordsFieldText(record.text(SlipField::IMPORTO), record.text(SlipField::CENTES))
+            .toUpper();
+    } catch (const ConversionError&) {
+        return record.text(SlipField::IMPLETT).toUpper();
+    }
+}
+
+SlipPage PageOf(const SlipRecord& record, std::int32_t vertical, std::int32_t horizontal)
+{
+    SlipPage page;
+    const QString words = WordsOf(record);
+    CopyFieldsToSlip(page, [&](SlipField field) {
+        return field == SlipField::IMPLETT ? words : record.text(field);
+    });
+    PlaceSlipLabels(page, QString::number(vertical), QString::number(horizontal));
+    return page;
+}
+
+} // namespace
+
+SlipPage SlipPageForRecord(const SlipRecord& record, const QString& vertical,
+                           const QString& horizontal)
+{
+    return PageOf(record, TextToInt32(vertical), TextToInt32(horizontal));
+}
+
+void SinglePage::drawPage(QPainter& painter, int)
+{
+    DrawSlipPage(painter, page_);
+}
+
+QString SinglePage::pageName(int) const
+{
+    return QStringLiteral("il bollettino");
+}
+
+SlipBatch::SlipBatch(SlipFile& file, std::vector<qint64> indexes, const QString& vertical,
+                     const QString& horizontal)
+    : file_(file), indexes_(std::move(indexes)), vertical_(TextToInt32(vertical)),
+      horizontal_(TextToInt32(horizontal))
+{
+}
+
+void SlipBatch::loadPage(int page)
+{
+    loaded_ = -1;
+    file_.ReadSlip(indexes_.at(std::size_t(page)));
+    page_ = PageOf(file_.CurrentSlip, vertical_, horizontal_);
+    payee_ = file_.CurrentSlip.text(SlipField::INTEST1).trimmed();
+    loaded_ = page;
+}
+
+void SlipBatch::drawPage(QPainter& painter, int page)
+{
+    if (loaded_ != page)
+        loadPage(page);
+    DrawSlipPage(painter, page_);
+}
+
+QString SlipBatch::pageName(int page) const
+{
+    return QStringLiteral("N. %1").arg(indexes_.at(std::size_t(page)));
+}
+
+QString SlipBatch::pageDetail(int page) const
+{
+    if (loaded_ != page)
+        return pageName(page);
+    return payee_.isEmpty() ? pageName(page) : pageName(page) + QStringLiteral(" - ") + payee_;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "report/PageSource.h"
+#include "report/SlipLayout.h"
+
+#include <QtGlobal>
+
+#include <cstdint>
+#include <vector>
+
+class SlipFile;
+struct SlipRecord;
+
+// The page STAMPA would print had the record been loaded into the window:
+// every field as stored, the words composed afresh from the stored amount
+// (the stored words may be cut short; a stored amount that is no number
+// keeps them), placed by the corrections. A correction that is no number
+// throws ConversionError.
+SlipPage SlipPageForRecord(const SlipRecord& record, const QString& vertical,
+                           const QString& horizontal);
+
+// The slip page as it stands, as a one-page document.
+class SinglePage : public PageSource
+{
+public:
+    explicit SinglePage(const SlipPage& page) : page_(page) {}
+    int pageCount() const override { return 1; }
+    void drawPage(QPainter& painter, int page) override;
+    QString pageName(int page) const override;
+
+private:
+    const SlipPage& page_;
+};
+
+// Slips of the register, one page each in the order given, read from the
+// register as each page is drawn.
+class SlipBatch : public PageSource
+{
+public:
+    // The corrections are checked here: a text that is no number throws
+    // ConversionError before any page is drawn.
+    SlipBatch(SlipFile& file, std::vector<qint64> indexes, const QString& vertical,
+              const QString& horizontal);
+
+    int pageCount() const override { return int(indexes_.size()); }
+    void loadPage(int page) override;
+    void drawPage(QPainter& painter, int page) override;
+    QString pageName(int page) const override;
+    QString pageDetail(int page) const override;
+
+    const std::vector<qint64>& indexes() const { return indexes_; }
+
+private:
+    SlipFile& file_;
+    std::vector<qint64> indexes_;
+    std::int32_t vertical_;
+    std::int32_t horizontal_;
+    SlipPage page_;
+    QString payee_;
+    int loaded_ = -1;
+};
