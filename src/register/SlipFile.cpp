@@ -139,6 +139,12 @@ void SlipFile::ReadSlip(qint64 index)
 
 void SlipFile::WriteSlip(qint64 index)
 {
+    WriteSlipUnsynced(index);
+    SyncSlips();
+}
+
+void SlipFile::WriteSlipUnsynced(qint64 index)
+{
     SystemFile& file = writableFile();
     // NUMERO has six digits: record 1,000,000 would repeat an earlier number.
     if (index < 0 || index >= MaxRecords) {
@@ -148,7 +154,11 @@ void SlipFile::WriteSlip(qint64 index)
         SlipRecordSize) {
         throw IoError(IoError::DiskFull);
     }
-    file.sync();
+}
+
+void SlipFile::SyncSlips()
+{
+    openFile().sync();
 }
 
 qint64 SlipFile::AppendSlip()
@@ -158,6 +168,21 @@ qint64 SlipFile::AppendSlip()
     CurrentSlip.setText(SlipField::NUMERO, QString::number(index));
     WriteSlip(index);
     return index;
+}
+
+void SlipFile::AppendSlipBatch(qint64 count, const std::function<void(qint64)>& fill, qint64* first,
+                               qint64* written)
+{
+    *written = 0;
+    const HeldLock held(lockCurrent());
+    *first = SlipCount();
+    for (qint64 k = 0; k < count; ++k) {
+        fill(k);
+        CurrentSlip.setText(SlipField::NUMERO, QString::number(*first + k));
+        WriteSlipUnsynced(*first + k);
+        ++*written;
+    }
+    SyncSlips();
 }
 
 SlipFile::Replaced SlipFile::ReplaceSlip(qint64 index, const SlipRecord& expected,

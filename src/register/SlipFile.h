@@ -37,6 +37,10 @@ public:
     // 334 bytes fit, and writes nothing at all at an index of MaxRecords or more.
     // Takes no lock: AppendSlip and ReplaceSlip are the writes for the window.
     void WriteSlip(qint64 index);
+    // As WriteSlip, but the record reaches stable storage only with the next
+    // SyncSlips: a batch of records is written and then synced once.
+    void WriteSlipUnsynced(qint64 index);
+    void SyncSlips();
     void CloseSlipFile(); // closing a register that is not open is no failure
     bool isOpen() const;
     bool IsReadOnly() const; // writes fail with code 5
@@ -52,6 +56,13 @@ public:
     // the lock: saves from several processes get numbers of their own, none
     // lost. Returns the index written.
     qint64 AppendSlip();
+
+    // An import's batch: under the lock, `count` records appended at the end,
+    // numbered as AppendSlip numbers them; fill(k) puts the k-th into
+    // CurrentSlip. Written one by one and synced once. *first is the index of
+    // the first; on a failure *written holds how many went out before it.
+    void AppendSlipBatch(qint64 count, const std::function<void(qint64 k)>& fill, qint64* first,
+                         qint64* written);
 
     enum class Replaced
     {

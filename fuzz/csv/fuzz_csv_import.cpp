@@ -1,0 +1,34 @@
+// Reads arbitrary bytes as a spreadsheet of slips to import: a message or a
+// preview, never a crash; and every slip of the preview, exported and read
+// again, gives the same thirteen fields.
+#include "register/CsvText.h"
+#include "register/SlipCsv.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    ImportPlan plan;
+    try {
+        plan = PlanImport(bytes);
+    } catch (const CsvError&) {
+        return 0;
+    }
+    QByteArray again = SlipCsvWriter::header();
+    for (ImportRow& row : plan.rows) {
+        row.record.setText(SlipField::NUMERO, QStringLiteral("0")); // no row is blank
+        SlipCsvWriter::appendRow(again, row.record, QString(), QString());
+    }
+    const ImportPlan read = PlanImport(again);
+    if (read.rows.size() != plan.rows.size())
+        __builtin_trap();
+    for (qsizetype i = 0; i < read.rows.size(); ++i) {
+        for (SlipField field : SlipFieldsInCopyOrder()) {
+            if (read.rows[i].record.stored(field) != plan.rows[i].record.stored(field))
+                __builtin_trap();
+        }
+    }
+    return 0;
+}

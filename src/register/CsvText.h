@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <stdexcept>
+
+// A CSV file that cannot be read as a table; the text says where and what to do.
+class CsvError : public std::runtime_error
+{
+public:
+    explicit CsvError(const QString& message);
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+// The rows of a CSV file, each field as its raw bytes (quotes undone), with
+// the file's line on which each row begins (the first line is 1).
+struct CsvRows
+{
+    QList<QList<QByteArray>> rows;
+    QList<int> lines;
+    char separator = ';';
+};
+
+// The separator of a file: the one of ';', '\t' and ',' that the header line
+// (up to its first line break) holds most often; ';' when it holds none.
+char DetectSeparator(const QByteArray& bytes);
+
+// Splits the bytes into rows by the standard quoting rules; blank lines are
+// skipped. Fails on a quote out of place or left open.
+CsvRows ParseCsv(const QByteArray& bytes, char separator);
+
+// One field for a file with this separator: quoted, with its quotes doubled,
+// when it holds the separator, a quote or a line break; as it is otherwise.
+void AppendCsvField(QByteArray& out, const char* bytes, qsizetype length, char separator);

@@ -1,0 +1,419 @@
+#include "register/SlipCsv.h"
+
+#include "amount/AmountWords.h"
+#include "register/Cp1252.h"
+#include "register/CsvText.h"
+#include "register/SlipFile.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <array>
+#include <string_view>
+#include <unordered_map>
+
+namespace {
+
+struct ColumnInfo
+{
+    SlipColumn column;
+    const char* header; // UTF-8
+    int field;          // SlipField, or -1
+};
+
+constexpr int NoField = -1;
+
+const std::array<ColumnInfo, 17> Columns = {{
+    {SlipColumn::Numero, "Numero", int(SlipField::NUMERO)},
+    {SlipColumn::Conto, "Conto", int(SlipField::CCNR)},
+    {SlipColumn::Euro, "Euro", int(SlipField::IMPORTO)},
+    {SlipColumn::Centesimi, "Centesimi", int(SlipField::CENTES)},
+    {SlipColumn::ImportoInLettere, "Importo in lettere", int(SlipField::IMPLETT)},
+    {SlipColumn::IntestatoA1, "Intestato a 1", int(SlipField::INTEST1)},
+    {SlipColumn::IntestatoA2, "Intestato a 2", int(SlipField::INTEST2)},
+    {SlipColumn::Causale1, "Causale 1", int(SlipField::CAUSAL1)},
+    {SlipColumn::Causale2, "Causale 2", int(SlipField::CAUSAL2)},
+    {SlipColumn::EseguitoDa1, "Eseguito da 1", int(SlipField::ESEG1)},
+    {SlipColumn::EseguitoDa2, "Eseguito da 2", int(SlipField::ESEG2)},
+    {SlipColumn::Via, "Via", int(SlipField::VIA)},
+    {SlipColumn::Cap, "CAP", int(SlipField::CAP)},
+    {SlipColumn::Localita, "Località", int(SlipField::LOCAL)},
+    {SlipColumn::SalvatoIl, "Salvato il", NoField},
+    {SlipColumn::UltimaStampa, "Ultima stampa", NoField},
+    {SlipColumn::Importo, "Importo", NoField},
+}};
+
+// The UTF-8 form of each Windows-1252 byte, for writing a million slips quickly.
+struct Utf8Table
+{
+    std::array<std::array<char, 4>, 256> bytes{};
+    std::array<std::uint8_t, 256> length{};
+    Utf8Table()
+    {
+        for (int b = 0; b < 256; ++b) {
+            const QByteArray utf8 =
+                QString(QChar(char16_t(Cp1252::toUnicode(std::uint8_t(b))))).toUtf8();
+            length[b] = std::uint8_t(utf8.size());
+            std::copy(utf8.begin(), utf8.end(), bytes[b].begin());
+        }
+    }
+};
+
+const Utf8Table& Utf8()
+{
+    static const Utf8Table table;
+    return table;
+}
+
+void AppendStored(QByteArray& out, QByteArray& scratch, std::string_view stored)
+{
+    const Utf8Table& table = Utf8();
+    scratch.clear();
+    for (char c : stored) {
+        const auto b = std::uint8_t(c);
+        scratch.append(table.bytes[b].data(), table.length[b]);
+    }
+    AppendCsvField(out, scratch.constData(), scratch.size(), ';');
+}
+
+void AppendText(QByteArray& out, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    AppendCsvField(out, utf8.constData(), utf8.size(), ';');
+}
+
+bool AllDigits(const QString& text)
+{
+    for (QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+// A character Windows-1252 has no byte for.
+bool Unstorable(char32_t c)
+{
+    return c != U'?' && Cp1252::fromUnicode(c) == '?';
+}
+
+// A control character (a line break, a tab, a NUL): the register holds it,
+// but no edit box of the slip shows it and the slip would print it oddly.
+bool Control(char32_t c)
+{
+    return c < 0x20 || c == 0x7F;
+}
+
+// "1.234,56", "1234,5", "12", "€ 7,00": euro without the thousands points and
+// cents as two digits; false for anything else.
+bool ParseItalianAmount(QString text, QString* euro, QString* cents)
+{
+    text = text.trimmed();
+    if (text.startsWith(QChar(0x20AC)))
+        text = text.mid(1).trimmed();
+    if (text.endsWith(QChar(0x20AC)))
+        text.chop(1), text = text.trimmed();
+    static const QRegularExpression form(
+        QStringLiteral("^(\\d{1,3}(?:\\.\\d{3})+|\\d+)(?:,(\\d{1,2}))?$"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return false;
+    QString whole = match.captured(1).remove(QLatin1Char('.'));
+    while (whole.size() > 1 && whole.front() == QLatin1Char('0'))
+        whole.remove(0, 1);
+    QString fraction = match.captured(2);
+    if (fraction.isEmpty())
+        fraction = QStringLiteral("00");
+    else if (fraction.size() == 1)
+        fraction += QLatin1Char('0');
+    *euro = whole;
+    *cents = fraction;
+    return true;
+}
+
+std::uint64_t FieldsKey(const SlipRecord& record)
+{
+    std::uint64_t h = 1469598103934665603ull;
+    for (SlipField field : SlipFieldsInCopyOrder()) {
+        const std::string_view s = record.stored(field);
+        h = (h ^ s.size()) * 1099511628211ull;
+        for (char c : s)
+            h = (h ^ std::uint8_t(c)) * 1099511628211ull;
+    }
+    return h;
+}
+
+bool SameFields(const SlipRecord& a, const SlipRecord& b)
+{
+    for (SlipField field : SlipFieldsInCopyOrder()) {
+        if (a.stored(field) != b.stored(field))
+            return false;
+    }
+    return true;
+}
+
+// The column header that names a field, for the preview's messages.
+QString HeaderOf(SlipField field)
+{
+    for (const ColumnInfo& info : Columns) {
+        if (info.field == int(field))
+            return QString::fromUtf8(info.header);
+    }
+    return QString::fromLatin1(InfoOf(field).name);
+}
+
+// Accents typed as a letter and a combining mark become one character, as
+// the register stores them; a text without marks is so already.
+QString Composed(const QString& text)
+{
+    for (QChar c : text) {
+        if (c.unicode() >= 0x300)
+            return text.normalized(QString::NormalizationForm_C);
+    }
+    return text;
+}
+
+QString Decode(const QByteArray& bytes, bool utf8)
+{
+    return utf8 ? QString::fromUtf8(bytes) : Cp1252::decode(bytes);
+}
+
+} // namespace
+
+QString ColumnHeader(SlipColumn column)
+{
+    return QString::fromUtf8(Columns[std::size_t(column)].header);
+}
+
+bool ColumnField(SlipColumn column, SlipField* field)
+{
+    const int f = Columns[std::size_t(column)].field;
+    if (f == NoField || column == SlipColumn::Numero)
+        return false;
+    *field = SlipField(f);
+    return true;
+}
+
+QString NormalizedHeader(const QString& header)
+{
+    const QString decomposed = header.normalized(QString::NormalizationForm_KD);
+    QString out;
+    out.reserve(decomposed.size());
+    for (QChar c : decomposed) {
+        if (c.isSpace() || c.category() == QChar::Mark_NonSpacing || c == QChar(0xFEFF))
+            continue;
+        out.append(c.toCaseFolded());
+    }
+    return out;
+}
+
+QByteArray SlipCsvWriter::header()
+{
+    QByteArray out("\xEF\xBB\xBF");
+    for (int i = 0; i < ExportedColumnCount; ++i) {
+        if (i)
+            out.append(';');
+        AppendText(out, ColumnHeader(SlipColumn(i)));
+    }
+    out.append("\r\n");
+    return out;
+}
+
+void SlipCsvWriter::appendRow(QByteArray& out, const SlipRecord& record, const QString& savedAt,
+                              const QString& lastPrint)
+{
+    thread_local QByteArray scratch;
+    for (int i = 0; i < ExportedColumnCount; ++i) {
+        if (i)
+            out.append(';');
+        const int field = Columns[std::size_t(i)].field;
+        if (field != NoField)
+            AppendStored(out, scratch, record.stored(SlipField(field)));
+        else
+            AppendText(out, SlipColumn(i) == SlipColumn::SalvatoIl ? savedAt : lastPrint);
+    }
+    out.append("\r\n");
+}
+
+QString ComposedWords(const QString& euro, const QString& cents)
+{
+    if (euro.isEmpty() || cents.isEmpty() ||
+        (euro == QLatin1String("00") && cents == QLatin1String("00")))
+        return QString();
+    bool ok = false;
+    const qlonglong value = euro.toLongLong(&ok);
+    if (!ok || !AllDigits(euro))
+        return QString();
+    return (QLatin1Char('#') + AmountInWords(value) + QLatin1Char('/') + cents + QLatin1Char('#'))
+        .toUpper();
+}
+
+ImportPlan PlanImport(const QByteArray& fileBytes)
+{
+    ImportPlan plan;
+    QByteArray bytes = fileBytes;
+    bool utf8 = true;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        bytes.remove(0, 3);
+    } else {
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        const QString decoded = decoder.decode(bytes); // the check happens only when converted
+        Q_UNUSED(decoded);
+        utf8 = !decoder.hasError();
+    }
+    plan.encoding = utf8 ? QStringLiteral("UTF-8") : QStringLiteral("Windows-1252");
+    if (QByteArrayView(bytes).trimmed().isEmpty())
+        throw CsvError(QStringLiteral("Il file è vuoto: non contiene né intestazione né "
+                                      "bollettini."));
+
+    plan.separator = DetectSeparator(bytes);
+    const CsvRows table = ParseCsv(bytes, plan.separator);
+    if (table.rows.isEmpty())
+        throw CsvError(QStringLiteral("Il file è vuoto: non contiene né intestazione né "
+                                      "bollettini."));
+
+    // Which column of the file feeds which slip column.
+    QHash<QString, SlipColumn> known;
+    for (const ColumnInfo& info : Columns)
+        known.insert(NormalizedHeader(QString::fromUtf8(info.header)), info.column);
+    std::array<int, Columns.size()> at;
+    at.fill(-1);
+    const QList<QByteArray>& header = table.rows.front();
+    bool anySlipColumn = false;
+    for (int i = 0; i < header.size(); ++i) {
+        const QString name = Decode(header[i], utf8);
+        const auto found = known.constFind(NormalizedHeader(name));
+        if (found == known.constEnd() || at[std::size_t(*found)] >= 0) {
+            if (!name.trimmed().isEmpty())
+                plan.ignoredColumns.append(name.trimmed());
+            continue;
+        }
+        at[std::size_t(*found)] = i;
+        SlipField field;
+        anySlipColumn =
+            anySlipColumn || ColumnField(*found, &field) || *found == SlipColumn::Importo;
+    }
+    if (!anySlipColumn)
+        throw CsvError(QStringLiteral(
+            "La prima riga del file non nomina nessuna colonna dei bollettini (Conto, Euro, "
+            "Centesimi, Importo, Intestato a 1, Causale 1, Eseguito da 1, Via, CAP, Località, "
+            "...). Aggiungete la riga d'intestazione e importate di nuovo il file."));
+
+    const auto cell = [&](const QList<QByteArray>& row, SlipColumn column) {
+        const int i = at[std::size_t(column)];
+        return i >= 0 && i < row.size() ? Decode(row[i], utf8) : QString();
+    };
+
+    for (qsizetype r = 1; r < table.rows.size(); ++r) {
+        const QList<QByteArray>& cells = table.rows[r];
+        bool blank = true;
+        for (const QByteArray& c : cells)
+            blank = blank && c.trimmed().isEmpty();
+        if (blank)
+            continue; // the empty lines a spreadsheet leaves at the end
+
+        ImportRow row;
+        row.line = table.lines[r];
+        const auto problem = [&](SlipField field, const QString& text) {
+            row.problems.append(text);
+            if (!row.problemFields.contains(field))
+                row.problemFields.append(field);
+        };
+
+        QString texts[15];
+        for (int c = 0; c < int(Columns.size()); ++c) {
+            SlipField field;
+            if (ColumnField(SlipColumn(c), &field))
+                texts[int(field)] = cell(cells, SlipColumn(c));
+        }
+        QString& euro = texts[int(SlipField::IMPORTO)];
+        QString& cents = texts[int(SlipField::CENTES)];
+        const QString amount = cell(cells, SlipColumn::Importo).trimmed();
+        if (euro.isEmpty() && cents.isEmpty() && !amount.isEmpty()) {
+            if (!ParseItalianAmount(amount, &euro, &cents)) {
+                problem(SlipField::IMPORTO,
+                        QStringLiteral("Importo «%1» non è un numero come 1.234,56").arg(amount));
+                euro.clear();
+                cents.clear();
+            }
+        }
+        if (!AllDigits(euro))
+            problem(SlipField::IMPORTO, QStringLiteral("Euro «%1» non è un numero").arg(euro));
+        if (!AllDigits(cents))
+            problem(SlipField::CENTES, QStringLiteral("Centesimi «%1» non è un numero").arg(cents));
+        const QString& cap = texts[int(SlipField::CAP)];
+        if (!AllDigits(cap))
+            problem(SlipField::CAP, QStringLiteral("CAP «%1» non è un numero").arg(cap));
+
+        for (SlipField field : SlipFieldsInCopyOrder()) {
+            // The words come last, from the amount as it will be stored.
+            QString value = field == SlipField::IMPLETT
+                                ? ComposedWords(row.record.text(SlipField::IMPORTO),
+                                                row.record.text(SlipField::CENTES))
+                                : Composed(texts[int(field)]);
+            bool bad = false;
+            bool control = false;
+            const qsizetype size = value.size();
+            for (qsizetype i = 0; i < size; ++i) {
+                const QChar c = value.at(i);
+                if (c.isSurrogate() || Unstorable(c.unicode()))
+                    bad = true;
+                else if (Control(c.unicode()))
+                    control = true;
+            }
+            if (bad) {
+                QString shown;
+                shown.reserve(value.size());
+                for (qsizetype i = 0; i < value.size(); ++i) {
+                    const QChar c = value.at(i);
+                    if (c.isHighSurrogate() && i + 1 < value.size() &&
+                        value.at(i + 1).isLowSurrogate())
+                        ++i; // one character, one '?'
+                    shown.append(c.isSurrogate() || Unstorable(c.unicode()) ? QLatin1Char('?') : c);
+                }
+                value = shown;
+                problem(field, QStringLiteral("%1: caratteri che il registro non può contenere "
+                                              "(mostrati come ?)")
+                                   .arg(HeaderOf(field)));
+            }
+            if (control)
+                problem(field, QStringLiteral("%1: caratteri di controllo (a capo, tabulazione "
+                                              "o NUL)")
+                                   .arg(HeaderOf(field)));
+            const int capacity = InfoOf(field).capacity;
+            if (field != SlipField::IMPLETT && value.size() > capacity)
+                problem(field, QStringLiteral("%1: testo di %2 caratteri, il campo ne contiene "
+                                              "%3 (tagliato)")
+                                   .arg(HeaderOf(field))
+                                   .arg(value.size())
+                                   .arg(capacity));
+            value.truncate(capacity);
+            row.record.setText(field, value);
+        }
+        plan.rows.append(std::move(row));
+    }
+    return plan;
+}
+
+void MarkSlipsInRegister(ImportPlan& plan, SlipFile& file)
+{
+    std::unordered_multimap<std::uint64_t, qsizetype> byKey;
+    for (qsizetype i = 0; i < plan.rows.size(); ++i) {
+        plan.rows[i].sameAs = -1;
+        byKey.emplace(FieldsKey(plan.rows[i].record), i);
+    }
+    if (byKey.empty())
+        return;
+    file.ScanSlips([&](qint64 index) {
+        const SlipRecord& slip = file.CurrentSlip;
+        if (slip.isDeleted())
+            return;
+        const auto [from, to] = byKey.equal_range(FieldsKey(slip));
+        for (auto it = from; it != to; ++it) {
+            ImportRow& row = plan.rows[it->second];
+            if (row.sameAs < 0 && SameFields(row.record, slip))
+                row.sameAs = index;
+        }
+    });
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "register/SlipRecord.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+// What happened to a slip.
+enum class HistoryKind
+{
+    Salva,
+    Modifica,
+    Cancella,
+    Ripristina,
+    Importa,
+    Stampa,
+};
+
+// How a slip went to paper.
+enum class PrintKind
+{
+    Stampa, // STAMPA of the main window
+    Serie,  // one of a batch
+    Pdf,    // written to a PDF file
+};
+
+QString HistoryKindText(HistoryKind kind);
+QString PrintKindText(PrintKind kind);
+
+// The hash by which the history knows a slip's record: a slip whose bytes no
+// longer give the hash of its last event was changed by another program.
+std::uint64_t RecordHash(const SlipRecord& record);
+
+struct HistoryEntry
+{
+    qint64 slip = -1;
+    QDateTime at;
+    HistoryKind kind = HistoryKind::Salva;
+    QString printer;
+    int copies = 0;
+    PrintKind printKind = PrintKind::Stampa;
+    QString note;
+    std::uint64_t hashBefore = 0; // 0: none (a new slip)
+    std::uint64_t hashAfter = 0;
+};
+
+// A slip's dates as the register window shows them. Valid only while the
+// record still gives `hash`.
+struct SlipDates
+{
+    std::uint64_t hash = 0; // 0: the history knows nothing of the slip
+    qint64 savedAt = 0;     // seconds since 1970 UTC, 0 for none
+    qint64 printedAt = 0;
+};
+
+// The history of the slips of one register, an SQLite database beside it,
+// "salvatox1.storico", shared by every window and program on that register.
+// Every operation reports a failure by returning false and leaving its text
+// in lastError(); none throws, so that the register change it follows stands.
+// A file that is no database, or a damaged one, is set aside under a name
+// with the date and a new one started; notice() then says so once.
+class SlipHistory
+{
+public:
+    static constexpr const char* FileName = "salvatox1.storico";
+    static QString PathFor(const QString& registerPath);
+
+    explicit SlipHistory(const QString& registerPath);
+    ~SlipHistory();
+    SlipHistory(const SlipHistory&) = delete;
+    SlipHistory& operator=(const SlipHistory&) = delete;
+
+    const QString& path() const { return path_; }
+
+    // A save, change, delete, restore or import of the slip at `index`;
+    // `before` is the hash of the record it replaced (0 for a new slip).
+    bool recordChange(HistoryKind kind, qint64 index, std::uint64_t before, const SlipRecord& after,
+                      const QString& note = QString());
+    // The slips of one import batch, in one transaction.
+    bool recordImport(qint64 firstIndex, const QList<SlipRecord>& records, const QString& note);
+    // A print of the slip at `index` (-1 for fields not saved as a slip).
+    bool recordPrint(qint64 index, const SlipRecord* record, const QString& printer, int copies,
+                     PrintKind kind);
+
+    // Reading never creates the file: a register without a history has none.
+    bool loadDates(std::vector<SlipDates>& dates); // indexed by slip
+    bool entriesOf(qint64 index, QList<HistoryEntry>& entries);
+
+    const QString& lastError() const { return lastError_; }
+    // A one-time notice (a damaged file set aside), empty when there is none.
+    QString takeNotice();
+
+    // For tests and benchmarks: the moment events are dated with.
+    void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+
+private:
+    enum class Open
+    {
+        IfExists,
+        Create,
+    };
+    bool open(Open how);
+    bool prepareSchema();
+    bool failed(const class QSqlError& error, const QString& what);
+    void setAside();
+    void close();
+    template <typename Work> bool write(Work&& work);
+
+    QString path_;
+    QString connection_;
+    bool open_ = false;
+    bool damaged_ = false;
+    QString lastError_;
+    QString notice_;
+    std::function<QDateTime()> clock_;
+};

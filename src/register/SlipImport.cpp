@@ -1,0 +1,79 @@
+#include "register/SlipImport.h"
+
+#include "register/IoError.h"
+#include "register/SlipFile.h"
+
+ImportOutcome
+AppendImportedSlips(SlipFile& file, const QList<const ImportRow*>& rows,
+                    const std::function<void(qint64, const QList<const ImportRow*>&)>& acknowledged,
+                    const std::function<bool(qint64)>& progress, int batchRecords)
+{
+    ImportOutcome outcome;
+    qsizetype done = 0;
+    while (done < rows.size()) {
+        const QList<const ImportRow*> batch = rows.mid(done, batchRecords);
+        qint64 written = 0;
+        qint64 first = -1;
+        try {
+            file.AppendSlipBatch(
+                batch.size(),
+                [&](qint64 k) {
+                    file.CurrentSlip = batch[k]->record;
+                    file.CurrentSlip.setText(SlipField::STATO, QStringLiteral(" "));
+                },
+                &first, &written);
+        } catch (const IoError& error) {
+            outcome.failed = true;
+            outcome.error = QString::fromStdString(error.what());
+            // The records written before the failure count once they are synced.
+            try {
+                if (written > 0)
+                    file.SyncSlips();
+            } catch (const IoError&) {
+                written = 0;
+            }
+        }
+        if (written > 0) {
+            if (outcome.firstIndex < 0)
+                outcome.firstIndex = first;
+            outcome.added += written;
+            outcome.lastIndex = first + written - 1;
+            if (acknowledged)
+                acknowledged(first, batch.first(written));
+        }
+        done += written;
+        if (outcome.failed)
+            break;
+        if (progress && !progress(done) && done < rows.size()) {
+            outcome.cancelled = true;
+            break;
+        }
+    }
+    outcome.nextLine = done < rows.size() ? rows[done]->line : 0;
+    return outcome;
+}
+
+QString ImportFailureMessage(const ImportOutcome& outcome)
+{
+    QString text;
+    if (outcome.cancelled)
+        text = QStringLiteral("Importazione interrotta.");
+    else
+        text = QStringLiteral("Importazione interrotta da un errore del registro: %1.")
+                   .arg(outcome.error);
+    if (outcome.added == 0)
+        text += QStringLiteral("\nNessun bollettino è stato aggiunto.");
+    else if (outcome.added == 1)
+        text += QStringLiteral("\nÈ stato aggiunto 1 bollettino, N. %1.").arg(outcome.firstIndex);
+    else
+        text += QStringLiteral("\nSono stati aggiunti %1 bollettini, dal N. %2 al N. %3.")
+                    .arg(outcome.added)
+                    .arg(outcome.firstIndex)
+                    .arg(outcome.lastIndex);
+    if (outcome.nextLine > 0)
+        text += QStringLiteral("\nPer continuare, importate di nuovo lo stesso file: si riparte "
+                               "dalla riga %1, e le righe già aggiunte sono segnate \"già nel "
+                               "registro\" ed escluse.")
+                    .arg(outcome.nextLine);
+    return text;
+}

@@ -1,0 +1,30 @@
+// Records `count` saves in the history beside a register, for slips from
+// `first` on; exits 1 at the first that fails. The concurrency test runs two.
+#include "register/SlipHistory.h"
+#include "SlipPattern.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: history_writer REGISTER FIRST COUNT\n");
+        return 2;
+    }
+    const long long first = std::atoll(argv[2]);
+    const long long count = std::atoll(argv[3]);
+    SlipHistory history(QString::fromLocal8Bit(argv[1]));
+    for (long long i = first; i < first + count; ++i) {
+        const SlipRecord slip = patternSlip(i);
+        if (!history.recordChange(HistoryKind::Salva, i, 0, slip) ||
+            !history.recordPrint(i, &slip, QStringLiteral("PDF"), 1, PrintKind::Pdf)) {
+            std::fprintf(stderr, "%s\n", qPrintable(history.lastError()));
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,314 @@
+#include "register/Cp1252.h"
+#include "register/CsvText.h"
+#include "register/SlipCsv.h"
+#include "register/SlipFile.h"
+#include "register/SlipImport.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "TestFiles.h"
+
+namespace {
+
+// A slip as SALVA stores it: the fields cut to their capacities, the words
+// composed from the amount, the bytes past each text zero.
+SlipRecord savedSlip(qint64 index, const QStringList& texts)
+{
+    SlipRecord slip;
+    slip.setText(SlipField::STATO, QStringLiteral(" "));
+    slip.setText(SlipField::NUMERO, QString::number(index));
+    const auto& order = SlipFieldsInCopyOrder();
+    for (int i = 0; i < 12; ++i)
+        slip.setText(order[std::size_t(i)], texts.value(i));
+    slip.setText(SlipField::IMPLETT,
+                 ComposedWords(slip.text(SlipField::IMPORTO), slip.text(SlipField::CENTES)));
+    return slip;
+}
+
+// ESEG1 ESEG2 INTEST1 INTEST2 VIA CAP LOCAL CCNR IMPORTO CENTES CAUSAL1 CAUSAL2
+const QList<QStringList> Slips = {
+    {"ROSSI MARIO", "", "COMUNE DI CITTÀ", "UFFICIO TRIBUTI", "VIA ROMA; 1", "00100", "ROMA",
+     "12345678", "54454", "99", "TARI \"RATA\" 1", "ANNO 2026"},
+    {" BLANK AHEAD", "TRAILING ", "ASSOCIAZIONE €URO", "", "P.ZZA DUOMO", "20121", "MILANO", "1",
+     "0", "50", "riga; due", "Œuvre ‰ “virgolette”"},
+    {"", "", "", "", "", "", "", "", "", "", "", ""},
+    {"X", "Y", QString(34, 'I'), QString(34, 'J'), QString(23, 'V'), "99999", QString(17, 'L'),
+     "9999999999", "999999", "00", QString(45, 'C'), QString(45, 'D')},
+};
+
+QString fieldText(const ImportRow& row, SlipField field)
+{
+    return row.record.text(field);
+}
+
+} // namespace
+
+class TestSlipCsv : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+
+private slots:
+    void fieldQuoting_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("plain") << QByteArray("ROSSI") << QByteArray("ROSSI");
+        QTest::newRow("blanks kept") << QByteArray(" A ") << QByteArray(" A ");
+        QTest::newRow("comma is no separator") << QByteArray("A,B") << QByteArray("A,B");
+        QTest::newRow("separator") << QByteArray("A;B") << QByteArray("\"A;B\"");
+        QTest::newRow("quote") << QByteArray("A\"B") << QByteArray("\"A\"\"B\"");
+        QTest::newRow("line feed") << QByteArray("A\nB") << QByteArray("\"A\nB\"");
+        QTest::newRow("carriage return") << QByteArray("A\rB") << QByteArray("\"A\rB\"");
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+    }
+    void fieldQuoting()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, written);
+        QByteArray out;
+        AppendCsvField(out, text.constData(), text.size(), ';');
+        QCOMPARE(out, written);
+        // and the reader gives the text back
+        if (!text.isEmpty()) {
+            const CsvRows rows = ParseCsv(out + "\r\n", ';');
+            QCOMPARE(rows.rows.size(), 1);
+            QCOMPARE(rows.rows[0].value(0), text);
+        }
+    }
+
+    void exportRowsAsASpreadsheetReadsThem()
+    {
+        QByteArray out = SlipCsvWriter::header();
+        SlipCsvWriter::appendRow(out, savedSlip(7, Slips[0]), QStringLiteral("01/03/2026 10:15"),
+                                 QString());
+        const QByteArray expected =
+            "\xEF\xBB\xBFNumero;Conto;Euro;Centesimi;Importo in lettere;Intestato a 1;"
+            "Intestato a 2;Causale 1;Causale 2;Eseguito da 1;Eseguito da 2;Via;CAP;"
+            "Localit\xC3\xA0;Salvato il;Ultima stampa\r\n"
+            "7;12345678;54454;99;#CINQUANTAQUATTROMILAQUATTROCENTOCINQUANTAQUA;"
+            "COMUNE DI CITT\xC3\x80;UFFICIO TRIBUTI;\"TARI \"\"RATA\"\" 1\";ANNO 2026;"
+            "ROSSI MARIO;;\"VIA ROMA; 1\";00100;ROMA;01/03/2026 10:15;\r\n";
+        QCOMPARE(out, expected);
+    }
+
+    // Export, then import into an empty register: the same bytes, record by record.
+    void roundTripGivesTheSameRecords()
+    {
+        const QString original = dir_.filePath(QStringLiteral("original.dati"));
+        const QString copy = dir_.filePath(QStringLiteral("copy.dati"));
+        {
+            SlipFile file(original);
+            file.OpenSlipFile();
+            for (qsizetype i = 0; i < Slips.size(); ++i) {
+                file.CurrentSlip = savedSlip(i, Slips[i]);
+                file.WriteSlip(i);
+            }
+            QByteArray csv = SlipCsvWriter::header();
+            file.ScanSlips([&](qint64) {
+                SlipCsvWriter::appendRow(csv, file.CurrentSlip, QString(), QString());
+            });
+            file.CloseSlipFile();
+
+            const ImportPlan plan = PlanImport(csv);
+            QCOMPARE(plan.encoding, QStringLiteral("UTF-8"));
+            QCOMPARE(plan.rows.size(), Slips.size());
+            QList<const ImportRow*> rows;
+            for (const ImportRow& row : plan.rows) {
+                QVERIFY2(!row.hasProblems(), qPrintable(row.problems.join(QLatin1Char('\n'))));
+                rows.append(&row);
+            }
+            SlipFile target(copy);
+            target.OpenSlipFile();
+            const ImportOutcome outcome = AppendImportedSlips(target, rows);
+            QCOMPARE(outcome.added, rows.size());
+            QVERIFY(!outcome.failed);
+        }
+        // every slip, the one with all fields empty too, byte for byte
+        QCOMPARE(BytesOf(copy), BytesOf(original));
+    }
+
+    void importReadsEveryUsualForm_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("payee");
+        QTest::addColumn<QString>("euro");
+        QTest::addColumn<QString>("cents");
+        QTest::addColumn<QString>("town");
+        QTest::newRow("semicolons, BOM, CRLF")
+            << QByteArray("\xEF\xBB\xBFIntestato a 1;Euro;Centesimi;Localit\xC3\xA0\r\n"
+                          "CITT\xC3\x80 SRL;12;05;FORL\xC3\x8C\r\n")
+            << "UTF-8" << QString::fromUtf8("CITTÀ SRL") << "12"
+            << "05" << QString::fromUtf8("FORLÌ");
+        QTest::newRow("commas, UTF-8 without BOM, LF")
+            << QByteArray("intestato a 1,euro,centesimi,LOCALITA\n\"ROSSI, MARIO\",7,00,BRA\n")
+            << "UTF-8"
+            << "ROSSI, MARIO"
+            << "7"
+            << "00"
+            << "BRA";
+        QTest::newRow("tabs, Windows-1252")
+            << QByteArray("IntestatoA1\tEURO\tCENTESIMI\tLocalit\xE0\n"
+                          "CITT\xC0\t1\t1\tFORL\xCC\n")
+            << "Windows-1252" << QString::fromUtf8("CITTÀ") << "1"
+            << "1" << QString::fromUtf8("FORLÌ");
+        QTest::newRow("one Importo column in the Italian form")
+            << QByteArray("Intestato a 1;Importo\nA;1.234,56\n") << "UTF-8"
+            << "A"
+            << "1234"
+            << "56"
+            << "";
+        QTest::newRow("Importo with one decimal and a euro sign")
+            << QByteArray("Intestato a 1;Importo\nA;\xE2\x82\xAC 0,5\n") << "UTF-8"
+            << "A"
+            << "0"
+            << "50"
+            << "";
+        QTest::newRow("Importo without cents")
+            << QByteArray("Intestato a 1;Importo\nA;250\n") << "UTF-8"
+            << "A"
+            << "250"
+            << "00"
+            << "";
+        QTest::newRow("columns missing, in another order, unknown ones")
+            << QByteArray("Note;Localit\xC3\xA0;Intestato a 1\nx;PISA;B\n") << "UTF-8"
+            << "B"
+            << ""
+            << ""
+            << "PISA";
+    }
+    void importReadsEveryUsualForm()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, encoding);
+        const ImportPlan plan = PlanImport(file);
+        QCOMPARE(plan.encoding, encoding);
+        QCOMPARE(plan.rows.size(), 1);
+        const ImportRow& row = plan.rows[0];
+        QVERIFY2(!row.hasProblems(), qPrintable(row.problems.join(QLatin1Char('\n'))));
+        QCOMPARE(row.line, 2);
+        QTEST(fieldText(row, SlipField::INTEST1), "payee");
+        QTEST(fieldText(row, SlipField::IMPORTO), "euro");
+        QTEST(fieldText(row, SlipField::CENTES), "cents");
+        QTEST(fieldText(row, SlipField::LOCAL), "town");
+        QFETCH(QString, euro);
+        QFETCH(QString, cents);
+        QCOMPARE(fieldText(row, SlipField::IMPLETT), ComposedWords(euro, cents));
+    }
+
+    void importMarksEachProblem_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("stored");
+        const QByteArray longPayee(40, 'P');
+        QTest::newRow("payee too long, cut")
+            << (longPayee + ";1;00;;") << int(SlipField::INTEST1) << QString(34, 'P');
+        QTest::newRow("euro no number")
+            << QByteArray("A;12a;00;;") << int(SlipField::IMPORTO) << "12a";
+        QTest::newRow("cents no number")
+            << QByteArray("A;1;-5;;") << int(SlipField::CENTES) << "-5";
+        QTest::newRow("CAP no number")
+            << QByteArray("A;1;00;2O100;") << int(SlipField::CAP) << "2O100";
+        QTest::newRow("Importo no number")
+            << QByteArray("A;;;;1,234.56") << int(SlipField::IMPORTO) << "";
+        QTest::newRow("character outside the code page")
+            << QByteArray("A \xE2\x9C\x93;1;00;;") << int(SlipField::INTEST1) << "A ?";
+        QTest::newRow("NUL byte") << QByteArray("A\0B;1;00;;", 10) << int(SlipField::INTEST1)
+                                  << QString::fromUtf8("A\0B", 3);
+        QTest::newRow("line break in a quoted field")
+            << QByteArray("\"A\nB\";1;00;;") << int(SlipField::INTEST1) << "A\nB";
+    }
+    void importMarksEachProblem()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(int, field);
+        const ImportPlan plan =
+            PlanImport("Intestato a 1;Euro;Centesimi;CAP;Importo\r\n" + line + "\r\n");
+        QCOMPARE(plan.rows.size(), 1);
+        const ImportRow& row = plan.rows[0];
+        QVERIFY(row.hasProblems());
+        QCOMPARE(row.problemFields.value(0), SlipField(field));
+        QTEST(fieldText(row, SlipField(field)), "stored");
+    }
+
+    // Files that are no slip table bring a message that says what to do.
+    void hostileFilesBringAMessage_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << QByteArray() << "vuoto";
+        QTest::newRow("only a BOM and blank lines")
+            << QByteArray("\xEF\xBB\xBF\r\n\r\n") << "vuoto";
+        QTest::newRow("quote left open")
+            << QByteArray("Intestato a 1;Euro\nA;1\n\"B;2\nC;3\n") << "Riga 3: virgolette aperte";
+        QTest::newRow("quote out of place")
+            << QByteArray("Intestato a 1;Euro\nA;1\nB\"x;2\n") << "Riga 3: virgolette fuori posto";
+        QTest::newRow("no header of slip columns")
+            << QByteArray("ROSSI;12;00\nBIANCHI;3;50\n") << "intestazione";
+        QTest::newRow("binary") << QByteArray("\x00\x01\x02\xFF\xFE\x00", 6) << "intestazione";
+    }
+    void hostileFilesBringAMessage()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, message);
+        try {
+            PlanImport(file);
+            QFAIL("no message");
+        } catch (const CsvError& error) {
+            QVERIFY2(error.message().contains(message), qPrintable(error.message()));
+        }
+    }
+
+    void hostileFilesBringAPreview()
+    {
+        // a header only: nothing to add
+        QCOMPARE(PlanImport("Intestato a 1;Euro;Centesimi\r\n").rows.size(), 0);
+
+        // a line of 10 MB: one row, its text cut as it would be stored
+        QByteArray huge = "Causale 1;Euro;Centesimi\n";
+        huge += QByteArray(10 * 1024 * 1024, 'x') + ";1;00\n";
+        const ImportPlan big = PlanImport(huge);
+        QCOMPARE(big.rows.size(), 1);
+        QVERIFY(big.rows[0].hasProblems());
+        QCOMPARE(fieldText(big.rows[0], SlipField::CAUSAL1), QString(45, 'x'));
+
+        // 100,000 rows, each on its own line number
+        QByteArray many = "Intestato a 1;Euro;Centesimi\r\n";
+        for (int i = 0; i < 100000; ++i)
+            many +=
+                "SLIP " + QByteArray::number(i) + ";" + QByteArray::number(i % 1000) + ";00\r\n";
+        const ImportPlan plan = PlanImport(many);
+        QCOMPARE(plan.rows.size(), 100000);
+        QCOMPARE(plan.rows.last().line, 100001);
+        QCOMPARE(fieldText(plan.rows.last(), SlipField::INTEST1), QStringLiteral("SLIP 99999"));
+    }
+
+    void rowsLineNumbersFollowQuotedLineBreaks()
+    {
+        const ImportPlan plan = PlanImport("Causale 1;Euro\n\"due\nrighe\";1\n\nA;2\n");
+        QCOMPARE(plan.rows.size(), 2);
+        QCOMPARE(plan.rows[0].line, 2);
+        QCOMPARE(plan.rows[1].line, 5);
+    }
+
+    void headerNamesIgnoreCaseAccentsAndBlanks_data()
+    {
+        QTest::addColumn<QString>("header");
+        QTest::newRow("as exported") << QString::fromUtf8("Località");
+        QTest::newRow("capitals, no accent") << QStringLiteral("LOCALITA");
+        QTest::newRow("blanks") << QString::fromUtf8(" Loc alità ");
+        QTest::newRow("decomposed accent") << QString::fromUtf8("Localita\u0300");
+    }
+    void headerNamesIgnoreCaseAccentsAndBlanks()
+    {
+        QFETCH(QString, header);
+        QCOMPARE(NormalizedHeader(header), QStringLiteral("localita"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSlipCsv)
+#include "tst_slip_csv.moc"

@@ -1,0 +1,229 @@
+#include "register/SlipHistory.h"
+#include "SlipPattern.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "TestFiles.h"
+
+namespace {
+
+QDateTime at(int day, int hour)
+{
+    return QDateTime(QDate(2026, 3, day), QTime(hour, 0));
+}
+
+SlipRecord changed(SlipRecord slip, const QString& payee)
+{
+    slip.setText(SlipField::INTEST1, payee);
+    return slip;
+}
+
+} // namespace
+
+class TestSlipHistory : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString register_;
+    QString storico_;
+
+private slots:
+    void init()
+    {
+        QDir(dir_.path()).removeRecursively();
+        QDir().mkpath(dir_.path());
+        register_ = dir_.filePath(QStringLiteral("salvatox1.dati"));
+        storico_ = dir_.filePath(QStringLiteral("salvatox1.storico"));
+        WriteBytes(register_, QByteArray("register bytes"));
+    }
+
+    void historyLiesBesideTheRegister() { QCOMPARE(SlipHistory::PathFor(register_), storico_); }
+
+    // Reading a register without a history creates none.
+    void noHistoryNoFile()
+    {
+        SlipHistory history(register_);
+        std::vector<SlipDates> dates{SlipDates{}};
+        QVERIFY(history.loadDates(dates));
+        QVERIFY(dates.empty());
+        QList<HistoryEntry> entries;
+        QVERIFY(history.entriesOf(0, entries));
+        QVERIFY(entries.isEmpty());
+        QVERIFY(!QFile::exists(storico_));
+    }
+
+    void aSlipThroughSaveChangePrintDelete()
+    {
+        const SlipRecord saved = patternSlip(3);
+        const SlipRecord modified = changed(saved, QStringLiteral("ALTRO"));
+        SlipRecord deleted = modified;
+        deleted.setText(SlipField::STATO, QStringLiteral("*"));
+        {
+            SlipHistory history(register_);
+            QDateTime now = at(1, 9);
+            history.setClock([&] { return now; });
+            QVERIFY(history.recordChange(HistoryKind::Salva, 3, 0, saved));
+            now = at(2, 9);
+            QVERIFY(history.recordChange(HistoryKind::Modifica, 3, RecordHash(saved), modified));
+            now = at(3, 9);
+            QVERIFY(
+                history.recordPrint(3, &modified, QStringLiteral("Ufficio"), 2, PrintKind::Stampa));
+            now = at(4, 9);
+            QVERIFY(history.recordChange(HistoryKind::Cancella, 3, RecordHash(modified), deleted));
+            QVERIFY2(history.lastError().isEmpty(), qPrintable(history.lastError()));
+        }
+        // a new run reads what the last one wrote
+        SlipHistory history(register_);
+        QList<HistoryEntry> entries;
+        QVERIFY(history.entriesOf(3, entries));
+        QCOMPARE(entries.size(), 4);
+        QCOMPARE(entries[0].kind, HistoryKind::Salva);
+        QCOMPARE(entries[0].at, at(1, 9));
+        QCOMPARE(entries[0].hashBefore, 0u);
+        QCOMPARE(entries[1].kind, HistoryKind::Modifica);
+        QCOMPARE(entries[1].hashBefore, entries[0].hashAfter);
+        QCOMPARE(entries[2].kind, HistoryKind::Stampa);
+        QCOMPARE(entries[2].printer, QStringLiteral("Ufficio"));
+        QCOMPARE(entries[2].copies, 2);
+        QCOMPARE(entries[2].printKind, PrintKind::Stampa);
+        QCOMPARE(entries[3].kind, HistoryKind::Cancella);
+        QCOMPARE(entries[3].hashAfter, RecordHash(deleted));
+
+        std::vector<SlipDates> dates;
+        QVERIFY(history.loadDates(dates));
+        QCOMPARE(dates.size(), std::size_t(4));
+        QCOMPARE(dates[0].hash, 0u); // slips the history never saw
+        QCOMPARE(dates[3].hash, RecordHash(deleted));
+        QCOMPARE(dates[3].savedAt, at(2, 9).toSecsSinceEpoch());
+        QCOMPARE(dates[3].printedAt, at(3, 9).toSecsSinceEpoch());
+    }
+
+    // A slip rewritten by a program that keeps no history no longer gives the
+    // hash of its last event; a change made here afterwards starts its dates anew.
+    void changedElsewhereStartsAnew()
+    {
+        const SlipRecord saved = patternSlip(0);
+        const SlipRecord elsewhere = changed(saved, QStringLiteral("ALTROVE"));
+        const SlipRecord ours = changed(saved, QStringLiteral("QUI"));
+        SlipHistory history(register_);
+        QDateTime now = at(1, 9);
+        history.setClock([&] { return now; });
+        QVERIFY(history.recordChange(HistoryKind::Salva, 0, 0, saved));
+        QVERIFY(history.recordPrint(0, &saved, QStringLiteral("P"), 1, PrintKind::Pdf));
+        std::vector<SlipDates> dates;
+        QVERIFY(history.loadDates(dates));
+        QVERIFY(dates[0].hash != RecordHash(elsewhere));
+
+        now = at(5, 9);
+        QVERIFY(history.recordChange(HistoryKind::Modifica, 0, RecordHash(elsewhere), ours));
+        QVERIFY(history.loadDates(dates));
+        QCOMPARE(dates[0].hash, RecordHash(ours));
+        QCOMPARE(dates[0].savedAt, at(5, 9).toSecsSinceEpoch());
+        QCOMPARE(dates[0].printedAt, 0); // that print was of another text
+        QList<HistoryEntry> entries;
+        QVERIFY(history.entriesOf(0, entries));
+        QCOMPARE(entries.size(), 3);
+        QVERIFY(entries[2].hashBefore != entries[1].hashAfter); // the gap shows
+    }
+
+    void importBatchAndUnsavedPrint()
+    {
+        SlipHistory history(register_);
+        QVERIFY(history.recordImport(10, {patternSlip(10), patternSlip(11)},
+                                     QStringLiteral("soci.csv")));
+        QVERIFY(history.recordPrint(-1, nullptr, QStringLiteral("P"), 1, PrintKind::Stampa));
+        std::vector<SlipDates> dates;
+        QVERIFY(history.loadDates(dates));
+        QCOMPARE(dates.size(), std::size_t(12));
+        QCOMPARE(dates[11].hash, RecordHash(patternSlip(11)));
+        QList<HistoryEntry> entries;
+        QVERIFY(history.entriesOf(11, entries));
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries[0].kind, HistoryKind::Importa);
+        QCOMPARE(entries[0].note, QStringLiteral("soci.csv"));
+    }
+
+    // A file that is no database goes aside under a dated name, a new history
+    // starts, a notice says so, and the register is not touched.
+    void damagedHistoryIsSetAside()
+    {
+        const QByteArray garbage = QByteArray("SQLite format 3").leftJustified(4096, '\xAB');
+        WriteBytes(storico_, garbage);
+        SlipHistory history(register_);
+        QVERIFY2(history.recordChange(HistoryKind::Salva, 0, 0, patternSlip(0)),
+                 qPrintable(history.lastError()));
+        const QString notice = history.takeNotice();
+        QVERIFY2(notice.contains(QStringLiteral("danneggiato")), qPrintable(notice));
+        QVERIFY(history.takeNotice().isEmpty()); // told once
+
+        const QStringList aside =
+            QDir(dir_.path())
+                .entryList({QStringLiteral("salvatox1.storico.danneggiato-*")}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QVERIFY(aside[0].contains(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+        QCOMPARE(BytesOf(dir_.filePath(aside[0])), garbage);
+        QCOMPARE(BytesOf(register_), QByteArray("register bytes"));
+        QList<HistoryEntry> entries;
+        QVERIFY(history.entriesOf(0, entries));
+        QCOMPARE(entries.size(), 1);
+    }
+
+    void damagedHistoryFoundWhileReading()
+    {
+        WriteBytes(storico_, QByteArray(8192, '\x01'));
+        SlipHistory history(register_);
+        std::vector<SlipDates> dates;
+        QVERIFY(history.loadDates(dates));
+        QVERIFY(dates.empty());
+        QVERIFY(history.takeNotice().contains(QStringLiteral("messo da parte")));
+        QCOMPARE(BytesOf(register_), QByteArray("register bytes"));
+    }
+
+    // A history that cannot be written says so and leaves nothing half done.
+    void unwritableHistoryFails()
+    {
+        QVERIFY(QDir().mkpath(storico_)); // a folder where the file should be
+        SlipHistory history(register_);
+        QVERIFY(!history.recordChange(HistoryKind::Salva, 0, 0, patternSlip(0)));
+        QVERIFY(!history.lastError().isEmpty());
+        QVERIFY(QFileInfo(storico_).isDir());
+        QVERIFY(history.takeNotice().isEmpty());
+    }
+
+    void twoProcessesWriteAtOnce()
+    {
+        QProcess a, b;
+        a.start(QStringLiteral(HISTORY_WRITER),
+                {register_, QStringLiteral("0"), QStringLiteral("150")});
+        b.start(QStringLiteral(HISTORY_WRITER),
+                {register_, QStringLiteral("1000"), QStringLiteral("150")});
+        // this process writes meanwhile too
+        SlipHistory history(register_);
+        for (int i = 500; i < 550; ++i)
+            QVERIFY2(history.recordChange(HistoryKind::Salva, i, 0, patternSlip(i)),
+                     qPrintable(history.lastError()));
+        QVERIFY(a.waitForFinished(20000));
+        QVERIFY(b.waitForFinished(20000));
+        QCOMPARE(a.exitCode(), 0);
+        QCOMPARE(b.exitCode(), 0);
+        std::vector<SlipDates> dates;
+        QVERIFY(history.loadDates(dates));
+        int known = 0;
+        for (const SlipDates& d : dates)
+            known += d.hash != 0 ? 1 : 0;
+        QCOMPARE(known, 350);
+        QCOMPARE(dates[1149].hash, RecordHash(patternSlip(1149)));
+        QVERIFY(dates[1149].printedAt > 0);
+        QList<HistoryEntry> entries;
+        QVERIFY(history.entriesOf(149, entries));
+        QCOMPARE(entries.size(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSlipHistory)
+#include "tst_slip_history.moc"

@@ -1,0 +1,171 @@
+#include "register/SlipCsv.h"
+#include "register/SlipFile.h"
+#include "register/SlipImport.h"
+#include "SlipPattern.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "TestFiles.h"
+
+namespace {
+
+QByteArray csvOf(int rows)
+{
+    QByteArray csv = "Intestato a 1;Causale 1;Importo\r\n";
+    for (int i = 0; i < rows; ++i)
+        csv += "PAYEE " + QByteArray::number(i) + ";RATA " + QByteArray::number(i) + ";" +
+               QByteArray::number(10 + i) + ",50\r\n";
+    return csv;
+}
+
+QList<const ImportRow*> unmarked(const ImportPlan& plan)
+{
+    QList<const ImportRow*> rows;
+    for (const ImportRow& row : plan.rows) {
+        if (!row.hasProblems())
+            rows.append(&row);
+    }
+    return rows;
+}
+
+SlipRecord recordAt(const QByteArray& file, qint64 index)
+{
+    SlipRecord record;
+    std::copy_n(file.constData() + index * SlipRecordSize, SlipRecordSize, record.bytes.data());
+    return record;
+}
+
+} // namespace
+
+class TestSlipImport : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString path_;
+
+private slots:
+    void init()
+    {
+        path_ = dir_.filePath(QStringLiteral("salvatox1.dati"));
+        QFile::remove(path_);
+    }
+
+    void rowsAreNumberedAsSaveNumbersThem()
+    {
+        SlipFile file(path_);
+        file.OpenSlipFile();
+        for (qint64 i = 0; i < 2; ++i) {
+            file.CurrentSlip = patternSlip(i);
+            file.WriteSlip(i);
+        }
+        const ImportPlan plan = PlanImport(csvOf(5));
+        QList<qint64> batches;
+        const ImportOutcome outcome = AppendImportedSlips(
+            file, unmarked(plan),
+            [&](qint64 first, const QList<const ImportRow*>& batch) {
+                batches << first << batch.size();
+            },
+            {}, 2);
+        file.CloseSlipFile();
+        QCOMPARE(outcome.added, 5);
+        QCOMPARE(outcome.firstIndex, 2);
+        QCOMPARE(outcome.nextLine, 0);
+        QCOMPARE(batches, (QList<qint64>{2, 2, 4, 2, 6, 1}));
+
+        const QByteArray bytes = BytesOf(path_);
+        QCOMPARE(bytes.size(), 7 * SlipRecordSize);
+        for (qint64 i = 2; i < 7; ++i) {
+            const SlipRecord slip = recordAt(bytes, i);
+            QCOMPARE(slip.text(SlipField::STATO), QStringLiteral(" "));
+            QCOMPARE(slip.text(SlipField::NUMERO), QString::number(i));
+            QCOMPARE(slip.text(SlipField::INTEST1), QStringLiteral("PAYEE %1").arg(i - 2));
+            QCOMPARE(slip.text(SlipField::IMPORTO), QString::number(10 + i - 2));
+            QCOMPARE(slip.text(SlipField::IMPLETT),
+                     ComposedWords(QString::number(10 + i - 2), QStringLiteral("50")));
+        }
+    }
+
+#ifndef _WIN32
+    // A full disk halfway: the slips added are whole and counted, the message
+    // says where to go on, and importing the same file again adds each row once.
+    void failureHalfwayThenTheSameFileAgain()
+    {
+        const QByteArray csv = csvOf(10);
+        {
+            SlipFile file(path_);
+            file.OpenSlipFile();
+            const ImportPlan plan = PlanImport(csv);
+            ImportOutcome outcome;
+            {
+                LoweredLimit limit(RLIMIT_FSIZE, 5 * SlipRecordSize + 100);
+                QVERIFY(limit.ok());
+                outcome = AppendImportedSlips(file, unmarked(plan), {}, {}, 3);
+            }
+            QVERIFY(outcome.failed);
+            QCOMPARE(outcome.added, 5);
+            QCOMPARE(outcome.nextLine, 7); // the sixth row, after the header
+            const QString message = ImportFailureMessage(outcome);
+            QVERIFY2(message.contains(QStringLiteral("5 bollettini, dal N. 0 al N. 4")),
+                     qPrintable(message));
+            QVERIFY2(message.contains(QStringLiteral("riga 7")), qPrintable(message));
+            QVERIFY2(message.contains(QStringLiteral("Disk full")), qPrintable(message));
+            file.CloseSlipFile();
+        }
+        // the torn sixth record is past the last whole one: five slips count
+        QCOMPARE(BytesOf(path_).size() / SlipRecordSize, 5);
+
+        SlipFile file(path_);
+        file.OpenSlipFile();
+        ImportPlan again = PlanImport(csv);
+        MarkSlipsInRegister(again, file);
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(again.rows[i].sameAs, i < 5 ? qint64(i) : qint64(-1));
+        const ImportOutcome rest = AppendImportedSlips(file, unmarked(again));
+        QVERIFY(!rest.failed);
+        QCOMPARE(rest.added, 5);
+        QCOMPARE(rest.firstIndex, 5);
+        file.CloseSlipFile();
+
+        const QByteArray bytes = BytesOf(path_);
+        QCOMPARE(bytes.size(), 10 * SlipRecordSize);
+        for (qint64 i = 0; i < 10; ++i) {
+            QCOMPARE(recordAt(bytes, i).text(SlipField::NUMERO), QString::number(i));
+            QCOMPARE(recordAt(bytes, i).text(SlipField::INTEST1),
+                     QStringLiteral("PAYEE %1").arg(i));
+        }
+    }
+#endif
+
+    void stopAfterABatch()
+    {
+        SlipFile file(path_);
+        file.OpenSlipFile();
+        const ImportPlan plan = PlanImport(csvOf(7));
+        const ImportOutcome outcome = AppendImportedSlips(
+            file, unmarked(plan), {}, [](qint64) { return false; }, 3);
+        QVERIFY(outcome.cancelled);
+        QCOMPARE(outcome.added, 3);
+        QCOMPARE(outcome.nextLine, 5);
+        QCOMPARE(file.SlipCount(), 3);
+    }
+
+    void deletedSlipsAreNotTheSame()
+    {
+        SlipFile file(path_);
+        file.OpenSlipFile();
+        const ImportPlan plan = PlanImport(csvOf(2));
+        AppendImportedSlips(file, unmarked(plan));
+        file.ReadSlip(0);
+        file.CurrentSlip.setText(SlipField::STATO, QStringLiteral("*"));
+        file.WriteSlip(0);
+        ImportPlan again = PlanImport(csvOf(2));
+        MarkSlipsInRegister(again, file);
+        QCOMPARE(again.rows[0].sameAs, -1);
+        QCOMPARE(again.rows[1].sameAs, 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSlipImport)
+#include "tst_slip_import.moc"
