@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages ch8bis needs to build and run it; with
-# --tests also those its test suite needs (poppler, Xvfb, clang's sanitizers,
-# a CUPS spooler the tests start on their own).
+# --tests also those its test suite needs (poppler, Xvfb, openbox, clang's
+# sanitizers, a CUPS spooler the tests start on their own).
 set -euo pipefail
 
 optional=()
@@ -13,7 +13,7 @@ packages=(
   fonts-liberation2 fonts-dejavu-core
 )
 if [ "${1:-}" = --tests ]; then
-  packages+=(poppler-utils xvfb xauth xdotool x11-utils clang libclang-rt-14-dev)
+  packages+=(poppler-utils xvfb xauth xdotool x11-utils openbox clang libclang-rt-14-dev)
   # The spooler test skips without these; a machine that cannot install them
   # (a daemon that will not start in a container, say) still runs the rest.
   optional=(cups-daemon cups-client cups-ipp-utils)

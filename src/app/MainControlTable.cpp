@@ -2,6 +2,7 @@
 
 #include "controls/CClock.h"
 #include "controls/SlipEdit.h"
+#include "controls/SlipListView.h"
 #include "controls/UpDown.h"
 
 #include <QFrame>

@@ -3,6 +3,7 @@
 #include "app/SlipListModel.h"
 #include "controls/CClock.h"
 #include "controls/SlipEdit.h"
+#include "controls/SlipListView.h"
 #include "controls/UpDown.h"
 
 #include <QFrame>

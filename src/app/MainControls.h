@@ -59,7 +59,7 @@ struct ControlSpec
     // The member that holds the control; its type is the control's kind.
     using Member = std::variant<QGroupBox * TMainFM::*, SlipEdit * TMainFM::*, TUpDown * TMainFM::*,
                                 QPushButton * TMainFM::*, QLabel * TMainFM::*,
-                                QListView * TMainFM::*, QFrame * TMainFM::*, TClock * TMainFM::*>;
+                                SlipListView * TMainFM::*, QFrame * TMainFM::*, TClock * TMainFM::*>;
 
     const char* name;
     Member member;

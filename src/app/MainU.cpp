@@ -5,9 +5,11 @@
 #include "app/ListChoiceFilter.h"
 #include "app/SlipListModel.h"
 #include "controls/SlipEdit.h"
+#include "controls/SlipListView.h"
 #include "register/RegisterWatcher.h"
 #include "report/AlignmentSettings.h"
 #include "shell/ActivationWatcher.h"
+#include "shell/DialogFocus.h"
 #include "shell/FailureGuard.h"
 #include "shell/MessageDialogs.h"
 
@@ -43,6 +45,7 @@ TMainFM::TMainFM(WindowSeams seams, QString registerPath, QWidget* parent)
     wireEvents();
     activation_ =
         new ActivationWatcher(this, [this] { Guarded(this, [this] { FormActivate(); }); });
+    ReturnFocusAfterDialogs();
     Guarded(this, [this] { FormCreate(); });
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/RegisterNotices.h"
 #include "app/WindowSeams.h"
+#include "controls/SlipListView.h"
 #include "register/SlipFile.h"
 
 #include <QChar>
@@ -12,7 +13,6 @@
 
 class QGroupBox;
 class QLabel;
-class QListView;
 class QPushButton;
 class QFrame;
 class SlipEdit;
@@ -95,7 +95,7 @@ public:
     QGroupBox* GroupBox2;
     QGroupBox* GroupBox3;
 
-    QListView* ListBox1;
+    SlipListView* ListBox1;
     SlipListModel* ListModel;
     QFrame* Panel1;
     TClock* Clock1;

@@ -155,6 +155,10 @@ void TQRFM::Preview()
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         window->setGeometry(screen->availableGeometry());
     window->showMaximized();
+    // The preview takes the keyboard: its Esc and Ctrl+P, not the window
+    // it covers.
+    window->raise();
+    window->activateWindow();
 
     QEventLoop loop;
     connect(window, &QObject::destroyed, &loop, &QEventLoop::quit);

@@ -10,10 +10,14 @@ class QWidget;
 class QWindow;
 
 // Decides when the main window's activation sequence runs: at its first
-// activation; when the focus comes back to it from another window of the
-// program that is not a message dialog (a watched window: the preview, the
-// printing progress), including when that window closes; never when a modal
-// message dialog closes, nor when the user comes back from another application.
+// activation; each time the main window takes the focus and the last window
+// of the program that had it is a watched one (the preview, the printing
+// progress), whether or not another application had it in between; when a
+// watched window closes. Never when a modal message dialog closes, nor when
+// the user comes back from another application to the window he left.
+//
+// The sequence runs before the click that brings the main window back takes
+// effect, so the click lands where it was made.
 class ActivationWatcher : public QObject
 {
     Q_OBJECT
@@ -40,7 +44,7 @@ private:
 
     QWidget* main_;
     std::function<void()> sequence_;
-    QPointer<QWindow> previous_;
+    QPointer<QWindow> lastOfProgram_; // the program's last window with the focus
     QSet<QObject*> watched_;
     bool first_ = true;
     int runs_ = 0;

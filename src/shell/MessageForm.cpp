@@ -59,11 +59,13 @@ MessageForm::MessageForm(DialogKind kind, const QString& text, QWidget* parent)
     setModal(true);
     // Qt adds the application's display name to the caption it hands the
     // system ("Error — BralvixI_CH8_BIS"); a message's caption is its kind's
-    // alone. The system takes it when the native window is made.
+    // alone. The system takes it when the native window is made. create(),
+    // unlike winId(), leaves the other windows' controls without native
+    // windows of their own.
     const QString displayName = QGuiApplication::applicationDisplayName();
     if (displayName != QCoreApplication::applicationName()) {
         QGuiApplication::setApplicationDisplayName(QString());
-        winId();
+        create();
         QGuiApplication::setApplicationDisplayName(displayName);
     }
 

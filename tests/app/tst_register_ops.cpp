@@ -292,11 +292,14 @@ private slots:
         w().ListBox1->setFocus(Qt::TabFocusReason);
         QCOMPARE(selectedRow(), -1);
         QVERIFY(buttonsHidden());
-        // Focus puts the cursor, not a selection, on the first line.
+        // With no line chosen, the first Down chooses the first line.
+        QTest::keyClick(w().ListBox1, Qt::Key_Down);
+        QCOMPARE(selectedRow(), 0);
+        QCOMPARE(w().CCNR->text(), QStringLiteral("1111"));
+        QVERIFY(buttonsShown());
         QTest::keyClick(w().ListBox1, Qt::Key_Down);
         QCOMPARE(selectedRow(), 1);
         QCOMPARE(w().CCNR->text(), QStringLiteral("3333"));
-        QVERIFY(buttonsShown());
         QTest::keyClick(w().ListBox1, Qt::Key_Up);
         QCOMPARE(w().CCNR->text(), QStringLiteral("1111"));
         QTest::keyClick(w().ListBox1, Qt::Key_End);

@@ -1,0 +1,475 @@
+#include "AppFixture.h"
+#include "RecordBytes.h"
+
+#include "app/SlipListModel.h"
+#include "controls/SlipEdit.h"
+#include "controls/UpDown.h"
+#include "report/QREPU.h"
+#include "report/SlipPreviewWindow.h"
+#include "shell/ActivationWatcher.h"
+#include "shell/ApplicationTitle.h"
+
+#include <QElapsedTimer>
+#include <QListView>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QToolBar>
+#include <QWindow>
+
+using namespace RecordBytes;
+
+namespace {
+
+// One step of a road through the program: wait until `until` holds (or, with
+// `settle`, let that many milliseconds pass and require it then), then `then`.
+struct Step
+{
+    QString what;
+    std::function<bool()> until;
+    std::function<void()> then;
+    int settle = 0;
+};
+
+bool UnderWindowManager()
+{
+    return qEnvironmentVariable("CH8BIS_WINDOW_MANAGER") != QLatin1String("none") &&
+           !qEnvironmentVariableIsEmpty("CH8BIS_WINDOW_MANAGER");
+}
+
+QString Name(const QObject* object)
+{
+    return object ? object->objectName() + QLatin1Char(':') +
+                        QString::fromLatin1(object->metaObject()->className())
+                  : QStringLiteral("none");
+}
+
+} // namespace
+
+// Focus, clicks and the activation sequence, driven by the X server's own
+// key presses and clicks, with no window manager and under one.
+class TestFocus : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<AppFixture> app_;
+    std::unique_ptr<TQRFM> report_;
+    TMainFM* w_ = nullptr;
+    int jobsSent_ = 0;
+
+    static void xdotool(const QStringList& arguments)
+    {
+        QCOMPARE(QProcess::execute(QStringLiteral(CH8BIS_XDOTOOL), arguments), 0);
+    }
+    static void key(const QString& name) { xdotool({QStringLiteral("key"), name}); }
+    static void click(QWidget* widget, QPoint at = QPoint(-1, -1))
+    {
+        const QPoint global = widget->mapToGlobal(at.x() < 0 ? widget->rect().center() : at);
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
+                 QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+    static bool focusedIn(QWidget* window)
+    {
+        return window && QGuiApplication::focusWindow() &&
+               QGuiApplication::focusWindow() == window->windowHandle();
+    }
+    static bool dialogUp()
+    {
+        QWidget* dialog = QApplication::activeModalWidget();
+        return dialog && dialog->isVisible() && focusedIn(dialog);
+    }
+    static bool noDialog() { return !QApplication::activeModalWidget(); }
+    bool focusOn(QWidget* control) const
+    {
+        return focusedIn(control->window()) && QApplication::focusWidget() == control;
+    }
+    SlipPreviewWindow* preview() const { return report_->previewWindow(); }
+    int previews() const
+    {
+        int count = 0;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            count += qobject_cast<SlipPreviewWindow*>(top) && top->isVisible();
+        return count;
+    }
+
+    // The steps run from a timer, so that they go on inside the nested event
+    // loops of the preview and of the message dialogs. A road that fails
+    // closes what it opened.
+    bool drive(QList<Step> steps, QString& failed)
+    {
+        qsizetype next = 0;
+        bool stopped = false;
+        QElapsedTimer since;
+        since.start();
+        QTimer timer;
+        timer.setInterval(20);
+        connect(&timer, &QTimer::timeout, this, [&] {
+            if (stopped) {
+                if (QWidget* dialog = QApplication::activeModalWidget())
+                    dialog->close();
+                else if (preview())
+                    preview()->close();
+                return;
+            }
+            if (next >= steps.size())
+                return;
+            Step& step = steps[next];
+            if (since.elapsed() < step.settle)
+                return;
+            if (step.until && !step.until()) {
+                if (step.settle > 0 || since.elapsed() > 5000) {
+                    failed = step.what + QStringLiteral(" (focus window %1, control %2)")
+                                             .arg(Name(QGuiApplication::focusWindow()),
+                                                  Name(QApplication::focusWidget()));
+                    stopped = true;
+                }
+                return;
+            }
+            ++next;
+            since.restart();
+            if (step.then)
+                step.then();
+        });
+        timer.start();
+        const bool ended = QTest::qWaitFor(
+            [&] { return (stopped && noDialog() && !preview()) || next >= steps.size(); }, 60000);
+        if (!ended)
+            failed = QStringLiteral("the road did not end");
+        return ended && !stopped;
+    }
+
+    // PREVIEW pressed with Space, and the preview moved beside the main
+    // window, so that the main window can be clicked while it is open.
+    QList<Step> openPreviewBeside()
+    {
+        return {
+            {QStringLiteral("main window active"), [this] { return focusedIn(w_); },
+             [this] {
+                 w_->PreviewBtn->setFocus(Qt::TabFocusReason);
+                 key(QStringLiteral("space"));
+             }},
+            {QStringLiteral("preview has the keyboard"), [this] { return focusedIn(preview()); },
+             nullptr},
+            {QStringLiteral("preview beside the main window"),
+             [this] {
+                 const QRect place(10, 40, 480, 400);
+                 if (!preview()->frameGeometry().intersects(w_->frameGeometry()))
+                     return true;
+                 preview()->showNormal();
+                 preview()->setGeometry(place);
+                 return false;
+             },
+             nullptr},
+            {QStringLiteral("preview still has the keyboard"),
+             [this] { return focusedIn(preview()); }, nullptr},
+        };
+    }
+    Step closePreview()
+    {
+        return {QStringLiteral("preview closed, CCNR has the keyboard"),
+                [this] { return !preview() && focusOn(w_->CCNR); }, nullptr};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs an X server (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
+        // As the program does; the dialogs' captions are set around it.
+        QApplication::setApplicationDisplayName(ApplicationTitle());
+        app_ = std::make_unique<AppFixture>();
+        WriteFile(app_->path(QStringLiteral("salvatox1.dati")),
+                  {Live("0", {{"CCNR", "1111"}, {"IMPLETT", "#A/1#"}}),
+                   Live("1", {{"CCNR", "2222"}, {"IMPLETT", "#B/5#"}})});
+        report_ = std::make_unique<TQRFM>();
+        connect(report_.get(), &TQRFM::jobSent, this, [this] { ++jobsSent_; });
+        app_->create({app_->path(QStringLiteral("job.pdf")), {}}).setReportForm(report_.get());
+        QVERIFY(app_->start());
+        w_ = &app_->window();
+    }
+    void cleanupTestCase()
+    {
+        app_.reset();
+        report_.reset();
+    }
+    void init()
+    {
+        Dialogs::clearHistory();
+        w_->activateWindow();
+        QTRY_VERIFY(focusedIn(w_));
+        w_->CCNR->clear();
+        w_->INTEST1->clear();
+    }
+
+    void focusComesBackAfterAMessage_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("CHIUDI, Esc: CCNR") << "chiudi";
+        QTest::newRow("notice: the amount field") << "notice";
+        QTest::newRow("error: the button pressed") << "error";
+        QTest::newRow("information: CANCELLA, No") << "information";
+    }
+    void focusComesBackAfterAMessage()
+    {
+        QFETCH(QString, road);
+        QList<Step> steps;
+        auto answer = [&](const char* keyName) {
+            steps.append({QStringLiteral("dialog has the keyboard"), dialogUp,
+                          [keyName] { key(QString::fromLatin1(keyName)); }});
+        };
+        const int runs = w_->activation().runs();
+        if (road == QLatin1String("chiudi")) {
+            w_->INTEST2->setFocus(Qt::MouseFocusReason);
+            steps.append({{}, {}, [this] { click(w_->ChiudiBtn); }});
+            answer("Escape");
+            steps.append({QStringLiteral("CCNR has the keyboard"),
+                          [this] { return noDialog() && focusOn(w_->CCNR); },
+                          [] { key(QStringLiteral("1")); }});
+            steps.append({QStringLiteral("the key typed into CCNR"),
+                          [this] { return w_->CCNR->text() == QLatin1String("1"); }, nullptr});
+        } else if (road == QLatin1String("notice")) {
+            w_->IMPORTO->setText(QStringLiteral("12"));
+            w_->IMPORTO->setFocus(Qt::MouseFocusReason);
+            w_->IMPORTO->end(false);
+            steps.append({{}, {}, [] { key(QStringLiteral("a")); }});
+            answer("Return");
+            steps.append({QStringLiteral("IMPORTO has the keyboard"),
+                          [this] { return noDialog() && focusOn(w_->IMPORTO); },
+                          [] { key(QStringLiteral("3")); }});
+            steps.append({QStringLiteral("the key typed into IMPORTO"),
+                          [this] { return w_->IMPORTO->text() == QLatin1String("123"); }, nullptr});
+        } else if (road == QLatin1String("error")) {
+            w_->Edit1->setText(QStringLiteral("x")); // no number: PREVIEW fails
+            steps.append({{}, {}, [this] { click(w_->PreviewBtn); }});
+            answer("Return");
+            steps.append({QStringLiteral("PREVIEW has the keyboard"),
+                          [this] { return noDialog() && focusOn(w_->PreviewBtn); },
+                          [] { key(QStringLiteral("Tab")); }});
+            steps.append({QStringLiteral("Tab went on to the copies"),
+                          [this] { return focusOn(w_->Edit3); }, nullptr});
+        } else {
+            // CANCELLA answered No puts the focus on CCNR itself.
+            const QRect line = w_->ListBox1->visualRect(w_->ListModel->index(0));
+            steps.append({{}, {}, [this, line] {
+                              click(w_->ListBox1->viewport(), QPoint(20, line.center().y()));
+                          }});
+            steps.append({QStringLiteral("slip loaded"),
+                          [this] { return w_->Cancellabtn->isVisible(); },
+                          [this] { click(w_->Cancellabtn); }});
+            answer("Escape");
+            steps.append({QStringLiteral("CCNR has the keyboard"),
+                          [this] { return noDialog() && focusOn(w_->CCNR); },
+                          [] { key(QStringLiteral("9")); }});
+            steps.append({QStringLiteral("the key typed into CCNR"),
+                          [this] { return w_->CCNR->text().endsWith(QLatin1Char('9')); }, nullptr});
+        }
+        steps.append({QStringLiteral("no activation sequence"),
+                      [this, runs] { return w_->activation().runs() == runs; }, nullptr, 200});
+        QString failed;
+        QVERIFY2(drive(steps, failed), qPrintable(failed));
+        w_->LoadCorrections();
+    }
+
+    // The controls stay inside the main window's own X window: the way the
+    // dialogs' captions are set must not make them native.
+    void messagesLeaveTheControlsAlien()
+    {
+        QString failed;
+        QVERIFY2(drive({{{}, {}, [this] { click(w_->ChiudiBtn); }},
+                        {QStringLiteral("dialog has the keyboard"), dialogUp,
+                         [] { key(QStringLiteral("Escape")); }},
+                        {QStringLiteral("dialog closed"), noDialog, nullptr}},
+                       failed),
+                 qPrintable(failed));
+        QProcess tree;
+        tree.start(QStringLiteral(CH8BIS_XWININFO),
+                   {QStringLiteral("-tree"), QStringLiteral("-id"), QString::number(w_->winId())});
+        QVERIFY(tree.waitForFinished(10000));
+        const QString shown = QString::fromLocal8Bit(tree.readAllStandardOutput());
+        const QRegularExpressionMatch children =
+            QRegularExpression(QStringLiteral("(\\d+) child")).match(shown);
+        const int count = children.hasMatch() ? children.captured(1).toInt() : 0;
+        QVERIFY2(count == 0, qPrintable(shown));
+    }
+
+    // Space on PREVIEW opens the preview, which then takes the keys: a second
+    // Space opens nothing, Ctrl+P prints, Esc closes it.
+    void previewTakesTheKeyboard()
+    {
+        const int jobs = jobsSent_;
+        QString failed;
+        QVERIFY2(
+            drive({{QStringLiteral("main window active"), [this] { return focusedIn(w_); },
+                    [this] {
+                        w_->PreviewBtn->setFocus(Qt::TabFocusReason);
+                        key(QStringLiteral("space"));
+                    }},
+                   {QStringLiteral("preview has the keyboard"),
+                    [this] { return focusedIn(preview()); }, [] { key(QStringLiteral("space")); }},
+                   {QStringLiteral("one preview only"), [this] { return previews() == 1; },
+                    [] { key(QStringLiteral("ctrl+p")); }, 300},
+                   {QStringLiteral("Ctrl+P printed"),
+                    [this, jobs] { return jobsSent_ == jobs + 1; }, nullptr},
+                   {QStringLiteral("preview has the keyboard again"),
+                    [this] { return focusedIn(preview()); }, [] { key(QStringLiteral("Escape")); }},
+                   closePreview()},
+                  failed),
+            qPrintable(failed));
+    }
+
+    void fileDialogGivesThePreviewBack()
+    {
+        QString failed;
+        QVERIFY2(drive({{QStringLiteral("main window active"), [this] { return focusedIn(w_); },
+                         [this] {
+                             w_->PreviewBtn->setFocus(Qt::TabFocusReason);
+                             key(QStringLiteral("space"));
+                         }},
+                        {QStringLiteral("preview has the keyboard"),
+                         [this] { return focusedIn(preview()); },
+                         [this] {
+                             auto* bar = preview()->findChild<QToolBar*>();
+                             click(bar->widgetForAction(preview()->savePdfAction));
+                         }},
+                        {QStringLiteral("file dialog has the keyboard"), dialogUp,
+                         [] { key(QStringLiteral("Escape")); }},
+                        {QStringLiteral("preview has the keyboard back"),
+                         [this] { return noDialog() && focusedIn(preview()); },
+                         [] { key(QStringLiteral("Escape")); }},
+                        closePreview()},
+                       failed),
+                 qPrintable(failed));
+    }
+
+    // A click into the main window while the preview is open: the activation
+    // sequence runs first, then the click does what it was made for.
+    void clickBackFromThePreview_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("typing into INTEST1") << "intest1";
+        QTest::newRow("an arrow step") << "arrow";
+        QTest::newRow("SALVA asks") << "salva";
+    }
+    void clickBackFromThePreview()
+    {
+        QFETCH(QString, road);
+        QList<Step> steps = openPreviewBeside();
+        int runs = 0;
+        steps.append({{}, {}, [&] {
+                          runs = w_->activation().runs();
+                          if (road == QLatin1String("intest1"))
+                              click(w_->INTEST1);
+                          else if (road == QLatin1String("arrow"))
+                              click(w_->UpDown1, QPoint(w_->UpDown1->width() / 2, 3));
+                          else
+                              click(w_->SalvaBtn);
+                      }});
+        steps.append({QStringLiteral("the sequence ran once"),
+                      [&] { return w_->activation().runs() == runs + 1; }, nullptr});
+        if (road == QLatin1String("intest1")) {
+            steps.append({QStringLiteral("INTEST1 has the keyboard"),
+                          [this] { return focusOn(w_->INTEST1); },
+                          [] { key(QStringLiteral("x")); }});
+            steps.append({QStringLiteral("the key typed into INTEST1"),
+                          [this] {
+                              return w_->INTEST1->text() == QLatin1String("x") &&
+                                     w_->CCNR->text().isEmpty();
+                          },
+                          nullptr});
+        } else if (road == QLatin1String("arrow")) {
+            steps.append({QStringLiteral("the step is kept"),
+                          [this] { return w_->Edit1->text() == QLatin1String("5"); }, nullptr,
+                          300});
+        } else {
+            steps.append(
+                {QStringLiteral("SALVA asks"), dialogUp, [] { key(QStringLiteral("Escape")); }});
+            steps.append({QStringLiteral("question closed"), noDialog, nullptr});
+        }
+        steps.append({{}, {}, [this] { preview()->close(); }});
+        steps.append(closePreview());
+        QString failed;
+        QVERIFY2(drive(steps, failed), qPrintable(failed));
+    }
+
+    // Preview, another application, then the main window: the sequence runs.
+    // Main window, another application, main window: it does not.
+    void backThroughAnotherApplication()
+    {
+        QProcess other;
+        other.start(QStringLiteral(CH8BIS_XMESSAGE),
+                    {QStringLiteral("-geometry"), QStringLiteral("300x80+10+600"),
+                     QStringLiteral("altra applicazione")});
+        QVERIFY(other.waitForStarted());
+        QProcess find;
+        find.start(QStringLiteral(CH8BIS_XDOTOOL),
+                   {QStringLiteral("search"), QStringLiteral("--sync"),
+                    QStringLiteral("--onlyvisible"), QStringLiteral("--classname"),
+                    QStringLiteral("xmessage")});
+        QVERIFY(find.waitForFinished(10000));
+        const QString otherWindow = QString::fromLatin1(find.readAllStandardOutput()).trimmed();
+        QVERIFY(!otherWindow.isEmpty());
+        // A window manager gives the new window the focus: take it back first.
+        if (UnderWindowManager())
+            QTRY_VERIFY(!QGuiApplication::focusWindow());
+        w_->activateWindow();
+        QTRY_VERIFY(focusedIn(w_));
+        auto toOther = [otherWindow] {
+            xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), otherWindow,
+                     QStringLiteral("20"), QStringLiteral("20"), QStringLiteral("click"),
+                     QStringLiteral("1")});
+            if (!UnderWindowManager()) // nobody gives an X client the focus on a click
+                xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), otherWindow});
+        };
+
+        QList<Step> steps = openPreviewBeside();
+        int runs = 0;
+        steps.append({{}, {}, toOther});
+        steps.append({QStringLiteral("the other application has the keyboard"),
+                      [] { return !QGuiApplication::focusWindow(); },
+                      [&] {
+                          runs = w_->activation().runs();
+                          click(w_->INTEST2);
+                      }});
+        steps.append({QStringLiteral("the sequence ran, INTEST2 has the keyboard"),
+                      [&] { return w_->activation().runs() == runs + 1 && focusOn(w_->INTEST2); },
+                      toOther});
+        steps.append({QStringLiteral("the other application has the keyboard again"),
+                      [] { return !QGuiApplication::focusWindow(); },
+                      [this] { click(w_->INTEST1); }});
+        steps.append({QStringLiteral("INTEST1 has the keyboard"),
+                      [this] { return focusOn(w_->INTEST1); }, nullptr});
+        steps.append({QStringLiteral("no second run"),
+                      [&] { return w_->activation().runs() == runs + 1; }, nullptr, 300});
+        steps.append({{}, {}, [this] { preview()->close(); }});
+        steps.append(closePreview());
+        QString failed;
+        const bool ok = drive(steps, failed);
+        other.kill();
+        other.waitForFinished();
+        QVERIFY2(ok, qPrintable(failed));
+    }
+
+    // With no line chosen, the first Down chooses the first line.
+    void firstDownChoosesTheFirstLine()
+    {
+        w_->MostraBtnClick();
+        w_->LOCAL->setFocus(Qt::TabFocusReason);
+        QString failed;
+        QVERIFY2(
+            drive({{{}, {}, [] { key(QStringLiteral("Tab")); }},
+                   {QStringLiteral("STAMPA has the keyboard"),
+                    [this] { return focusOn(w_->StampaBtn); }, [] { key(QStringLiteral("Tab")); }},
+                   {QStringLiteral("the list has the keyboard"),
+                    [this] { return focusOn(w_->ListBox1); }, [] { key(QStringLiteral("Down")); }},
+                   {QStringLiteral("the first slip loaded"),
+                    [this] { return w_->CCNR->text() == QLatin1String("1111"); }, nullptr, 300}},
+                  failed),
+            qPrintable(failed));
+        QCOMPARE(w_->ListBox1->currentIndex().row(), 0);
+    }
+};
+
+QTEST_MAIN(TestFocus)
+#include "tst_focus.moc"
