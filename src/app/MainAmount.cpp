@@ -2,6 +2,7 @@
 
 #include "amount/NumberText.h"
 #include "amount/WordsField.h"
+#include "app/EntryRule.h"
 #include "controls/SlipEdit.h"
 #include "shell/MessageDialogs.h"
 
@@ -14,7 +15,7 @@ void DigitsOnly(QChar& key)
     if ((key >= QLatin1Char('0') && key <= QLatin1Char('9')) || key == QChar(8))
         return;
     key = QChar();
-    ShowMessage(DialogKind::Notice, QStringLiteral("Accetto solo valori numerici !!"));
+    ShowMessage(DialogKind::Notice, DigitsOnlyNotice());
 }
 
 bool IsZeroPair(const QString& euro, const QString& cents)
@@ -28,6 +29,13 @@ void TMainFM::CCNRKeyPress(QChar&) {}
 
 void TMainFM::IMPORTOKeyPress(QChar& key)
 {
+    // "25,50" typed the Italian way: the separator takes the user to the
+    // cents, whose text is selected to be typed over.
+    if (key == QLatin1Char(',') || key == QLatin1Char('.')) {
+        key = QChar();
+        CENTES->setFocus(Qt::TabFocusReason);
+        return;
+    }
     DigitsOnly(key);
 }
 
@@ -72,6 +80,8 @@ void TMainFM::ComposeAmountWords()
     try {
         IMPLETT->setText(WordsFieldText(euro, cents));
     } catch (const ConversionError&) {
-        // a pasted text: the words stay until the amount is a number again
+        // Figures that are no number have no words; earlier words would
+        // name another amount.
+        IMPLETT->setText(QString());
     }
 }

@@ -237,5 +237,6 @@ void TMainFM::NUOVOBTNClick()
          {IMPLETT, INTEST1, INTEST2, CAUSAL1, CAUSAL2, ESEG1, ESEG2, VIA, CAP, LOCAL})
         field->setText(QString());
     ComposeAmountWords();
+    HideRecordButtons(); // a cleared form is no loaded slip to change or delete
     CCNR->setFocus(Qt::OtherFocusReason);
 }

@@ -1,5 +1,6 @@
 #include "app/MainU.h"
 
+#include "app/EntryRule.h"
 #include "app/FocusEnterFilter.h"
 #include "app/KeyPressFilter.h"
 #include "app/ListChoiceFilter.h"
@@ -17,6 +18,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QItemSelectionModel>
 #include <QListView>
 #include <QPushButton>
 #include <QScreen>
@@ -118,8 +120,26 @@ void TMainFM::wireEvents()
     onKeyPress(IMPORTO, &TMainFM::IMPORTOKeyPress);
     onKeyPress(CENTES, &TMainFM::CENTESKeyPress);
     onKeyPress(CAP, &TMainFM::CAPKeyPress);
+    // What the user brings into a slip field, by any road, is what the
+    // register can store; pastes into the digit fields meet the digit filter.
+    for (SlipField slipField : SlipFieldsInCopyOrder()) {
+        SlipEdit* field = fieldFor(slipField);
+        const bool digitsOnly = field == IMPORTO || field == CENTES || field == CAP;
+        field->setEntryRule([digitsOnly](const QString& text, bool pasted) {
+            return SlipEntryRefusal(text, pasted, digitsOnly);
+        });
+        connect(field, &SlipEdit::entryRefused, this, [field](const QString& notice) {
+            Guarded(field, [&] { ShowMessage(DialogKind::Notice, notice); });
+        });
+    }
     new FocusEnterFilter(INTEST1, [this] { INTEST1Enter(); });
     new ListChoiceFilter(ListBox1, [this] { ListBox1Click(); });
+    // A list left with no line chosen (a click on its empty part, Ctrl+click,
+    // Ctrl+Space) has no loaded slip to change or delete.
+    connect(ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!ListBox1->selectionModel()->hasSelection())
+            HideRecordButtons();
+    });
     connect(RegisterFollower, &RegisterWatcher::Changed, this,
             [this] { Guarded(ListBox1, [this] { FollowRegister(); }); });
 

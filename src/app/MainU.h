@@ -131,6 +131,7 @@ public:
     void INTEST1Enter();
     // Composes the words field from the amount fields whenever they change
     // (typed, NUOVO, a load); silent, and leaves the amount fields alone.
+    // Figures that are no number empty it.
     void ComposeAmountWords();
 
     // Printer alignment, printing and preview

@@ -1,8 +1,39 @@
 #include "controls/SlipEdit.h"
 
+#include "register/FieldText.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QScopedValueRollback>
+#include <QTimer>
 #include <QValidator>
+
+namespace {
+
+// The key would put its text into the box: the test QLineEdit makes.
+bool TypesText(const QKeyEvent& event)
+{
+    const QString text = event.text();
+    if (text.isEmpty())
+        return false;
+    const QChar c = text.front();
+    if (c.category() == QChar::Other_Format)
+        return true;
+    const Qt::KeyboardModifiers mods = event.modifiers() & ~Qt::KeypadModifier;
+    if (mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier))
+        return false;
+    return c.isPrint() || c.category() == QChar::Other_PrivateUse ||
+           (c.isHighSurrogate() && text.size() > 1 && text[1].isLowSurrogate());
+}
+
+} // namespace
 
 // Every change of the text passes here, the program's as well as the user's.
 class SlipEditValidator : public QValidator
@@ -61,15 +92,127 @@ void SlipEdit::applyUpperCase()
     setCursorPosition(cursor);
 }
 
+QString SlipEdit::refusalOf(const QString& text, bool pasted) const
+{
+    return entryRule_ ? entryRule_(text, pasted) : QString();
+}
+
+void SlipEdit::pasteFrom(QClipboard::Mode mode)
+{
+    if (isReadOnly())
+        return;
+    const QString text = OneLine(QGuiApplication::clipboard()->text(mode));
+    if (text.isEmpty() && !hasSelectedText())
+        return;
+    const QString refusal = refusalOf(text, true);
+    if (!refusal.isEmpty()) {
+        emit entryRefused(refusal);
+        return;
+    }
+    const QScopedValueRollback<bool> user(userInput_, true);
+    insert(text);
+}
+
+void SlipEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (!isReadOnly() && event->matches(QKeySequence::Paste)) {
+        pasteFrom(QClipboard::Clipboard);
+        event->accept();
+        return;
+    }
+    if (!isReadOnly() && TypesText(*event)) {
+        const QString refusal = refusalOf(event->text(), false);
+        if (!refusal.isEmpty()) {
+            event->accept();
+            emit entryRefused(refusal);
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void SlipEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (!isReadOnly() && !event->commitString().isEmpty()) {
+        const QString refusal = refusalOf(event->commitString(), false);
+        if (!refusal.isEmpty()) {
+            // The composition ends with nothing put in.
+            event->setCommitString(QString(), event->replacementStart(),
+                                   event->replacementLength());
+            QLineEdit::inputMethodEvent(event);
+            emit entryRefused(refusal);
+            return;
+        }
+    }
+    QLineEdit::inputMethodEvent(event);
+}
+
+// The standard menu, whose Paste takes the same road as Ctrl+V.
+void SlipEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createStandardContextMenu();
+    if (!menu)
+        return;
+    const QString pasteCaption = QCoreApplication::translate("QLineEdit", "&Paste");
+    for (QAction* action : menu->actions()) {
+        if (action->text().section(QLatin1Char('\t'), 0, 0) != pasteCaption)
+            continue;
+        disconnect(action, &QAction::triggered, this, nullptr);
+        connect(action, &QAction::triggered, this, [this] { pasteFrom(QClipboard::Clipboard); });
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void SlipEdit::dropEvent(QDropEvent* event)
+{
+    const QString dropped = event->mimeData()->text();
+    if (isReadOnly() || dropped.isNull()) {
+        QLineEdit::dropEvent(event);
+        return;
+    }
+    const QString line = OneLine(dropped);
+    const QString refusal = refusalOf(line, true);
+    if (!refusal.isEmpty()) {
+        event->ignore();
+        QDragLeaveEvent leave; // takes the drop cursor away
+        QLineEdit::dragLeaveEvent(&leave);
+        QTimer::singleShot(0, this, [this, refusal] { emit entryRefused(refusal); });
+        return;
+    }
+    if (line == dropped) {
+        QLineEdit::dropEvent(event);
+        return;
+    }
+    QMimeData oneLine;
+    oneLine.setText(line);
+    QDropEvent flattened(event->position(), event->possibleActions(), &oneLine, event->buttons(),
+                         event->modifiers());
+    flattened.setDropAction(event->dropAction());
+    QLineEdit::dropEvent(&flattened);
+    event->setDropAction(flattened.dropAction());
+    event->setAccepted(flattened.isAccepted());
+}
+
+void SlipEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    // The middle button pastes the X11 selection.
+    if (event->button() == Qt::MiddleButton && !isReadOnly() &&
+        QGuiApplication::clipboard()->supportsSelection()) {
+        deselect();
+        pasteFrom(QClipboard::Selection);
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
 bool SlipEdit::event(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::InputMethod:
-    case QEvent::Drop:
-    case QEvent::MouseButtonRelease: // middle-button paste of the selection
-    case QEvent::ContextMenu:        // the menu's Paste runs inside this event
-    {
+    case QEvent::Drop: {
         const QScopedValueRollback<bool> user(userInput_, true);
         return QLineEdit::event(event);
     }

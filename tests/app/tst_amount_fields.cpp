@@ -1,6 +1,6 @@
-#include "shell/ActivationWatcher.h"
 #include "AppFixture.h"
 #include "DialogWatchdog.h"
+#include "shell/ActivationWatcher.h"
 
 #include "app/KeyCharacter.h"
 #include "controls/SlipEdit.h"
@@ -290,27 +290,25 @@ private slots:
         QCOMPARE(w_->IMPLETT->text(), QString());
     }
 
-    // Text that is no number (pasted) fails the composition with the one
-    // error message; the words field keeps its text.
-    void pastedTextFails()
+    // Figures that are no number (a slip from a register written elsewhere)
+    // have no words: earlier words would name another amount. Entering the
+    // payee field still brings the one error message.
+    void figuresThatAreNoNumberHaveNoWords()
     {
-        w_->IMPORTO->setText(QStringLiteral("12"));
+        w_->IMPORTO->setText(QStringLiteral("12a"));
         w_->CENTES->setText(QStringLiteral("00"));
         w_->IMPLETT->setText(QStringLiteral("#DODICI/00#"));
-        QGuiApplication::clipboard()->setText(QStringLiteral("a"));
-        w_->IMPORTO->setFocus(Qt::MouseFocusReason);
-        w_->IMPORTO->end(false);
-        w_->IMPORTO->paste();
-        QCOMPARE(w_->IMPORTO->text(), QStringLiteral("12a"));
-        // Typing on the same text stays silent and leaves the words.
-        QCOMPARE(w_->IMPLETT->text(), QStringLiteral("#DODICI/00#"));
+        w_->CENTES->setFocus(Qt::MouseFocusReason);
+        w_->CENTES->end(false);
+        QTest::keyClick(w_->CENTES, Qt::Key_Backspace);
+        QCOMPARE(w_->CENTES->text(), QStringLiteral("0"));
+        QCOMPARE(w_->IMPLETT->text(), QString());
         QVERIFY(Dialogs::history().isEmpty());
 
-        QTest::keyClick(w_->IMPORTO, Qt::Key_Tab);
         Dialogs::queueAnswer(DialogAnswer::Ok);
         QTest::keyClick(w_->CENTES, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), w_->INTEST1);
-        QCOMPARE(w_->IMPLETT->text(), QStringLiteral("#DODICI/00#"));
+        QCOMPARE(w_->IMPLETT->text(), QString());
         QCOMPARE(Dialogs::history().size(), 1);
         QCOMPARE(Dialogs::history().front().kind, DialogKind::Error);
         QCOMPARE(Dialogs::history().front().text, ErrorText);

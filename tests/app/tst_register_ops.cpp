@@ -417,12 +417,15 @@ private slots:
         QVERIFY(buttonsShown());
     }
 
-    // NUOVO clears the fields and leaves the register, the list, the
-    // selection and the buttons: a following MODIFICA writes the cleared slip.
-    void newThenModify()
+    // NUOVO clears the fields and leaves the register and the list; a cleared
+    // form is no loaded slip, so MODIFICA and CANCELLA go: a MODIFICA would
+    // blank the selected slip.
+    void newHidesChangeAndDelete()
     {
         QVERIFY(startWith(ThreeSlips()));
+        const QByteArray before = file();
         clickLine(1);
+        QVERIFY(buttonsShown());
         QTest::mouseClick(w().NUOVOBTN, Qt::LeftButton);
         QCOMPARE(w().focusWidget(), w().CCNR);
         QCOMPARE(w().IMPORTO->text(), QStringLiteral("00"));
@@ -431,17 +434,15 @@ private slots:
                                 w().CAUSAL2, w().ESEG1, w().ESEG2, w().VIA, w().CAP, w().LOCAL})
             QVERIFY2(field->text().isEmpty(), qPrintable(field->objectName()));
         QCOMPARE(selectedRow(), 1);
-        QVERIFY(buttonsShown());
+        QVERIFY(!w().ModificaBtn->isVisible());
+        QVERIFY(!w().Cancellabtn->isVisible());
         QCOMPARE(lines().size(), 2);
+        QCOMPARE(file(), before);
 
-        w().ModificaBtn->click();
-        const QByteArray record = RecordAt(file(), 2);
-        QCOMPARE(record.mid(0, 4), QByteArray("\x01 \x01"
-                                              "2"));
-        QCOMPARE(Stored(record, "IMPORTO"), QByteArray("00"));
-        QCOMPARE(Stored(record, "CENTES"), QByteArray("00"));
-        for (const char* name : {"CCNR", "IMPLETT", "INTEST1", "ESEG1", "VIA", "LOCAL"})
-            QVERIFY2(Stored(record, name).isEmpty(), name);
+        // The line chosen again loads its slip and offers them again.
+        clickLine(1);
+        QVERIFY(buttonsShown());
+        QCOMPARE(file(), before);
     }
 
     // MODIFICA and CANCELLA with no line selected fail before reading.
