@@ -10,10 +10,14 @@ int DrawPages(QPainter& painter, QPagedPaintDevice& device, PageSource& pages,
 {
     const int count = pages.pageCount();
     for (int page = 0; page < count; ++page) {
+        try {
+            pages.loadPage(page);
+        } catch (const std::exception& failure) {
+            throw PageFailure(page, pages.pageName(page), failure.what());
+        }
         if (proceed && !proceed(page))
             return page;
         try {
-            pages.loadPage(page);
             if (page > 0 && !device.newPage())
                 throw std::runtime_error("The device refused a new sheet");
             pages.drawPage(painter, page);

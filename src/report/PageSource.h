@@ -43,8 +43,8 @@ public:
 };
 
 // Draws every page of `pages` on `device`, a new sheet before each but the
-// first. Before each page `proceed(page)` is asked; false stops the run,
-// and the count of pages drawn is returned. A page that fails to draw
+// first. Once each page is loaded `proceed(page)` is asked; false stops the
+// run, and the count of pages drawn is returned. A page that fails to draw
 // throws PageFailure; the device may then hold the pages drawn before it.
 int DrawPages(QPainter& painter, QPagedPaintDevice& device, PageSource& pages,
               const std::function<bool(int page)>& proceed = {});

@@ -1,5 +1,6 @@
 #include "report/PrintProgressWindow.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -7,7 +8,8 @@
 
 PrintProgressWindow::PrintProgressWindow(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      bar_(new QProgressBar(this)), cancel_(new QPushButton(QStringLiteral("Annulla"), this))
+      text_(new QLabel(QStringLiteral("Stampa in corso..."), this)), bar_(new QProgressBar(this)),
+      cancel_(new QPushButton(QStringLiteral("Annulla"), this))
 {
     setObjectName(QStringLiteral("PrintProgress"));
     setWindowTitle(QStringLiteral("Stampa"));
@@ -15,7 +17,7 @@ PrintProgressWindow::PrintProgressWindow(QWidget* parent)
     setWindowModality(Qt::ApplicationModal);
     setAttribute(Qt::WA_DeleteOnClose);
 
-    auto* text = new QLabel(QStringLiteral("Stampa in corso..."), this);
+    text_->setObjectName(QStringLiteral("PrintProgressText"));
     bar_->setRange(0, 1);
     bar_->setValue(0);
     cancel_->setObjectName(QStringLiteral("AnnullaBtn"));
@@ -25,13 +27,28 @@ PrintProgressWindow::PrintProgressWindow(QWidget* parent)
     });
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(text);
+    layout->addWidget(text_);
     layout->addWidget(bar_);
     layout->addWidget(cancel_, 0, Qt::AlignHCenter);
-    setFixedSize(sizeHint().expandedTo(QSize(260, 0)));
+    setFixedSize(sizeHint().expandedTo(QSize(360, 0)));
+}
+
+void PrintProgressWindow::setPageCount(int count)
+{
+    bar_->setRange(0, count);
+    bar_->setValue(0);
+}
+
+void PrintProgressWindow::showPage(int page, const QString& detail)
+{
+    const QString full =
+        QStringLiteral("Modulo %1 di %2: %3").arg(page + 1).arg(bar_->maximum()).arg(detail);
+    text_->setText(text_->fontMetrics().elidedText(full, Qt::ElideRight, text_->width()));
+    text_->setToolTip(full);
+    bar_->setValue(page);
 }
 
 void PrintProgressWindow::setDone()
 {
-    bar_->setValue(1);
+    bar_->setValue(bar_->maximum());
 }

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QProgressBar;
 class QPushButton;
 
@@ -14,9 +15,13 @@ public:
     explicit PrintProgressWindow(QWidget* parent = nullptr);
 
     bool cancelled() const { return cancelled_; }
+    // A job of many pages: the bar counts them, the text names the one drawn.
+    void setPageCount(int count);
+    void showPage(int page, const QString& detail);
     void setDone();
 
 private:
+    QLabel* text_;
     QProgressBar* bar_;
     QPushButton* cancel_;
     bool cancelled_ = false;

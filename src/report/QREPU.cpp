@@ -1,9 +1,10 @@
 #include "report/QREPU.h"
 
 #include "report/PrintProgressWindow.h"
+#include "report/SlipBatch.h"
 #include "report/SlipPainter.h"
 #include "report/SlipPreviewWindow.h"
-#include "report/SpoolerAnswer.h"
+#include "report/SpooledJob.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -80,16 +81,30 @@ QString TQRFM::ChoosePdfName(QWidget* parent, const QString& proposed) const
 
 void TQRFM::Print()
 {
-    PrintJob(watch_, ActiveWindow());
+    SinglePage page(page_);
+    PrintJob(page, watch_, ActiveWindow());
 }
 
 void TQRFM::PrintFromPreview(QWidget* preview)
 {
-    PrintJob({}, preview);
+    SinglePage page(page_);
+    PrintJob(page, {}, preview);
 }
 
-void TQRFM::PrintJob(const std::function<void(QWidget*)>& watch, const QPointer<QWidget>& back)
+void TQRFM::PrintFromPreview(QWidget* preview, PageSource& pages)
 {
+    PrintJob(pages, {}, preview);
+}
+
+JobEnd TQRFM::PrintPages(PageSource& pages)
+{
+    return PrintJob(pages, watch_, ActiveWindow());
+}
+
+JobEnd TQRFM::PrintJob(PageSource& pages, const std::function<void(QWidget*)>& watch,
+                       const QPointer<QWidget>& back)
+{
+    using Cause = PrintJobError::Cause;
     // Without a print system QPrinter quietly becomes a PDF writer, so ask
     // for installed printers first; a file chosen in the printer setup is a
     // place to print to all the same.
@@ -98,8 +113,8 @@ void TQRFM::PrintJob(const std::function<void(QWidget*)>& watch, const QPointer<
         // A printer this run knew has gone, with its spooler: that job
         // fails, where a machine without printers just prints nothing.
         if (!printer_->printerName().isEmpty())
-            throw std::runtime_error("The printer can no longer be reached");
-        return;
+            throw PrintJobError(Cause::Refused, "The printer can no longer be reached");
+        return JobEnd::NoPrinter;
     }
 
     // Whatever the printer setup chose, the page is measured from the
@@ -115,33 +130,55 @@ void TQRFM::PrintJob(const std::function<void(QWidget*)>& watch, const QPointer<
         progress->close();
         GiveBackFocus(back);
     });
+    if (pages.pageCount() > 1)
+        progress->setPageCount(pages.pageCount());
     if (watch)
         watch(progress);
     progress->show();
     emit progressShown(progress);
     QCoreApplication::processEvents();
     if (progress->cancelled())
-        return;
+        return JobEnd::Cancelled;
 
     // end() hands the job to the system; a painter begun and ended for
     // nothing would send a blank page, so begin only now.
+    SpooledJob job(*printer_);
     QPainter painter;
     if (!painter.begin(printer_.get()))
-        throw std::runtime_error("The printer could not start the job");
-    DrawSlipPage(painter, page_);
-    QCoreApplication::processEvents();
-    if (progress->cancelled()) {
+        throw PrintJobError(Cause::Refused, "The printer could not start the job");
+    const auto abandon = [&] {
+        job.discard();
         printer_->abort();
         painter.end();
-        return;
+    };
+    try {
+        DrawPages(painter, *printer_, pages, [&](int page) {
+            if (pages.pageCount() > 1)
+                progress->showPage(page, pages.pageDetail(page));
+            QCoreApplication::processEvents();
+            return !progress->cancelled();
+        });
+    } catch (const PageFailure& failure) {
+        abandon();
+        throw PrintJobError(Cause::PageFailed, failure.what(), failure.page, failure.pageName);
+    } catch (...) {
+        abandon();
+        throw;
+    }
+    QCoreApplication::processEvents();
+    if (progress->cancelled()) {
+        abandon();
+        return JobEnd::Cancelled;
     }
     progress->setDone();
     // A job the printer or its spooler did not take is no printed slip.
     if (!painter.end())
-        throw std::runtime_error("The print system did not take the job");
-    if (const QString refusal = SpoolerRefusal(*printer_); !refusal.isEmpty())
-        throw std::runtime_error(("The spooler refused the job: " + refusal).toStdString());
+        throw PrintJobError(Cause::Refused, "The print system did not take the job");
+    if (const QString refusal = job.send(); !refusal.isEmpty())
+        throw PrintJobError(Cause::Refused,
+                            ("The spooler refused the job: " + refusal).toStdString());
     emit jobSent();
+    return JobEnd::Sent;
 }
 
 void TQRFM::Preview()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/PageSource.h"
 #include "report/ReportOutput.h"
 #include "report/SlipLayout.h"
 
@@ -8,9 +9,36 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 class QPrinter;
 class SlipPreviewWindow;
+
+// How a print job ended, when it did not fail.
+enum class JobEnd
+{
+    Sent,      // handed to the print system whole
+    Cancelled, // "Annulla": nothing handed on
+    NoPrinter, // no printer installed: nothing made
+};
+
+// A job that failed: no page of it was handed to the print system.
+class PrintJobError : public std::runtime_error
+{
+public:
+    enum class Cause
+    {
+        PageFailed, // a page could not be drawn (a slip that cannot be read)
+        Refused,    // the printer or its spooler did not take the job
+    };
+    PrintJobError(Cause cause, const std::string& reason, int page = -1, QString pageName = {})
+        : std::runtime_error(reason), cause(cause), page(page), pageName(std::move(pageName))
+    {
+    }
+    Cause cause;
+    int page; // the page that failed, from 0; -1 when the whole job was refused
+    QString pageName;
+};
 
 // The hidden report form: holds the slip page and the report's printer
 // settings for the whole run, prints the page and previews it. Never shown
@@ -41,6 +69,13 @@ public:
     // The preview's own print: its progress window hands the focus back to
     // the preview, so the main window is not activated by it.
     void PrintFromPreview(QWidget* preview);
+    void PrintFromPreview(QWidget* preview, PageSource& pages);
+
+    // The pages one after another in one job on the report's printer, as
+    // Print() prints the one page: each drawn and handed on before the next
+    // is drawn, the progress window counting them. A failure throws
+    // PrintJobError and hands on nothing.
+    JobEnd PrintPages(PageSource& pages);
 
     // The preview window, maximised and not modal; returns when it has closed
     // (or the program is ending).
@@ -64,7 +99,8 @@ signals:
     void progressShown(QWidget* progress);
 
 private:
-    void PrintJob(const std::function<void(QWidget*)>& watch, const QPointer<QWidget>& back);
+    JobEnd PrintJob(PageSource& pages, const std::function<void(QWidget*)>& watch,
+                    const QPointer<QWidget>& back);
 
     SlipPage page_;
     std::unique_ptr<QPrinter> printer_;

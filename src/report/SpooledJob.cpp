@@ -1,0 +1,115 @@
+#include "report/SpooledJob.h"
+
+#include "report/SpoolerAnswer.h"
+
+#include <QDir>
+#include <QPageLayout>
+#include <QPrintEngine>
+#include <QPrinter>
+#include <QTemporaryFile>
+
+#include <vector>
+
+#ifdef CH8BIS_HAVE_CUPS
+#include <cups/cups.h>
+
+namespace {
+
+// The options the printer setup chose, kept by Qt's CUPS engine under this
+// key as name, value, name, value...
+constexpr auto CupsOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+// The job's options as Qt's CUPS engine asks them of the spooler.
+std::vector<std::pair<QByteArray, QByteArray>> JobOptions(QPrinter& printer)
+{
+    std::vector<std::pair<QByteArray, QByteArray>> options;
+    const QPageLayout layout = printer.pageLayout();
+    options.emplace_back("media", layout.pageSize().key().toLocal8Bit());
+    const int copies = printer.copyCount();
+    if (copies > 1) {
+        options.emplace_back("copies", QByteArray::number(copies));
+        if (printer.collateCopies())
+            options.emplace_back("Collate", "True");
+    }
+    switch (printer.duplex()) {
+    case QPrinter::DuplexNone:
+        options.emplace_back("sides", "one-sided");
+        break;
+    case QPrinter::DuplexAuto:
+        options.emplace_back("sides", layout.orientation() == QPageLayout::Portrait
+                                          ? "two-sided-long-edge"
+                                          : "two-sided-short-edge");
+        break;
+    case QPrinter::DuplexLongSide:
+        options.emplace_back("sides", "two-sided-long-edge");
+        break;
+    case QPrinter::DuplexShortSide:
+        options.emplace_back("sides", "two-sided-short-edge");
+        break;
+    }
+    if (layout.orientation() == QPageLayout::Landscape)
+        options.emplace_back("landscape", "");
+    const QStringList chosen = printer.printEngine()->property(CupsOptionsKey).toStringList();
+    for (qsizetype i = 0; i + 1 < chosen.size(); i += 2)
+        options.emplace_back(chosen[i].toLocal8Bit(), chosen[i + 1].toLocal8Bit());
+    return options;
+}
+
+} // namespace
+#endif
+
+SpooledJob::SpooledJob(QPrinter& printer) : printer_(printer)
+{
+#ifdef CH8BIS_HAVE_CUPS
+    if (printer_.outputFormat() != QPrinter::NativeFormat || !printer_.outputFileName().isEmpty())
+        return;
+    // No ".pdf" at the end, so that the printer stays a CUPS printer.
+    auto document = std::make_unique<QTemporaryFile>(QDir::temp().filePath("ch8bis-job-XXXXXX"));
+    if (!document->open())
+        return; // Qt's own way, then
+    document->close();
+    printer_.setOutputFileName(document->fileName());
+    document_ = std::move(document);
+#endif
+}
+
+SpooledJob::~SpooledJob()
+{
+    restore();
+}
+
+void SpooledJob::restore()
+{
+    if (document_ && !printer_.outputFileName().isEmpty() && printer_.printEngine() &&
+        printer_.printerState() != QPrinter::Active)
+        printer_.setOutputFileName(QString());
+}
+
+void SpooledJob::discard()
+{
+    discarded_ = true;
+}
+
+QString SpooledJob::send()
+{
+    if (discarded_)
+        return {};
+    if (!document_)
+        return SpoolerRefusal(printer_);
+    restore();
+#ifdef CH8BIS_HAVE_CUPS
+    const std::vector<std::pair<QByteArray, QByteArray>> options = JobOptions(printer_);
+    std::vector<cups_option_t> cupsOptions;
+    for (const auto& [name, value] : options)
+        cupsOptions.push_back(
+            {const_cast<char*>(name.constData()), const_cast<char*>(value.constData())});
+    // The queue's own name, without an instance behind a slash.
+    const QByteArray queue = printer_.printerName().section(u'/', 0, 0).toLocal8Bit();
+    const QByteArray path = QFile::encodeName(document_->fileName());
+    const QByteArray title = printer_.docName().toLocal8Bit();
+    if (cupsPrintFile(queue.constData(), path.constData(), title.constData(),
+                      int(cupsOptions.size()), cupsOptions.data()) == 0)
+        return QString::fromUtf8(cupsLastErrorString());
+#endif
+    return {};
+}

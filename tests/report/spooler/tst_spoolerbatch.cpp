@@ -1,0 +1,153 @@
+// Batches of slips through a real CUPS spooler (set up by
+// test-spooler-batch.sh): the whole batch is one job whose document holds a
+// page per slip, "Annulla" hands nothing on, and a queue that rejects jobs
+// fails the batch. The script asks the spooler what each job wants.
+#include "app/RecordBytes.h"
+#include "register/SlipFile.h"
+#include "report/PdfWords.h"
+#include "report/PrintProgressWindow.h"
+#include "report/QREPU.h"
+#include "report/SlipBatch.h"
+
+#include <QDir>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+constexpr double MmPerUnit = 25.4 / 96.0;
+
+// Clicks the progress window's "Annulla" as the given page is loaded.
+class CancelAt : public PageSource
+{
+public:
+    CancelAt(PageSource& pages, TQRFM& form, int page) : pages_(pages), page_(page)
+    {
+        QObject::connect(&form, &TQRFM::progressShown, [this](QWidget* w) { progress_ = w; });
+    }
+    int pageCount() const override { return pages_.pageCount(); }
+    void loadPage(int page) override
+    {
+        pages_.loadPage(page);
+        if (page == page_ && progress_)
+            QTest::mouseClick(progress_->findChild<QPushButton*>(QStringLiteral("AnnullaBtn")),
+                              Qt::LeftButton);
+    }
+    void drawPage(QPainter& painter, int page) override
+    {
+        drawn = page + 1;
+        pages_.drawPage(painter, page);
+    }
+    QString pageName(int page) const override { return pages_.pageName(page); }
+    int drawn = 0;
+
+private:
+    PageSource& pages_;
+    int page_;
+    QPointer<QWidget> progress_;
+};
+
+} // namespace
+
+class TestSpoolerBatch : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void batchIsOneJobOfAPagePerSlip();
+    void annullaHandsNothingOn();
+    void rejectingQueueFailsTheBatch();
+
+private:
+    QTemporaryDir dir_;
+    QString path_;
+};
+
+void TestSpoolerBatch::init()
+{
+    if (qEnvironmentVariableIsEmpty("CH8BIS_SPOOLER_QUEUE"))
+        QSKIP("needs the private spooler of test-spooler-batch.sh");
+    QCOMPARE(QPrinterInfo::defaultPrinterName(), qEnvironmentVariable("CH8BIS_SPOOLER_QUEUE"));
+    path_ = dir_.filePath(QStringLiteral("salvatox1.dati"));
+    using RecordBytes::Live;
+    RecordBytes::WriteFile(
+        path_,
+        {
+            Live("0", {{"CCNR", "1111"}, {"INTEST1", "ZERO"}, {"IMPORTO", "10"}, {"CENTES", "00"}}),
+            Live("1", {{"CCNR", "2222"}, {"INTEST1", "UNO"}, {"IMPORTO", "20"}, {"CENTES", "00"}}),
+            Live("2", {{"CCNR", "3333"}, {"INTEST1", "DUE"}, {"IMPORTO", "30"}, {"CENTES", "00"}}),
+        });
+}
+
+void TestSpoolerBatch::batchIsOneJobOfAPagePerSlip()
+{
+    SlipFile reg(path_);
+    reg.OpenSlipFile();
+    TQRFM report;
+    QCOMPARE(report.printer().outputFormat(), QPrinter::NativeFormat);
+    report.setCopies(2);
+    report.printer().setCollateCopies(true);
+    QSignalSpy jobs(&report, &TQRFM::jobSent);
+    SlipBatch batch(reg, {2, 0, 1}, QStringLiteral("15"), QStringLiteral("20"));
+    QCOMPARE(report.PrintPages(batch), JobEnd::Sent);
+    QCOMPARE(jobs.count(), 1);
+    // The printer is the queue again for the next job.
+    QCOMPARE(report.printer().outputFormat(), QPrinter::NativeFormat);
+    QVERIFY(report.printer().outputFileName().isEmpty());
+
+    const QDir spool(qEnvironmentVariable("CH8BIS_SPOOL_DIR"));
+    const QStringList documents = spool.entryList({QStringLiteral("d*")}, QDir::Files);
+    QCOMPARE(documents.size(), 1);
+    const QList<PdfPage> pages = ReadPdfWords(spool.filePath(documents.first()));
+    QCOMPARE(pages.size(), 3); // the copies are the spooler's to make
+    const QStringList accounts = {"3333", "1111", "2222"};
+    for (int p = 0; p < 3; ++p) {
+        const QList<PdfWord> found = pages[p].matching(accounts[p]);
+        QCOMPARE(found.size(), 2);
+        // QRCCNR1 and QRCCNR11, placed by the corrections.
+        const double lefts[] = {5 + (20 + 102) * MmPerUnit, 5 + (20 + 604) * MmPerUnit};
+        for (int half = 0; half < 2; ++half) {
+            QVERIFY(qAbs(found[half].xMin / PointsPerMm - lefts[half]) < 0.1);
+            QVERIFY(qAbs(found[half].yMin / PointsPerMm - (5 + (15 + 3) * MmPerUnit)) < 0.1);
+        }
+    }
+}
+
+void TestSpoolerBatch::annullaHandsNothingOn()
+{
+    SlipFile reg(path_);
+    reg.OpenSlipFile();
+    TQRFM report;
+    QSignalSpy jobs(&report, &TQRFM::jobSent);
+    SlipBatch batch(reg, {0, 1, 2}, QStringLiteral("0"), QStringLiteral("0"));
+    CancelAt cancelling(batch, report, 1);
+    QCOMPARE(report.PrintPages(cancelling), JobEnd::Cancelled);
+    QCOMPARE(cancelling.drawn, 1); // the pages after "Annulla" are not even drawn
+    QCOMPARE(jobs.count(), 0);
+    // The script counts the spooler's jobs afterwards.
+}
+
+void TestSpoolerBatch::rejectingQueueFailsTheBatch()
+{
+    if (qEnvironmentVariableIsEmpty("CH8BIS_SPOOLER_REFUSES"))
+        QSKIP("needs the rejecting queue of test-spooler-batch.sh");
+    SlipFile reg(path_);
+    reg.OpenSlipFile();
+    TQRFM report;
+    QSignalSpy jobs(&report, &TQRFM::jobSent);
+    SlipBatch batch(reg, {0, 1}, QStringLiteral("0"), QStringLiteral("0"));
+    try {
+        report.PrintPages(batch);
+        QFAIL("the rejected job passed for printed");
+    } catch (const PrintJobError& failure) {
+        QCOMPARE(failure.cause, PrintJobError::Cause::Refused);
+    }
+    QCOMPARE(jobs.count(), 0);
+}
+
+QTEST_MAIN(TestSpoolerBatch)
+#include "tst_spoolerbatch.moc"
