@@ -1,12 +1,29 @@
-# ch8bis_add_test(NAME name SOURCES a.cpp ... LIBS lib ...)
-# One Qt Test executable, registered with CTest, run on the offscreen platform.
+# ch8bis_add_test(NAME tst_name SOURCES tst_name.cpp ... LIBS lib ...
+#                 [LAUNCHER command ...] [PLATFORM name] [TIMEOUT seconds])
+#
+# One Qt Test program, registered with CTest under its own name. Test programs
+# are named after their first source: tests/<area>/tst_<what>.cpp builds
+# tst_<what>. They run on the offscreen platform unless PLATFORM says another,
+# through LAUNCHER when given (xvfb-run, a script that starts a spooler), with
+# the sanitizers' options for a sanitized build.
 function(ch8bis_add_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;PLATFORM;TIMEOUT" "SOURCES;LIBS;LAUNCHER" ${ARGN})
+  list(GET T_SOURCES 0 first)
+  get_filename_component(stem ${first} NAME_WE)
+  if(NOT T_NAME MATCHES "^tst_" OR NOT T_NAME STREQUAL stem)
+    message(FATAL_ERROR "Test program ${T_NAME}: name it tst_<what> and build it from tst_<what>.cpp")
+  endif()
+  if(NOT T_PLATFORM)
+    set(T_PLATFORM offscreen)
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE Qt6::Test ch8bis_warnings ${T_LIBS})
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  add_test(NAME ${T_NAME} COMMAND ${T_LAUNCHER} $<TARGET_FILE:${T_NAME}>)
   set_tests_properties(${T_NAME} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${CH8BIS_SANITIZER_ENV}"
-    TIMEOUT 300)
+    ENVIRONMENT "QT_QPA_PLATFORM=${T_PLATFORM};${CH8BIS_SANITIZER_ENV}"
+    TIMEOUT ${T_TIMEOUT})
 endfunction()

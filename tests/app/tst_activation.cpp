@@ -1,7 +1,9 @@
-#include "AppFixture.h"
+#include "support/AppFixture.h"
 
 #include "shell/ActivationWatcher.h"
 #include "shell/MessageForm.h"
+#include "support/MessageTexts.h"
+#include "support/ModalDialogs.h"
 
 #include <QPushButton>
 #include <QTimer>
@@ -34,12 +36,9 @@ private slots:
         QVERIFY(app.start());
         TMainFM& w = app.window();
         w.INTEST2->setFocus();
-        QTimer::singleShot(50, [] {
-            if (auto* form = qobject_cast<MessageForm*>(QApplication::activeModalWidget()))
-                QTest::keyClick(form, Qt::Key_Return);
-        });
-        QCOMPARE(ShowMessage(DialogKind::Notice, QStringLiteral("Accetto solo valori numerici !!")),
-                 DialogAnswer::Ok);
+        WhenModal<MessageForm>([](MessageForm* form) { QTest::keyClick(form, Qt::Key_Return); },
+                               50);
+        QCOMPARE(ShowMessage(DialogKind::Notice, MessageTexts::DigitsOnly), DialogAnswer::Ok);
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QVERIFY(settle(w, 1));
@@ -86,10 +85,7 @@ private slots:
         preview.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&preview));
         const int before = w.activation().runs();
-        QTimer::singleShot(50, [] {
-            if (auto* form = qobject_cast<MessageForm*>(QApplication::activeModalWidget()))
-                form->close();
-        });
+        WhenModal<MessageForm>([](MessageForm* form) { form->close(); }, 50);
         ShowMessage(DialogKind::Error, QStringLiteral("x"));
         QVERIFY(settle(w, before));
     }

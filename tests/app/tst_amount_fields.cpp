@@ -1,9 +1,10 @@
-#include "AppFixture.h"
-#include "DialogWatchdog.h"
 #include "shell/ActivationWatcher.h"
+#include "support/AppFixture.h"
+#include "support/ModalDialogs.h"
 
 #include "app/KeyCharacter.h"
 #include "controls/SlipEdit.h"
+#include "support/MessageTexts.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -12,14 +13,6 @@
 #include <QPushButton>
 
 #include <optional>
-
-namespace {
-
-const QString Refused = QStringLiteral("Accetto solo valori numerici !!");
-const QString ErrorText =
-    QStringLiteral("E' stato commesso un errore !\rChiudere e riavviare il programma");
-
-} // namespace
 
 Q_DECLARE_METATYPE(std::optional<QChar>)
 
@@ -189,7 +182,7 @@ private slots:
         const QList<Dialogs::Shown> notices = shown(DialogKind::Notice);
         QCOMPARE(notices.size(), notice ? 1 : 0);
         if (notice)
-            QCOMPARE(notices.front().text, Refused);
+            QCOMPARE(notices.front().text, MessageTexts::DigitsOnly);
         QCOMPARE(Dialogs::history().size(), notices.size());
         if (key == Qt::Key_Left) {
             QTest::keyClick(edit, Qt::Key_Delete);
@@ -311,7 +304,7 @@ private slots:
         QCOMPARE(w_->IMPLETT->text(), QString());
         QCOMPARE(Dialogs::history().size(), 1);
         QCOMPARE(Dialogs::history().front().kind, DialogKind::Error);
-        QCOMPARE(Dialogs::history().front().text, ErrorText);
+        QCOMPARE(Dialogs::history().front().text, MessageTexts::Failure);
     }
 
     // The words follow the figures as they are typed, without emptying the

@@ -1,6 +1,6 @@
-#include "AppFixture.h"
-#include "DialogWatchdog.h"
-#include "RecordBytes.h"
+#include "support/AppFixture.h"
+#include "support/ModalDialogs.h"
+#include "support/RecordBytes.h"
 
 #include "app/SlipListModel.h"
 
@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 
-#include "TestFiles.h"
+#include "support/TestFiles.h"
 
 using namespace RecordBytes;
 

@@ -1,4 +1,4 @@
-#include "AppFixture.h"
+#include "support/AppFixture.h"
 
 #include "controls/CClock.h"
 #include "controls/SlipEdit.h"

@@ -1,10 +1,12 @@
-#include "AppFixture.h"
-#include "DialogWatchdog.h"
-#include "RecordBytes.h"
 #include "shell/ActivationWatcher.h"
+#include "support/AppFixture.h"
+#include "support/ModalDialogs.h"
+#include "support/RecordBytes.h"
 
 #include "app/SlipListModel.h"
 #include "controls/SlipEdit.h"
+#include "support/MessageTexts.h"
+#include "support/TestFiles.h"
 
 #include <QItemSelectionModel>
 #include <QListView>
@@ -15,12 +17,6 @@
 using namespace RecordBytes;
 
 namespace {
-
-const QString ErrorText =
-    QStringLiteral("E' stato commesso un errore !\rChiudere e riavviare il programma");
-const QString SaveQuestion = QStringLiteral("Volete salvare i dati ?");
-const QString DeleteQuestion =
-    QStringLiteral("ATTENZIONE, siete sicuri di voler\r cancellare questo record ?");
 
 // Three slips as the program saves them, the middle one deleted.
 QList<QByteArray> ThreeSlips()
@@ -55,13 +51,13 @@ class TestRegisterOps : public QObject
 
     TMainFM& w() { return app_->window(); }
     QString registerPath() const { return app_->path(QStringLiteral("salvatox1.dati")); }
-    QByteArray file() const { return ReadFile(registerPath()); }
+    QByteArray file() const { return BytesOf(registerPath()); }
 
     // Starts the window over a register holding these records.
     bool startWith(const QList<QByteArray>& records)
     {
         app_ = std::make_unique<AppFixture>();
-        WriteFile(registerPath(), records);
+        WriteRecords(registerPath(), records);
         return app_->start();
     }
 
@@ -146,7 +142,7 @@ private slots:
 
         QCOMPARE(Dialogs::history().size(), 1);
         QCOMPARE(Dialogs::history().front().kind, DialogKind::Confirmation);
-        QCOMPARE(Dialogs::history().front().text, SaveQuestion);
+        QCOMPARE(Dialogs::history().front().text, MessageTexts::SaveQuestion);
         const QByteArray bytes = file();
         QCOMPARE(bytes.size(), Size);
         QCOMPARE(bytes.mid(0, 2), QByteArray("\x01 "));
@@ -378,7 +374,7 @@ private slots:
 
         QCOMPARE(Dialogs::history().size(), 1);
         QCOMPARE(Dialogs::history().front().kind, DialogKind::Information);
-        QCOMPARE(Dialogs::history().front().text, DeleteQuestion);
+        QCOMPARE(Dialogs::history().front().text, MessageTexts::DeleteQuestion);
         QByteArray expected = before;
         expected[1] = '*';
         QCOMPARE(file(), expected);
@@ -468,7 +464,7 @@ private slots:
         else
             w().ModificaBtn->click();
         QCOMPARE(file(), before);
-        QCOMPARE(errorsShown(), QStringList{ErrorText});
+        QCOMPARE(errorsShown(), QStringList{MessageTexts::Failure});
         QCOMPARE(w().INTEST2->text(), QStringLiteral("on screen"));
         QCOMPARE(w().ListModel->rowCount(), 2);
         QVERIFY(buttonsShown()); // a failure leaves them as they were
@@ -530,7 +526,7 @@ private slots:
         Dialogs::queueAnswer(DialogAnswer::Ok);
         Dialogs::queueAnswer(DialogAnswer::Ok); // the error dialog
         w().SalvaBtn->click();
-        QCOMPARE(errorsShown(), QStringList{ErrorText});
+        QCOMPARE(errorsShown(), QStringList{MessageTexts::Failure});
         QCOMPARE(w().CCNR->text(), QStringLiteral("3333"));
         QCOMPARE(w().ListModel->rowCount(), 2);
         QVERIFY(buttonsShown());
@@ -542,7 +538,7 @@ private slots:
         QVERIFY(startWith(ThreeSlips()));
         Dialogs::queueAnswer(DialogAnswer::Ok);
         Guarded(w().ListBox1, [&] { w().ListBox1Click(); });
-        QCOMPARE(errorsShown(), QStringList{ErrorText});
+        QCOMPARE(errorsShown(), QStringList{MessageTexts::Failure});
         QVERIFY(buttonsShown()); // shown before the line was read
         QCOMPARE(w().CCNR->text(), QString());
     }

@@ -1,10 +1,11 @@
-#include "RecordBytes.h"
+#include "support/RecordBytes.h"
 
 #include "app/RegisterTableModel.h"
 #include "app/RegisterWindow.h"
 #include "register/SlipFile.h"
 #include "shell/FailureGuard.h"
 #include "shell/MessageDialogs.h"
+#include "support/TestFiles.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
@@ -75,15 +76,15 @@ private slots:
     {
         dir_ = std::make_unique<QTemporaryDir>();
         path_ = dir_->filePath(QStringLiteral("salvatox1.dati"));
-        WriteFile(path_, {Live("0", {{"INTEST1", "COMUNE DI TORINO"},
-                                     {"CCNR", "1111"},
-                                     {"IMPORTO", "1180"},
-                                     {"CENTES", "50"},
-                                     {"ESEG1", "Rossi Mario"},
-                                     {"LOCAL", "CITT\xC0"}}),
-                          Live("1", {{"INTEST1", "Acea"}, {"IMPORTO", "90"}, {"CENTES", "00"}}),
-                          Deleted("2", {{"INTEST1", "Enel"}, {"IMPORTO", "7"}}),
-                          Live("3", {{"INTEST1", "Comune di Ivrea"}, {"IMPORTO", "9"}})});
+        WriteRecords(path_, {Live("0", {{"INTEST1", "COMUNE DI TORINO"},
+                                        {"CCNR", "1111"},
+                                        {"IMPORTO", "1180"},
+                                        {"CENTES", "50"},
+                                        {"ESEG1", "Rossi Mario"},
+                                        {"LOCAL", "CITT\xC0"}}),
+                             Live("1", {{"INTEST1", "Acea"}, {"IMPORTO", "90"}, {"CENTES", "00"}}),
+                             Deleted("2", {{"INTEST1", "Enel"}, {"IMPORTO", "7"}}),
+                             Live("3", {{"INTEST1", "Comune di Ivrea"}, {"IMPORTO", "9"}})});
         InstallFailureHandler(nullptr);
         failures_ = 0;
         InstallFailureHandler([this](QObject*, const std::exception&) { ++failures_; });
@@ -152,10 +153,10 @@ private slots:
         QVERIFY(w_->RipristinaBtn->isEnabled());
         QVERIFY(!w_->ApriBtn->isEnabled());
 
-        const QByteArray before = ReadFile(path_);
+        const QByteArray before = BytesOf(path_);
         Dialogs::queueAnswer(DialogAnswer::Cancel);
         w_->RipristinaBtn->click();
-        QCOMPARE(ReadFile(path_), before);
+        QCOMPARE(BytesOf(path_), before);
 
         Dialogs::queueAnswer(DialogAnswer::Ok);
         w_->RipristinaBtn->click();
@@ -163,7 +164,7 @@ private slots:
                  QStringLiteral("Volete ripristinare il bollettino N. 2 ?"));
         QByteArray expected = before;
         expected[2 * Size + 1] = ' '; // STATO blank again, every other byte as it was
-        QCOMPARE(ReadFile(path_), expected);
+        QCOMPARE(BytesOf(path_), expected);
         QVERIFY(!w_->RipristinaBtn->isEnabled());
         QCOMPARE(w_->currentRecord(), qint64(2)); // the row stays current
     }
@@ -174,13 +175,13 @@ private slots:
     {
         w_->CancellatiBox->click();
         selectRow(2);
-        QByteArray file = ReadFile(path_);
+        QByteArray file = BytesOf(path_);
         file.replace(2 * Size, Size, Live("2", {{"INTEST1", "Enel Energia"}}));
-        WriteFile(path_, {file});
+        WriteRecords(path_, {file});
         Dialogs::queueAnswer(DialogAnswer::Ok);
         Dialogs::queueAnswer(DialogAnswer::Ok); // the notice
         w_->RipristinaBtn->click();
-        QCOMPARE(ReadFile(path_), file);
+        QCOMPARE(BytesOf(path_), file);
         QCOMPARE(Dialogs::history().back().kind, DialogKind::Notice);
         QCOMPARE(cell(2, 3), QStringLiteral("Enel Energia")); // and the window has followed
     }
@@ -190,10 +191,10 @@ private slots:
         QTest::keyClicks(w_->FiltroEdit, QStringLiteral("comune"));
         selectRow(1);
         QCOMPARE(w_->selectedRecords(), std::vector<qint64>{3});
-        QByteArray file = ReadFile(path_);
+        QByteArray file = BytesOf(path_);
         file += Live("4", {{"INTEST1", "Comune di Asti"}});
         file.replace(0, Size, Deleted("0", {{"INTEST1", "COMUNE DI TORINO"}}));
-        WriteFile(path_, {file});
+        WriteRecords(path_, {file});
         QTRY_COMPARE_WITH_TIMEOUT(column(0), (QStringList{"3", "4"}), 1000);
         QCOMPARE(w_->selectedRecords(), std::vector<qint64>{3});
         QCOMPARE(w_->FiltroEdit->text(), QStringLiteral("comune"));

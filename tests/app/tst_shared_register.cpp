@@ -1,8 +1,8 @@
 // The register shared with another window or program, replaced under the
 // program, or readable only: through the real windows, on real files.
-#include "AppFixture.h"
-#include "DialogWatchdog.h"
-#include "RecordBytes.h"
+#include "support/AppFixture.h"
+#include "support/ModalDialogs.h"
+#include "support/RecordBytes.h"
 
 #include "app/RegisterNotices.h"
 #include "app/SlipListModel.h"
@@ -14,7 +14,7 @@
 #include <QProcess>
 #include <QPushButton>
 
-#include "TestFiles.h"
+#include "support/TestFiles.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -88,12 +88,12 @@ class TestSharedRegister : public QObject
 
     TMainFM& w() { return app_->window(); }
     QString registerPath() const { return app_->path(QStringLiteral("salvatox1.dati")); }
-    QByteArray file() const { return ReadFile(registerPath()); }
+    QByteArray file() const { return BytesOf(registerPath()); }
 
     bool startWith(const QList<QByteArray>& records)
     {
         app_ = std::make_unique<AppFixture>();
-        WriteFile(registerPath(), records);
+        WriteRecords(registerPath(), records);
         return app_->start();
     }
 
@@ -238,7 +238,7 @@ private slots:
         if (removed) {
             QVERIFY(QFile::remove(registerPath()));
         } else {
-            WriteFile(app_->path(QStringLiteral("restored.dati")), restored);
+            WriteRecords(app_->path(QStringLiteral("restored.dati")), restored);
             QVERIFY(renameOver(app_->path(QStringLiteral("restored.dati")), registerPath()));
         }
         w().MostraBtn->click();
@@ -252,7 +252,7 @@ private slots:
         QCOMPARE(now.size(), (count + 1) * Size);
         QCOMPARE(Stored(RecordAt(now, count), "NUMERO"), QByteArray::number(count));
         QCOMPARE(Stored(RecordAt(now, count), "CCNR"), QByteArray("8888"));
-        QCOMPARE(ReadFile(old), ThreeSlips().join());
+        QCOMPARE(BytesOf(old), ThreeSlips().join());
         QVERIFY(errorsShown().isEmpty());
     }
 
@@ -262,7 +262,7 @@ private slots:
     void readOnlyRegister()
     {
         app_ = std::make_unique<AppFixture>();
-        WriteFile(registerPath(), ThreeSlips());
+        WriteRecords(registerPath(), ThreeSlips());
         ReadOnlyFile readOnly(registerPath());
         QVERIFY(readOnly.ok());
         QVERIFY(app_->start());

@@ -1,8 +1,9 @@
-#include "RecordBytes.h"
+#include "support/RecordBytes.h"
 
 #include "app/SlipListModel.h"
 #include "register/IoError.h"
 #include "register/SlipFile.h"
+#include "support/TestFiles.h"
 
 #include <QAbstractItemModelTester>
 #include <QSize>
@@ -25,7 +26,7 @@ class TestSlipListModel : public QObject
     void openWith(const QList<QByteArray>& records)
     {
         file_.reset();
-        WriteFile(path_, records);
+        WriteRecords(path_, records);
         file_ = std::make_unique<SlipFile>(path_);
         file_->OpenSlipFile();
     }

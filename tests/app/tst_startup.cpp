@@ -1,7 +1,8 @@
-#include "AppFixture.h"
+#include "support/AppFixture.h"
 
 #include "controls/SlipEdit.h"
 #include "shell/ApplicationTitle.h"
+#include "support/MessageTexts.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -60,7 +61,7 @@ private slots:
         Dialogs::queueAnswer(answer);
         QTest::mouseClick(w.ChiudiBtn, Qt::LeftButton);
         QCOMPARE(Dialogs::history().last().kind, DialogKind::Confirmation);
-        QCOMPARE(Dialogs::history().last().text, QStringLiteral("Volete terminare il programma ?"));
+        QCOMPARE(Dialogs::history().last().text, MessageTexts::EndQuestion);
         QCOMPARE(app.endRequests, ends);
         // OK ends the loop without closing the window, so the register stays open.
         QVERIFY(w.Register.isOpen());
@@ -99,9 +100,7 @@ private slots:
         Dialogs::queueAnswer(DialogAnswer::Ok);
         ReportFailure(app.window().MostraBtn, std::runtime_error("whatever"));
         QCOMPARE(Dialogs::history().last().kind, DialogKind::Error);
-        QCOMPARE(
-            Dialogs::history().last().text,
-            QStringLiteral("E' stato commesso un errore !\rChiudere e riavviare il programma"));
+        QCOMPARE(Dialogs::history().last().text, MessageTexts::Failure);
     }
 
     // A directory where the register should be: the open fails both ways.

@@ -1,7 +1,7 @@
 // Records `count` saves in the history beside a register, for slips from
 // `first` on; exits 1 at the first that fails. The concurrency test runs two.
 #include "register/SlipHistory.h"
-#include "SlipPattern.h"
+#include "support/SlipPattern.h"
 
 #include <QCoreApplication>
 

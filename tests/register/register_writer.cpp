@@ -3,7 +3,7 @@
 // A `tag` goes into ESEG1 of every slip, to tell whose save a record is.
 #include "register/IoError.h"
 #include "register/SlipFile.h"
-#include "SlipPattern.h"
+#include "support/SlipPattern.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #include "CutProbe.h"
 #include "register/IoError.h"
 #include "register/SlipFile.h"
-#include "SlipPattern.h"
+#include "support/SlipPattern.h"
 #include "SyncProbe.h"
 
 #include <QFile>
@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "TestFiles.h"
+#include "support/TestFiles.h"
 #include <QThread>
 
 #include <functional>

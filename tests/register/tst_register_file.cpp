@@ -1,13 +1,13 @@
 #include "register/IoError.h"
 #include "register/SlipFile.h"
-#include "SlipPattern.h"
+#include "support/SlipPattern.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "TestFiles.h"
+#include "support/TestFiles.h"
 
 #include <functional>
 

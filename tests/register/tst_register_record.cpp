@@ -1,5 +1,6 @@
 #include "register/Cp1252.h"
 #include "register/SlipRecord.h"
+#include "support/RecordBytes.h"
 
 #include <QStringDecoder>
 #include <QTest>
@@ -8,24 +9,13 @@
 
 namespace {
 
-// Field capacities in record order, as every register file lays them out.
-struct Expected
-{
-    SlipField field;
-    const char* name;
-    int offset;
-    int capacity;
-};
-
-const Expected Layout[] = {
-    {SlipField::STATO, "STATO", 0, 1},        {SlipField::NUMERO, "NUMERO", 2, 6},
-    {SlipField::ESEG1, "ESEG1", 9, 23},       {SlipField::ESEG2, "ESEG2", 33, 23},
-    {SlipField::INTEST1, "INTEST1", 57, 34},  {SlipField::INTEST2, "INTEST2", 92, 34},
-    {SlipField::VIA, "VIA", 127, 23},         {SlipField::CAP, "CAP", 151, 5},
-    {SlipField::LOCAL, "LOCAL", 157, 17},     {SlipField::CCNR, "CCNR", 175, 10},
-    {SlipField::IMPORTO, "IMPORTO", 186, 6},  {SlipField::CENTES, "CENTES", 193, 2},
-    {SlipField::CAUSAL1, "CAUSAL1", 196, 45}, {SlipField::CAUSAL2, "CAUSAL2", 242, 45},
-    {SlipField::IMPLETT, "IMPLETT", 288, 45},
+// The fields in record order; their names, places and capacities are those
+// of RecordBytes::Layout(), as every register file lays them out.
+const SlipField Fields[] = {
+    SlipField::STATO,   SlipField::NUMERO,  SlipField::ESEG1,   SlipField::ESEG2,
+    SlipField::INTEST1, SlipField::INTEST2, SlipField::VIA,     SlipField::CAP,
+    SlipField::LOCAL,   SlipField::CCNR,    SlipField::IMPORTO, SlipField::CENTES,
+    SlipField::CAUSAL1, SlipField::CAUSAL2, SlipField::IMPLETT,
 };
 
 SlipRecord fromBytes(const QByteArray& bytes)
@@ -51,13 +41,15 @@ private slots:
     void fieldTable()
     {
         const auto& table = SlipFieldTable();
-        QCOMPARE(table.size(), std::size(Layout));
+        const auto& layout = RecordBytes::Layout();
+        QCOMPARE(table.size(), std::size(Fields));
+        QCOMPARE(qsizetype(table.size()), layout.size());
         for (std::size_t i = 0; i < table.size(); ++i) {
-            QCOMPARE(table[i].field, Layout[i].field);
-            QCOMPARE(QByteArray(table[i].name), QByteArray(Layout[i].name));
-            QCOMPARE(table[i].offset, Layout[i].offset);
-            QCOMPARE(table[i].capacity, Layout[i].capacity);
-            QCOMPARE(&InfoOf(Layout[i].field), &table[i]);
+            QCOMPARE(table[i].field, Fields[i]);
+            QCOMPARE(QByteArray(table[i].name), QByteArray(layout[i].name));
+            QCOMPARE(table[i].offset, layout[i].offset);
+            QCOMPARE(table[i].capacity, layout[i].capacity);
+            QCOMPARE(&InfoOf(Fields[i]), &table[i]);
         }
         const std::array<SlipField, 13> copyOrder = {
             SlipField::ESEG1,   SlipField::ESEG2,  SlipField::INTEST1, SlipField::INTEST2,

@@ -1,4 +1,4 @@
-#include "app/RecordBytes.h"
+#include "support/RecordBytes.h"
 
 #include "register/PartyIndex.h"
 #include "register/RegisterCatalogue.h"
@@ -8,6 +8,7 @@
 #include "register/SearchFold.h"
 #include "register/SlipAmount.h"
 #include "register/SlipMatcher.h"
+#include "support/TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -70,36 +71,36 @@ class TestRegisterSearch : public QObject
     // amount that another program wrote as letters.
     void writeFixture()
     {
-        WriteFile(path_, {Live("0", {{"INTEST1", "COMUNE DI TORINO"},
-                                     {"CCNR", "1111"},
-                                     {"IMPORTO", "1180"},
-                                     {"CENTES", "50"},
-                                     {"CAUSAL1", "TARI rata 1"},
-                                     {"ESEG1", "Rossi Mario"},
-                                     {"LOCAL", Cp("Città")}}),
-                          Live("1", {{"INTEST1", "Condominio Verdi"},
-                                     {"CCNR", "2222"},
-                                     {"IMPORTO", "90"},
-                                     {"CENTES", "5"},
-                                     {"ESEG1", "Bianchi Anna"},
-                                     {"LOCAL", "Ivrea"}}),
-                          Deleted("2", {{"INTEST1", "Comune di Torino"},
+        WriteRecords(path_, {Live("0", {{"INTEST1", "COMUNE DI TORINO"},
                                         {"CCNR", "1111"},
-                                        {"IMPORTO", "7"},
+                                        {"IMPORTO", "1180"},
+                                        {"CENTES", "50"},
+                                        {"CAUSAL1", "TARI rata 1"},
+                                        {"ESEG1", "Rossi Mario"},
+                                        {"LOCAL", Cp("Città")}}),
+                             Live("1", {{"INTEST1", "Condominio Verdi"},
+                                        {"CCNR", "2222"},
+                                        {"IMPORTO", "90"},
+                                        {"CENTES", "5"},
+                                        {"ESEG1", "Bianchi Anna"},
+                                        {"LOCAL", "Ivrea"}}),
+                             Deleted("2", {{"INTEST1", "Comune di Torino"},
+                                           {"CCNR", "1111"},
+                                           {"IMPORTO", "7"},
+                                           {"CENTES", "00"},
+                                           {"ESEG1", "Rossi Mario"}}),
+                             Live("3", {{"INTEST1", "comune di torino"},
+                                        {"CCNR", "1112"},
+                                        {"IMPORTO", "x1"},
                                         {"CENTES", "00"},
-                                        {"ESEG1", "Rossi Mario"}}),
-                          Live("3", {{"INTEST1", "comune di torino"},
-                                     {"CCNR", "1112"},
-                                     {"IMPORTO", "x1"},
-                                     {"CENTES", "00"},
-                                     {"CAUSAL1", "TARI rata 1"},
-                                     {"ESEG1", "Rossi Mario"},
-                                     {"VIA", "Via Po 1"}}),
-                          Live("4", {{"INTEST1", Cp("Società Acqua")},
-                                     {"CCNR", "3333"},
-                                     {"IMPORTO", "2000"},
-                                     {"CENTES", "00"},
-                                     {"ESEG1", "Bianchi Anna"}})});
+                                        {"CAUSAL1", "TARI rata 1"},
+                                        {"ESEG1", "Rossi Mario"},
+                                        {"VIA", "Via Po 1"}}),
+                             Live("4", {{"INTEST1", Cp("Società Acqua")},
+                                        {"CCNR", "3333"},
+                                        {"IMPORTO", "2000"},
+                                        {"CENTES", "00"},
+                                        {"ESEG1", "Bianchi Anna"}})});
     }
 
     RegisterFound find(const QString& words, bool withDeleted = false,
@@ -309,7 +310,7 @@ private slots:
         QVERIFY(catalogue.isDeleted(1));
 
         QFile::remove(path_);
-        WriteFile(path_, {Live("0", {{"IMPORTO", "9"}})});
+        WriteRecords(path_, {Live("0", {{"IMPORTO", "9"}})});
         QVERIFY(catalogue.follow(reader));
         QCOMPARE(catalogue.size(), qint64(1));
         QCOMPARE(catalogue.cents(0), qint64(900));

@@ -5,7 +5,7 @@
 #include "register/IoError.h"
 #include "register/RegisterWatcher.h"
 #include "register/SlipFile.h"
-#include "SlipPattern.h"
+#include "support/SlipPattern.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "TestFiles.h"
+#include "support/TestFiles.h"
 
 #include <functional>
 #include <vector>

@@ -1,5 +1,5 @@
 #include "register/SlipHistory.h"
-#include "SlipPattern.h"
+#include "support/SlipPattern.h"
 
 #include <QDir>
 #include <QProcess>
@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "TestFiles.h"
+#include "support/TestFiles.h"
 
 namespace {
 

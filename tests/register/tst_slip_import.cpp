@@ -1,12 +1,12 @@
 #include "register/SlipCsv.h"
 #include "register/SlipFile.h"
 #include "register/SlipImport.h"
-#include "SlipPattern.h"
+#include "support/SlipPattern.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "TestFiles.h"
+#include "support/TestFiles.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The settings file "Allinea.ini" on real files: what a hand-written or
 // hostile file reads as, what a save leaves, and what a failed save keeps.
 #include "report/AlignmentSettings.h"
-#include "TestFiles.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,13 +1,14 @@
 // STAMPA, PREVIEW, Reset and Salva on the real main window: the labels come
 // from the fields and the corrections, the job from the copies, and the
 // saved corrections come back with every activation.
-#include "app/AppFixture.h"
 #include "controls/SlipEdit.h"
 #include "PdfWords.h"
 #include "report/QREPU.h"
 #include "report/SlipPreviewWindow.h"
 #include "shell/ActivationWatcher.h"
-#include "TestFiles.h"
+#include "support/AppFixture.h"
+#include "support/MessageTexts.h"
+#include "support/TestFiles.h"
 
 #include <QPrinter>
 #include <QPushButton>
@@ -22,14 +23,11 @@ namespace {
 
 constexpr double MmPerUnit = 25.4 / 96.0;
 
-const QString ErrorText =
-    QStringLiteral("E' stato commesso un errore !\rChiudere e riavviare il programma");
-
 int ErrorsShown()
 {
     int errors = 0;
     for (const Dialogs::Shown& shown : Dialogs::history()) {
-        if (shown.kind == DialogKind::Error && shown.text == ErrorText)
+        if (shown.kind == DialogKind::Error && shown.text == MessageTexts::Failure)
             ++errors;
     }
     return errors;

@@ -7,6 +7,7 @@
 #include "shell/ItalianTranslations.h"
 #include "shell/MessageDialogs.h"
 #include "SlipPageLabels.h"
+#include "support/ModalDialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -390,9 +391,7 @@ void TestReportForm::printerSetupIsPresetAndKept()
     form.setCopies(3);
     int presetCopies = -1;
     WhenUp(form, [&] {
-        QTimer::singleShot(0, qApp, [&] {
-            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
+        WhenModal<QPrintDialog>([&](QPrintDialog* dialog) {
             const auto answered = qScopeGuard([dialog] {
                 if (dialog->isVisible())
                     dialog->reject();
@@ -421,9 +420,7 @@ void TestReportForm::printerSetupSpeaksItalian()
     TQRFM form;
     QStringList buttons;
     WhenUp(form, [&] {
-        QTimer::singleShot(0, qApp, [&] {
-            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-            QVERIFY(dialog);
+        WhenModal<QPrintDialog>([&](QPrintDialog* dialog) {
             const auto answered = qScopeGuard([dialog] { dialog->reject(); });
             auto* box = dialog->findChild<QDialogButtonBox*>();
             QVERIFY(box);

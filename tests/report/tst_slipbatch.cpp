@@ -1,12 +1,13 @@
 // A batch of slips from the register drawn page by page: the pages, their
 // order and their words as a PDF read back with poppler, and what a slip
 // that cannot be read does to the batch.
-#include "app/RecordBytes.h"
 #include "PdfWords.h"
 #include "register/SlipFile.h"
 #include "report/SlipBatch.h"
 #include "report/SlipPainter.h"
 #include "SlipPageLabels.h"
+#include "support/RecordBytes.h"
+#include "support/TestFiles.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -46,7 +47,7 @@ void TestSlipBatch::init()
     QVERIFY(dir_.isValid());
     path_ = dir_.filePath(QStringLiteral("salvatox1.dati"));
     using RecordBytes::Live;
-    RecordBytes::WriteFile(
+    WriteRecords(
         path_,
         {
             Live("0", {{"CCNR", "1111"}, {"INTEST1", "ZERO"}, {"IMPORTO", "10"}, {"CENTES", "00"}}),

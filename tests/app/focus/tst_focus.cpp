@@ -1,5 +1,6 @@
-#include "AppFixture.h"
-#include "RecordBytes.h"
+#include "support/AppFixture.h"
+#include "support/RecordBytes.h"
+#include "support/TestFiles.h"
 
 #include "app/SlipListModel.h"
 #include "controls/SlipEdit.h"
@@ -180,9 +181,9 @@ private slots:
         // As the program does; the dialogs' captions are set around it.
         QApplication::setApplicationDisplayName(ApplicationTitle());
         app_ = std::make_unique<AppFixture>();
-        WriteFile(app_->path(QStringLiteral("salvatox1.dati")),
-                  {Live("0", {{"CCNR", "1111"}, {"IMPLETT", "#A/1#"}}),
-                   Live("1", {{"CCNR", "2222"}, {"IMPLETT", "#B/5#"}})});
+        WriteRecords(app_->path(QStringLiteral("salvatox1.dati")),
+                     {Live("0", {{"CCNR", "1111"}, {"IMPLETT", "#A/1#"}}),
+                      Live("1", {{"CCNR", "2222"}, {"IMPLETT", "#B/5#"}})});
         report_ = std::make_unique<TQRFM>();
         connect(report_.get(), &TQRFM::jobSent, this, [this] { ++jobsSent_; });
         app_->create({app_->path(QStringLiteral("job.pdf")), {}}).setReportForm(report_.get());

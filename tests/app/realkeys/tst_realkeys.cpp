@@ -1,12 +1,13 @@
 #include "shell/ActivationWatcher.h"
-#include "AppFixture.h"
-#include "DialogWatchdog.h"
-#include "RecordBytes.h"
+#include "support/AppFixture.h"
+#include "support/ModalDialogs.h"
+#include "support/RecordBytes.h"
 
-#include "shell/ApplicationTitle.h"
-#include "shell/MessageForm.h"
 #include "app/SlipListModel.h"
 #include "controls/SlipEdit.h"
+#include "shell/ApplicationTitle.h"
+#include "shell/MessageForm.h"
+#include "support/TestFiles.h"
 
 #include <QListView>
 #include <QProcess>
@@ -50,7 +51,7 @@ private slots:
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("needs an X server (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
         app_ = std::make_unique<AppFixture>();
-        WriteFile(
+        WriteRecords(
             app_->path(QStringLiteral("salvatox1.dati")),
             {Live("0", {{"CCNR", "1111"}, {"IMPLETT", "#A/1#"}}),
              Live("1",

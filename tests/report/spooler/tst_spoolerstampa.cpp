@@ -2,9 +2,10 @@
 // up by test-spooler.sh): one job goes to the spooler, and the document it
 // holds is the slip page laid out once. The script then asks the spooler for
 // the job's copies, orientation and paper.
-#include "app/AppFixture.h"
 #include "report/PdfWords.h"
 #include "report/QREPU.h"
+#include "support/AppFixture.h"
+#include "support/MessageTexts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,9 +27,6 @@ private slots:
 };
 
 namespace {
-
-const QString ErrorMessageText =
-    QStringLiteral("E' stato commesso un errore !\rChiudere e riavviare il programma");
 
 void FillAndPrint(TMainFM& w)
 {
@@ -108,7 +106,7 @@ void TestSpoolerStampa::refusedJobShowsTheErrorMessage()
     QCOMPARE(jobs.count(), 0);
     QCOMPARE(Dialogs::history().size(), 1);
     QCOMPARE(Dialogs::history().first().kind, DialogKind::Error);
-    QCOMPARE(Dialogs::history().first().text, ErrorMessageText);
+    QCOMPARE(Dialogs::history().first().text, MessageTexts::Failure);
 }
 
 QTEST_MAIN(TestSpoolerStampa)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFile>
 #include <QList>
 #include <QString>
 
@@ -76,21 +75,21 @@ inline QByteArray Stored(const QByteArray& record, const char* name)
     return record.mid(place.offset + 1, quint8(record[place.offset]));
 }
 
-inline void WriteFile(const QString& path, const QList<QByteArray>& records)
+// A live record whose every field is filled to its capacity with text that
+// tells the index ("CAUSAL1:7€è..." in Windows-1252), so that a record found
+// in a file can be checked byte for byte. The number keeps its first six digits.
+inline QByteArray Pattern(qint64 index)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        qFatal("cannot write %s", qPrintable(path));
-    for (const QByteArray& record : records)
-        file.write(record);
-}
-
-inline QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    QByteArray record = Live(QByteArray::number(index).left(PlaceOf("NUMERO").capacity));
+    for (const Place& place : Layout()) {
+        if (place.offset < PlaceOf("ESEG1").offset)
+            continue;
+        QByteArray text = QByteArray(place.name) + ':' + QByteArray::number(index) + "\x80\xe8";
+        while (text.size() < place.capacity)
+            text += text;
+        Put(record, place.name, text.left(place.capacity));
+    }
+    return record;
 }
 
 inline QByteArray RecordAt(const QByteArray& file, int index)

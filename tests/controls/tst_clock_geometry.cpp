@@ -156,4 +156,4 @@ void ClockGeometryTest::shiftedTime()
 }
 
 QTEST_APPLESS_MAIN(ClockGeometryTest)
-#include "ClockGeometryTest.moc"
+#include "tst_clock_geometry.moc"

@@ -2,6 +2,7 @@
 #include "shell/FailureGuard.h"
 #include "shell/MessageDialogs.h"
 #include "shell/MessageForm.h"
+#include "support/ModalDialogs.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -20,11 +21,7 @@ class TestDialogs : public QObject
     // Shows the real dialog and lets `act` answer it once it is up.
     template <typename Act> DialogAnswer answerFor(DialogKind kind, Act act)
     {
-        QTimer::singleShot(0, [act] {
-            auto* form = qobject_cast<MessageForm*>(QApplication::activeModalWidget());
-            QVERIFY(form);
-            act(form);
-        });
+        WhenModal<MessageForm>(act);
         return ShowMessage(kind, QStringLiteral("Testo"));
     }
 

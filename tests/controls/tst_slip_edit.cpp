@@ -275,4 +275,4 @@ void SlipEditTest::upperCaseTurnedOnLater()
 }
 
 QTEST_MAIN(SlipEditTest)
-#include "SlipEditTest.moc"
+#include "tst_slip_edit.moc"

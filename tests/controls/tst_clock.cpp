@@ -298,4 +298,4 @@ void TClockTest::renderedFace()
 }
 
 QTEST_MAIN(TClockTest)
-#include "ClockTest.moc"
+#include "tst_clock.moc"

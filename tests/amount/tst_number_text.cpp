@@ -105,4 +105,4 @@ void NumberTextTest::messageNamesTheText()
 }
 
 QTEST_APPLESS_MAIN(NumberTextTest)
-#include "NumberTextTest.moc"
+#include "tst_number_text.moc"

@@ -129,4 +129,4 @@ void AmountWordsTest::wholeTableIsItalian()
 }
 
 QTEST_APPLESS_MAIN(AmountWordsTest)
-#include "AmountWordsTest.moc"
+#include "tst_amount_words.moc"

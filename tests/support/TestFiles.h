@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QFile>
 #include <QString>
 #include <QTest>
@@ -21,6 +22,12 @@ inline void WriteBytes(const QString& path, const QByteArray& bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// A register file of the records given, one after the other.
+inline void WriteRecords(const QString& path, const QList<QByteArray>& records)
+{
+    WriteBytes(path, QByteArrayList(records).join());
 }
 
 // The whole file, or nothing when it cannot be read.

@@ -166,4 +166,4 @@ void UpDownTest::notATabStop()
 }
 
 QTEST_MAIN(UpDownTest)
-#include "UpDownTest.moc"
+#include "tst_up_down.moc"

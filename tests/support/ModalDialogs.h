@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <utility>
+
+// Closes a dialog that a test did not script, so that the test fails
+// instead of waiting for a click that never comes.
+class DialogWatchdog
+{
+public:
+    DialogWatchdog()
+    {
+        timer_.setInterval(300);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                ++closed;
+                dialog->close();
+            }
+        });
+        timer_.start();
+    }
+
+    int closed = 0;
+
+private:
+    QTimer timer_;
+};
+
+// Runs `act` on the modal window of type W that the call under test is about
+// to open, once it is up (after `delayMs`, on the event loop the window runs).
+// Another window in its place is closed and the test fails, so that the call
+// returns either way.
+template <typename W, typename Act> void WhenModal(Act act, int delayMs = 0)
+{
+    QTimer::singleShot(delayMs, qApp, [act = std::move(act)]() mutable {
+        QWidget* up = QApplication::activeModalWidget();
+        auto* window = qobject_cast<W*>(up);
+        if (!window) {
+            if (up)
+                up->close();
+            QFAIL("the expected modal window is not up");
+        }
+        act(window);
+    });
+}
