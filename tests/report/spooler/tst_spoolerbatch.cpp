@@ -2,12 +2,13 @@
 // test-spooler-batch.sh): the whole batch is one job whose document holds a
 // page per slip, "Annulla" hands nothing on, and a queue that rejects jobs
 // fails the batch. The script asks the spooler what each job wants.
-#include "app/RecordBytes.h"
 #include "register/SlipFile.h"
 #include "report/PdfWords.h"
 #include "report/PrintProgressWindow.h"
 #include "report/QREPU.h"
 #include "report/SlipBatch.h"
+#include "support/RecordBytes.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QPrinter>
@@ -74,7 +75,7 @@ void TestSpoolerBatch::init()
     QCOMPARE(QPrinterInfo::defaultPrinterName(), qEnvironmentVariable("CH8BIS_SPOOLER_QUEUE"));
     path_ = dir_.filePath(QStringLiteral("salvatox1.dati"));
     using RecordBytes::Live;
-    RecordBytes::WriteFile(
+    WriteRecords(
         path_,
         {
             Live("0", {{"CCNR", "1111"}, {"INTEST1", "ZERO"}, {"IMPORTO", "10"}, {"CENTES", "00"}}),
