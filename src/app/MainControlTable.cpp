@@ -15,7 +15,7 @@ namespace {
 
 using M = TMainFM;
 using C = ControlColour;
-constexpr QGroupBox* TMainFM::*Window = nullptr;
+constexpr SlipGroupBox* TMainFM::*Window = nullptr;
 constexpr auto Tab = Qt::StrongFocus;
 constexpr auto Click = Qt::ClickFocus;
 constexpr auto None = Qt::NoFocus;
@@ -68,7 +68,7 @@ const ControlSpec Controls[] = {
     {"Label2",       &M::Label2,      Window,       {245, 16,  41,  13},  "di Euro",     Bold11,    C::White,      None},
     {"Label25",      &M::Label25,     Window,       {392, -8,  11,  37},  ",",           Bold32,    C::White,      None},
     {"Label8",       &M::Label8,      Window,       {32,  40,  76,  13},  "Impor.Lettere", Bold11,  C::White,      None},
-    {"Label10",      &M::Label10,     Window,       {360, 56,  137, 13},  "-----Allineamento stampante-----", Regular11, C::White, None, {}, Centred},
+    {"Label10",      &M::Label10,     Window,       {360, 56,  137, 13},  "-----Allineamento stampante-----", Regular11, C::White, None, {}, Centred | FixedSize},
     {"Label4",       &M::Label4,      Window,       {408, 77,  96,  13},  " Correzione verticale", Regular11, C::White, None},
     {"Label9",       &M::Label9,      Window,       {408, 98,  95,  13},  " Correzione orizzont.", Regular11, C::White, None},
     {"Label11",      &M::Label11,     Window,       {320, 190, 37,  13},  "Numero",      Regular11, C::White,      None},

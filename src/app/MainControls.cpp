@@ -64,10 +64,26 @@ void SetUpKind(TMainFM&, QPushButton* button, const ControlSpec& spec)
     button->setDefault(false);
 }
 
+// A label as wide and high as its caption in the face that stands in for
+// the design's. One that would then pass its parent's right edge keeps its
+// caption whole with the least change: a smaller face for it alone.
+void FitToCaption(QLabel* label)
+{
+    const int room = label->parentWidget()->width() - label->x();
+    QFont font = label->font();
+    while (label->sizeHint().width() > room && font.pixelSize() > 6) {
+        font.setPixelSize(font.pixelSize() - 1);
+        label->setFont(font);
+    }
+    label->resize(label->sizeHint());
+}
+
 void SetUpKind(TMainFM&, QLabel* label, const ControlSpec& spec)
 {
     label->setText(QString::fromUtf8(spec.caption));
     label->setAlignment(((spec.flags & Centred) ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+    if (!(spec.flags & FixedSize))
+        FitToCaption(label);
 }
 
 void SetUpKind(TMainFM&, QGroupBox* box, const ControlSpec& spec)
@@ -101,7 +117,9 @@ void SetUpKind(TMainFM&, QFrame* panel, const ControlSpec&)
 void SetUpKind(TMainFM& window, TClock* clock, const ControlSpec&)
 {
     clock->setClkArrowColor(Navy);
-    clock->setClkFaceColor(window.palette().color(QPalette::Dark));
+    // The application workspace's stand-in: Dark is the button shadow that
+    // raises the marks, and must stay apart from the face.
+    clock->setClkFaceColor(window.palette().color(QPalette::Mid));
     clock->setSecArrow(true);
     clock->setDifHour(0);
     clock->setDifMinute(0);

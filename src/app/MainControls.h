@@ -40,6 +40,7 @@ enum ControlFlag : unsigned
     Hidden = 1u << 2,
     FollowsRightToLeft = 1u << 3, // right-to-left on a right-to-left system only
     Centred = 1u << 4,
+    FixedSize = 1u << 5, // a label that keeps its size; the others fit their captions
 };
 
 // Edit boxes: the typing limit (0: none). Up-downs: the range, the step, the
@@ -57,15 +58,16 @@ struct ControlLimits
 struct ControlSpec
 {
     // The member that holds the control; its type is the control's kind.
-    using Member = std::variant<QGroupBox * TMainFM::*, SlipEdit * TMainFM::*, TUpDown * TMainFM::*,
-                                QPushButton * TMainFM::*, QLabel * TMainFM::*,
-                                SlipListView * TMainFM::*, QFrame * TMainFM::*, TClock * TMainFM::*>;
+    using Member =
+        std::variant<SlipGroupBox * TMainFM::*, SlipEdit * TMainFM::*, TUpDown * TMainFM::*,
+                     QPushButton * TMainFM::*, QLabel * TMainFM::*, SlipListView * TMainFM::*,
+                     QFrame * TMainFM::*, TClock * TMainFM::*>;
 
     const char* name;
     Member member;
-    QGroupBox* TMainFM::*parent; // nullptr: the window itself
-    QRect place;                 // left, top, width, height in the parent
-    const char* caption;         // UTF-8; an edit box's initial text
+    SlipGroupBox* TMainFM::*parent; // nullptr: the window itself
+    QRect place;                    // left, top, width, height in the parent
+    const char* caption;            // UTF-8; an edit box's initial text
     ControlFont font;
     ControlColour colour;
     Qt::FocusPolicy focus; // StrongFocus: a tab stop; ClickFocus: by the mouse only

@@ -143,6 +143,10 @@ void TMainFM::wireEvents()
     connect(RegisterFollower, &RegisterWatcher::Changed, this,
             [this] { Guarded(ListBox1, [this] { FollowRegister(); }); });
 
+    // The words show from their start, however long, after a load as after
+    // the amount's change (a line edit would show the end it was given last).
+    connect(IMPLETT, &QLineEdit::textChanged, IMPLETT, [this] { IMPLETT->setCursorPosition(0); });
+
     // The words follow the amount as the user edits it.
     for (SlipEdit* amount : {IMPORTO, CENTES})
         connect(amount, &QLineEdit::textEdited, this,

@@ -2,6 +2,7 @@
 
 #include "app/RegisterNotices.h"
 #include "app/WindowSeams.h"
+#include "controls/SlipGroupBox.h"
 #include "controls/SlipListView.h"
 #include "register/SlipFile.h"
 
@@ -11,7 +12,6 @@
 #include <functional>
 #include <optional>
 
-class QGroupBox;
 class QLabel;
 class QPushButton;
 class QFrame;
@@ -91,9 +91,9 @@ public:
     QLabel* Label12;
     QLabel* Label25;
 
-    QGroupBox* GroupBox1;
-    QGroupBox* GroupBox2;
-    QGroupBox* GroupBox3;
+    SlipGroupBox* GroupBox1;
+    SlipGroupBox* GroupBox2;
+    SlipGroupBox* GroupBox3;
 
     SlipListView* ListBox1;
     SlipListModel* ListModel;

@@ -12,6 +12,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QStyle::StandardPixmap iconFor(DialogKind kind, bool& hasIcon)
@@ -87,8 +89,16 @@ MessageForm::MessageForm(DialogKind kind, const QString& text, QWidget* parent)
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QChar('\r'), QChar('\n'));
     label->setText(shown);
     label->setWordWrap(true);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        label->setMaximumWidth(screen->availableGeometry().width() / 2);
+    // Wrapped at half the screen's width, and only there: a wrapping label
+    // would otherwise pick a narrow width of its own and break a short line.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const int half = screen->availableGeometry().width() / 2;
+        int longest = 0;
+        for (const QString& line : shown.split(QChar('\n')))
+            longest = std::max(longest, label->fontMetrics().horizontalAdvance(line) + 1);
+        label->setMinimumWidth(std::min(longest, half));
+        label->setMaximumWidth(half);
+    }
     top->addWidget(label, 1);
 
     auto* row = new QHBoxLayout;
