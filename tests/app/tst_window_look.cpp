@@ -80,11 +80,11 @@ private slots:
     {
         qInfo("device pixel ratio %g", qApp->devicePixelRatio());
         app_ = std::make_unique<AppFixture>();
-        WriteFile(app_->path(QStringLiteral("salvatox1.dati")),
-                  {Live("0", {{"CCNR", "1"},
-                              {"IMPORTO", "44444"},
-                              {"CENTES", "0"},
-                              {"IMPLETT", "#QUARANTAQUATTROMILAQUATTROCENTOQUARANTAQUAT"}})});
+        WriteRecords(app_->path(QStringLiteral("salvatox1.dati")),
+                     {Live("0", {{"CCNR", "1"},
+                                 {"IMPORTO", "44444"},
+                                 {"CENTES", "0"},
+                                 {"IMPLETT", "#QUARANTAQUATTROMILAQUATTROCENTOQUARANTAQUAT"}})});
         QVERIFY(app_->start());
         w_ = &app_->window();
     }
