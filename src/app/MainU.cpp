@@ -34,7 +34,7 @@ void ReportApplicationError(QObject*, const std::exception&)
 TMainFM::TMainFM(WindowSeams seams, QString registerPath, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      Register(std::move(registerPath)), seams_(std::move(seams))
+      Register(std::move(registerPath)), seams_(std::move(seams)), partyReader_(Register.path())
 {
     if (!seams_.endApplication)
         seams_.endApplication = [] { QCoreApplication::exit(0); };
@@ -142,6 +142,7 @@ void TMainFM::wireEvents()
     });
     connect(RegisterFollower, &RegisterWatcher::Changed, this,
             [this] { Guarded(ListBox1, [this] { FollowRegister(); }); });
+    wireFinding();
 
     // The words show from their start, however long, after a load as after
     // the amount's change (a line edit would show the end it was given last).

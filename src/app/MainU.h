@@ -4,6 +4,8 @@
 #include "app/WindowSeams.h"
 #include "controls/SlipGroupBox.h"
 #include "controls/SlipListView.h"
+#include "register/PartyIndex.h"
+#include "register/RegisterReader.h"
 #include "register/SlipFile.h"
 
 #include <QChar>
@@ -13,6 +15,7 @@
 #include <optional>
 
 class QLabel;
+class QMenu;
 class QPushButton;
 class QFrame;
 class SlipEdit;
@@ -22,6 +25,8 @@ class TUpDown;
 class TQRFM;
 class ActivationWatcher;
 class RegisterWatcher;
+class PartyDropDown;
+class RegisterWindow;
 
 // The program's one working window: the thirteen slip fields, the list of
 // saved slips, the register buttons, the printer alignment, the copies, the
@@ -77,6 +82,7 @@ public:
     QPushButton* PreviewBtn;
     QPushButton* StampaBtn;
     QPushButton* INFOBTN;
+    QPushButton* RegistroBtn; // opens the register window
 
     QLabel* Label1;
     QLabel* Label2;
@@ -104,6 +110,14 @@ public:
     // Tells when the register changes on disk while the list shows it.
     RegisterWatcher* RegisterFollower;
 
+    // The register window, made when first asked for; the slip list's context
+    // menu; the drop-downs of payees, payers and accounts.
+    RegisterWindow* RegistroFM = nullptr;
+    QMenu* ListMenu = nullptr;
+    PartyDropDown* INTEST1Offers = nullptr;
+    PartyDropDown* ESEG1Offers = nullptr;
+    PartyDropDown* CCNROffers = nullptr;
+
     // Form events
     void FormCreate();
     void FormShow();
@@ -121,6 +135,16 @@ public:
     void ModificaBtnClick();
     void CancellabtnClick();
     void NUOVOBTNClick();
+
+    // Finding and reusing slips
+    void RegistroBtnClick(); // also Ctrl+F
+    // Loads a slip as a click on its list line does (the list shown first).
+    void OpenRegisterRecord(qint64 record);
+    // Loads a slip as a new one: SALVA saves it with the next number.
+    void DuplicateRegisterRecord(qint64 record);
+    void ListBox1ContextPopup(const QPoint& at);
+    // Fills the fields from the slip of a payee, payer or account chosen.
+    void FillFromOffer(PartyIndex::Kind kind, const PartyIndex::Offer& offer);
 
     // Amount entry: key handlers may replace the character by a null one,
     // which discards the keystroke.
@@ -151,6 +175,7 @@ protected:
 private:
     void buildControls(); // walks the table of MainControls.h
     void wireEvents();
+    void wireFinding(); // register window, context menu, drop-downs
 
     // Steps shared by the register operations
     int SelectedRow() const; // -1 with no line selected
@@ -179,6 +204,9 @@ private:
     std::optional<LoadedSlip> loaded_;
 
     WindowSeams seams_;
+    RegisterReader partyReader_; // the drop-downs read the register on their own handle
+    PartyIndex parties_;
+    int listMenuRow_ = -1;
     TQRFM* QRFM = nullptr;
     ActivationWatcher* activation_ = nullptr;
     bool shown_ = false;

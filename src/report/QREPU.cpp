@@ -91,9 +91,9 @@ void TQRFM::PrintFromPreview(QWidget* preview)
     PrintJob(page, {}, preview);
 }
 
-JobEnd TQRFM::PrintPagesFromPreview(QWidget* preview, PageSource& pages)
+void TQRFM::PrintFromPreview(QWidget* preview, PageSource& pages)
 {
-    return PrintJob(pages, {}, preview);
+    PrintJob(pages, {}, preview);
 }
 
 JobEnd TQRFM::PrintPages(PageSource& pages)
@@ -181,10 +181,10 @@ JobEnd TQRFM::PrintJob(PageSource& pages, const std::function<void(QWidget*)>& w
     return JobEnd::Sent;
 }
 
-void TQRFM::Preview(PreviewDocument document)
+void TQRFM::Preview()
 {
     const QPointer<QWidget> back = ActiveWindow();
-    auto* window = new SlipPreviewWindow(this, std::move(document));
+    auto* window = new SlipPreviewWindow(this);
     preview_ = window;
     if (watch_)
         watch_(window);

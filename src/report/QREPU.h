@@ -1,7 +1,6 @@
 #pragma once
 
 #include "report/PageSource.h"
-#include "report/PreviewDocument.h"
 #include "report/ReportOutput.h"
 #include "report/SlipLayout.h"
 
@@ -70,7 +69,7 @@ public:
     // The preview's own print: its progress window hands the focus back to
     // the preview, so the main window is not activated by it.
     void PrintFromPreview(QWidget* preview);
-    JobEnd PrintPagesFromPreview(QWidget* preview, PageSource& pages);
+    void PrintFromPreview(QWidget* preview, PageSource& pages);
 
     // The pages one after another in one job on the report's printer, as
     // Print() prints the one page: each drawn and handed on before the next
@@ -79,8 +78,8 @@ public:
     JobEnd PrintPages(PageSource& pages);
 
     // The preview window, maximised and not modal; returns when it has closed
-    // (or the program is ending). Shows the slip page, or the document given.
-    void Preview(PreviewDocument document = {});
+    // (or the program is ending).
+    void Preview();
     SlipPreviewWindow* previewWindow() const;
 
     // Called with each window that hands the focus back to the main window

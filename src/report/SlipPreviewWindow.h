@@ -1,22 +1,18 @@
 #pragma once
 
-#include "report/PreviewDocument.h"
-
 #include <QMainWindow>
 
 class QAction;
 class QPrintPreviewWidget;
 class TQRFM;
 
-// The report's preview: the page as it will print, or the pages of a
-// document one after another, with zoom and fit, and "Stampa", printer
-// setup and "Salva PDF..." (every page in one PDF) on its own toolbar. Not
-// modal.
+// The report's preview: the page as it will print, with zoom and fit, and
+// "Stampa", printer setup and "Salva PDF..." on its own toolbar. Not modal.
 class SlipPreviewWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit SlipPreviewWindow(TQRFM* form, PreviewDocument document = {});
+    explicit SlipPreviewWindow(TQRFM* form);
 
     QPrintPreviewWidget* view() const { return view_; }
 
@@ -35,6 +31,5 @@ private:
     void savePdf();
 
     TQRFM* form_;
-    PreviewDocument document_;
     QPrintPreviewWidget* view_;
 };

@@ -1,0 +1,155 @@
+#include "app/MainU.h"
+
+#include "app/PartyDropDown.h"
+#include "app/RegisterWindow.h"
+#include "app/SlipListModel.h"
+#include "controls/SlipEdit.h"
+#include "shell/FailureGuard.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QListView>
+#include <QMenu>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+
+namespace {
+
+// The row of the list that shows a record, or -1.
+int RowOf(const SlipListModel& list, qint64 record)
+{
+    for (int row = 0; row < list.rowCount(); ++row)
+        if (list.recordAt(row) == record)
+            return row;
+    return -1;
+}
+
+} // namespace
+
+void TMainFM::wireFinding()
+{
+    connect(RegistroBtn, &QPushButton::clicked, this,
+            [this] { Guarded(RegistroBtn, [this] { RegistroBtnClick(); }); });
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    find->setContext(Qt::WindowShortcut);
+    connect(find, &QShortcut::activated, this,
+            [this] { Guarded(this, [this] { RegistroBtnClick(); }); });
+
+    ListMenu = new QMenu(ListBox1);
+    ListMenu->setObjectName(QStringLiteral("ListMenu"));
+    QAction* registro = ListMenu->addAction(QStringLiteral("Cerca nel registro..."));
+    registro->setObjectName(QStringLiteral("RegistroAction"));
+    registro->setShortcut(QKeySequence::Find);
+    registro->setShortcutContext(Qt::WidgetShortcut); // Ctrl+F itself is the window's
+    connect(registro, &QAction::triggered, this,
+            [this] { Guarded(ListBox1, [this] { RegistroBtnClick(); }); });
+    QAction* duplica = ListMenu->addAction(QStringLiteral("Duplica come nuovo bollettino"));
+    duplica->setObjectName(QStringLiteral("DuplicaAction"));
+    connect(duplica, &QAction::triggered, this, [this] {
+        Guarded(ListBox1, [this] { DuplicateRegisterRecord(ListModel->recordAt(listMenuRow_)); });
+    });
+    ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ListBox1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { Guarded(ListBox1, [&] { ListBox1ContextPopup(at); }); });
+
+    auto offers = [this](SlipEdit* field, PartyIndex::Kind kind) {
+        return new PartyDropDown(
+            field, kind, partyReader_, parties_,
+            [this, kind](const PartyIndex::Offer& offer) { FillFromOffer(kind, offer); });
+    };
+    INTEST1Offers = offers(INTEST1, PartyIndex::Kind::Payee);
+    ESEG1Offers = offers(ESEG1, PartyIndex::Kind::Payer);
+    CCNROffers = offers(CCNR, PartyIndex::Kind::Account);
+    // The index is built once, as soon as the window has shown itself, so the
+    // first key typed finds it ready.
+    QTimer::singleShot(0, this,
+                       [this] { Guarded(this, [this] { parties_.follow(partyReader_); }); });
+}
+
+void TMainFM::RegistroBtnClick()
+{
+    if (!RegistroFM) {
+        const QString sizes =
+            QFileInfo(seams_.settingsPath).dir().filePath(QStringLiteral("Registro.ini"));
+        RegistroFM = new RegisterWindow(Register, sizes, this);
+        connect(RegistroFM, &RegisterWindow::openRequested, this,
+                [this](qint64 record) { Guarded(this, [&] { OpenRegisterRecord(record); }); });
+        connect(RegistroFM, &RegisterWindow::duplicateRequested, this,
+                [this](qint64 record) { Guarded(this, [&] { DuplicateRegisterRecord(record); }); });
+    }
+    RegistroFM->show();
+    RegistroFM->raise();
+    RegistroFM->activateWindow();
+    RegistroFM->FiltroEdit->setFocus(Qt::ShortcutFocusReason);
+    RegistroFM->FiltroEdit->selectAll();
+}
+
+void TMainFM::OpenRegisterRecord(qint64 record)
+{
+    int row = RowOf(*ListModel, record);
+    if (row < 0) {
+        MostraBtnClick(); // the list as MOSTRA shows it, with the slip's line
+        row = RowOf(*ListModel, record);
+    }
+    if (row < 0)
+        return; // no longer live: the register window shows that as it follows
+    // Chosen as the user chooses a line, so the load runs as for a click.
+    QItemSelectionModel* selection = ListBox1->selectionModel();
+    selection->clearSelection();
+    const QModelIndex line = ListModel->index(row);
+    selection->setCurrentIndex(line, QItemSelectionModel::ClearAndSelect);
+    ListBox1->scrollTo(line);
+    raise();
+    activateWindow();
+}
+
+void TMainFM::DuplicateRegisterRecord(qint64 record)
+{
+    if (record < 0)
+        return;
+    Register.FollowPath();
+    Register.ReadSlip(record);
+    RecordToFields();
+    ComposeAmountWords(); // the words follow the figures
+    ListBox1->selectionModel()->clearSelection();
+    HideRecordButtons();
+    raise();
+    activateWindow();
+    CCNR->setFocus(Qt::OtherFocusReason);
+}
+
+void TMainFM::ListBox1ContextPopup(const QPoint& at)
+{
+    const QModelIndex line = ListBox1->indexAt(at);
+    listMenuRow_ = line.isValid() ? line.row() : -1;
+    ListMenu->findChild<QAction*>(QStringLiteral("DuplicaAction"))->setEnabled(listMenuRow_ >= 0);
+    ListMenu->popup(ListBox1->viewport()->mapToGlobal(at));
+}
+
+void TMainFM::FillFromOffer(PartyIndex::Kind kind, const PartyIndex::Offer& offer)
+{
+    SlipRecord slip;
+    if (!partyReader_.read(offer.record, slip))
+        return;
+    auto fill = [&](SlipField field) {
+        SlipEdit* edit = fieldFor(field);
+        QString text = slip.text(field).left(edit->typingLimit());
+        if (field == SlipField::CAP) // the postal code takes digits only
+            text.removeIf([](QChar c) { return c < QLatin1Char('0') || c > QLatin1Char('9'); });
+        edit->setText(text);
+    };
+    if (kind == PartyIndex::Kind::Payer) {
+        for (SlipField field :
+             {SlipField::ESEG1, SlipField::ESEG2, SlipField::VIA, SlipField::CAP, SlipField::LOCAL})
+            fill(field);
+        return;
+    }
+    for (SlipField field : {SlipField::CCNR, SlipField::INTEST1, SlipField::INTEST2})
+        fill(field);
+    if (offer.oneReason) {
+        fill(SlipField::CAUSAL1);
+        fill(SlipField::CAUSAL2);
+    }
+}
