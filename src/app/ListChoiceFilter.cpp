@@ -18,8 +18,9 @@ ListChoiceFilter::ListChoiceFilter(QListView* list, std::function<void()> handle
     // A press reaches the viewport before the view selects its line.
     list->viewport()->installEventFilter(this);
     connect(list, &QListView::clicked, this, [this] {
-        // A click on the line already chosen loads it again.
-        if (!selectionChangedThisPress_)
+        // A click on the line already chosen loads it again; a Ctrl+click
+        // that took the choice away loads nothing.
+        if (!selectionChangedThisPress_ && list_->selectionModel()->hasSelection())
             choose();
         selectionChangedThisPress_ = true;
     });

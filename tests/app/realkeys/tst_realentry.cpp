@@ -1,0 +1,379 @@
+#include "support/AppFixture.h"
+#include "support/ModalDialogs.h"
+#include "support/RecordBytes.h"
+#include "support/TestFiles.h"
+
+#include "app/SlipListModel.h"
+#include "controls/SlipEdit.h"
+
+#include <QClipboard>
+#include <QDropEvent>
+#include <QInputMethodEvent>
+#include <QListView>
+#include <QMenu>
+#include <QMimeData>
+#include <QProcess>
+#include <QPushButton>
+
+#ifdef CH8BIS_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
+
+using namespace RecordBytes;
+
+namespace {
+
+const QString Digits = QStringLiteral("Accetto solo valori numerici !!");
+
+} // namespace
+
+// Text into the slip fields by the roads a user takes, with an X server's own
+// key and mouse events (xdotool through XTEST): typed, pasted with Ctrl+V,
+// Shift+Insert, the context menu and the middle button; composed and dropped
+// text by synthesized events, which xdotool cannot make. Then the amount
+// typed the Italian way, and a list left with no line chosen.
+class TestRealEntry : public QObject
+{
+    Q_OBJECT
+
+    DialogWatchdog watchdog_;
+    std::unique_ptr<AppFixture> app_;
+    TMainFM* w_ = nullptr;
+
+    static void xdotool(const QStringList& arguments)
+    {
+        QCOMPARE(QProcess::execute(QStringLiteral(CH8BIS_XDOTOOL), arguments), 0);
+    }
+    static void key(const QString& name) { xdotool({QStringLiteral("key"), name}); }
+    static void moveTo(const QWidget* widget, QPoint at)
+    {
+        const QPoint global = widget->mapToGlobal(at);
+        xdotool({QStringLiteral("mousemove"), QString::number(global.x()),
+                 QString::number(global.y())});
+    }
+    static void click(const QWidget* widget, QPoint at, int button = 1)
+    {
+        moveTo(widget, at);
+        xdotool({QStringLiteral("click"), QString::number(button)});
+    }
+    // The program given the time to take what was sent.
+    static void settle() { QTest::qWait(150); }
+
+#ifdef CH8BIS_HAVE_XCB
+    // Types a character that the keyboard has no key for. xdotool would map
+    // one for the moment of the key press, too briefly for Qt to see; here a
+    // spare key keeps it, so the press carries the character as a keyboard
+    // that has it would.
+    static void typeUnmapped(char32_t character)
+    {
+        auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        QVERIFY(x11);
+        xcb_connection_t* connection = x11->connection();
+        const xcb_setup_t* setup = xcb_get_setup(connection);
+        const int first = setup->min_keycode;
+        const int count = setup->max_keycode - first + 1;
+        xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
+            connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, count), nullptr);
+        QVERIFY(map);
+        const int perKey = map->keysyms_per_keycode;
+        const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(map);
+        int spare = -1;
+        for (int k = count - 1; k >= 0 && spare < 0; --k) {
+            bool empty = true;
+            for (int i = 0; i < perKey; ++i)
+                empty = empty && symbols[k * perKey + i] == 0;
+            if (empty)
+                spare = first + k;
+        }
+        free(map);
+        QVERIFY(spare > 0);
+        const xcb_keysym_t symbol = character < 0x100 ? character : 0x1000000 + character;
+        const xcb_keysym_t both[2] = {symbol, symbol};
+        xcb_change_keyboard_mapping(connection, 1, xcb_keycode_t(spare), 2, both);
+        xcb_flush(connection);
+        QTest::qWait(200); // Qt takes the new keyboard map
+        key(QString::number(spare));
+    }
+#endif
+
+    SlipEdit* field(const QString& name)
+    {
+        return w_->findChild<SlipEdit*>(name);
+    }
+
+    QStringList notices()
+    {
+        QStringList texts;
+        for (const Dialogs::Shown& shown : Dialogs::history())
+            if (shown.kind == DialogKind::Notice)
+                texts << shown.text;
+        return texts;
+    }
+
+    // The field empty, chosen with a real click, the cursor at its start.
+    void enter(SlipEdit* edit)
+    {
+        edit->setText(QString());
+        click(edit, QPoint(10, edit->height() / 2));
+        QTRY_COMPARE(QApplication::focusWidget(), edit);
+    }
+
+    void pasteByMenu(SlipEdit* edit)
+    {
+        click(edit, QPoint(10, edit->height() / 2), 3);
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+        QTRY_VERIFY(menu->isVisible());
+        QAction* paste = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text().startsWith(QLatin1String("&Paste")))
+                paste = action;
+        QVERIFY(paste && paste->isEnabled());
+        settle();
+        click(menu, menu->actionGeometry(paste).center());
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs an X server (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
+        app_ = std::make_unique<AppFixture>();
+        WriteRecords(app_->path(QStringLiteral("salvatox1.dati")),
+                     {Live("0", {{"CCNR", "1111"}}), Live("1", {{"CCNR", "2222"}})});
+        QVERIFY(app_->start());
+        w_ = &app_->window();
+    }
+    void cleanupTestCase()
+    {
+        app_.reset();
+    }
+    void init()
+    {
+        Dialogs::clearHistory();
+    }
+    void cleanup()
+    {
+        const int unasked = Dialogs::queuedAnswers();
+        Dialogs::clearQueue();
+        QCOMPARE(std::exchange(watchdog_.closed, 0), 0);
+        QCOMPARE(unasked, 0);
+    }
+
+    // A character the register cannot store is refused as it is typed, with
+    // a notice that names it; an accented letter it can store goes in.
+    void typedCharacters_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("named"); // empty: it goes in
+        QTest::newRow("Polish L") << QStringLiteral("\u0141") << "U+0141";
+        QTest::newRow("CJK") << QStringLiteral("\u6771") << "U+6771";
+        QTest::newRow("emoji") << QStringLiteral("\U0001F600") << "U+1F600";
+        QTest::newRow("accented letter") << QStringLiteral("\u00e8") << "";
+    }
+    void typedCharacters()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, named);
+        enter(w_->INTEST1);
+        xdotool({QStringLiteral("type"), QStringLiteral("ab")});
+        QTRY_COMPARE(w_->INTEST1->text(), QStringLiteral("ab"));
+        if (!named.isEmpty())
+            Dialogs::queueAnswer(DialogAnswer::Ok);
+#ifdef CH8BIS_HAVE_XCB
+        typeUnmapped(typed.toUcs4().front());
+#else
+        QSKIP("needs the xcb library to give the keyboard the character");
+#endif
+        if (named.isEmpty()) {
+            QTRY_COMPARE(w_->INTEST1->text(), QStringLiteral("ab") + typed);
+            QCOMPARE(notices(), QStringList());
+        } else {
+            QTRY_COMPARE(notices().size(), 1);
+            QVERIFY2(notices().front().contains(named), qPrintable(notices().front()));
+            QVERIFY(notices().front().contains(typed));
+            settle();
+            QCOMPARE(w_->INTEST1->text(), QStringLiteral("ab"));
+        }
+    }
+
+    // Every way of pasting meets the typing limit, the digit filter and the
+    // register's characters alike; pasted lines become one.
+    void pastes_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("clip");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("notice"); // a part of it; empty: none
+
+        for (const char* road : {"ctrl+v", "shift+Insert", "menu", "middle button"}) {
+            auto row = [road](const char* what, const char* name, const QString& clip,
+                              const QString& after, const QString& notice) {
+                QTest::addRow("%s, %s", road, what)
+                    << QString::fromLatin1(road) << QString::fromLatin1(name) << clip << after
+                    << notice;
+            };
+            const bool keyFiltered = QByteArray(road) == "ctrl+v"; // Ctrl+V is a refused key there
+            row("past the typing limit", "CCNR", QStringLiteral("12345678901234567890"), "", "");
+            row("unstorable character", "INTEST1", QStringLiteral("\u0141\u00f3d\u017a"), "",
+                "U+0141");
+            row("address from a letter", "VIA", QStringLiteral("Via Roma 1\r\n00100 Roma"),
+                "Via Roma 1 00100 Roma", "");
+            row("letters in the postal code", "CAP", QStringLiteral("12a"), "", Digits);
+            row("postal code copied with its line end", "CAP", QStringLiteral("00100\n"),
+                keyFiltered ? "" : "00100", keyFiltered ? Digits : "");
+        }
+    }
+    void pastes()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, name);
+        QFETCH(QString, clip);
+        QFETCH(QString, after);
+        QFETCH(QString, notice);
+        SlipEdit* edit = field(name);
+        const bool middle = road == QLatin1String("middle button");
+        if (middle && !QGuiApplication::clipboard()->supportsSelection())
+            QSKIP("no X11 selection");
+        QGuiApplication::clipboard()->setText(clip, middle ? QClipboard::Selection
+                                                           : QClipboard::Clipboard);
+        enter(edit);
+        if (!notice.isEmpty())
+            Dialogs::queueAnswer(DialogAnswer::Ok);
+        if (road == QLatin1String("menu"))
+            pasteByMenu(edit);
+        else if (middle)
+            click(edit, QPoint(10, edit->height() / 2), 2);
+        else
+            key(road);
+        if (notice.isEmpty()) {
+            QTRY_COMPARE(edit->text(), after);
+            settle();
+            QCOMPARE(notices(), QStringList());
+        } else {
+            QTRY_COMPARE(notices().size(), 1);
+            QVERIFY2(notices().front().contains(notice), qPrintable(notices().front()));
+        }
+        QCOMPARE(edit->text(), after);
+    }
+
+    // An input method and a drop, which xdotool cannot drive, take the same rules.
+    void composedAndDropped_data()
+    {
+        QTest::addColumn<bool>("drop");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("composed unstorable") << false << "INTEST1" << QStringLiteral("\u0151") << ""
+                                             << "U+0151";
+        QTest::newRow("dropped unstorable") << true << "ESEG1" << QStringLiteral("Erd\u0151s") << ""
+                                            << "U+0151";
+        QTest::newRow("dropped lines") << true << "VIA" << QStringLiteral("Via Po\n3") << "Via Po 3"
+                                       << "";
+        QTest::newRow("dropped letters on digits") << true << "CENTES"
+                                                   << "5x"
+                                                   << "" << Digits;
+        QTest::newRow("dropped past the limit") << true << "CCNR" << QString(30, u'7') << ""
+                                                << "";
+    }
+    void composedAndDropped()
+    {
+        QFETCH(bool, drop);
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QString, notice);
+        SlipEdit* edit = field(name);
+        enter(edit);
+        if (!notice.isEmpty())
+            Dialogs::queueAnswer(DialogAnswer::Ok);
+        if (drop) {
+            QMimeData dragged;
+            dragged.setText(text);
+            const QPoint at(10, edit->height() / 2);
+            QDragEnterEvent enter(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(edit, &enter);
+            QDropEvent dropped(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(edit, &dropped);
+        } else {
+            QInputMethodEvent composed;
+            composed.setCommitString(text);
+            QApplication::sendEvent(edit, &composed);
+        }
+        if (notice.isEmpty()) {
+            settle();
+            QCOMPARE(notices(), QStringList());
+        } else {
+            QTRY_COMPARE(notices().size(), 1);
+            QVERIFY2(notices().front().contains(notice), qPrintable(notices().front()));
+        }
+        QTEST(edit->text(), "after");
+    }
+
+    // "25,50" and "7.5" typed into the euro go on into the cents, without a
+    // notice; the cents keep the digit filter.
+    void amountTypedTheItalianWay()
+    {
+        enter(w_->IMPORTO);
+        xdotool({QStringLiteral("type"), QStringLiteral("25,50")});
+        QTRY_COMPARE(w_->CENTES->text(), QStringLiteral("50"));
+        QCOMPARE(w_->IMPORTO->text(), QStringLiteral("25"));
+        QCOMPARE(QApplication::focusWidget(), w_->CENTES);
+        key(QStringLiteral("Tab"));
+        QTRY_COMPARE(QApplication::focusWidget(), w_->INTEST1);
+        QCOMPARE(w_->IMPLETT->text(), QStringLiteral("#VENTICINQUE/50#"));
+
+        enter(w_->IMPORTO);
+        xdotool({QStringLiteral("type"), QStringLiteral("7.5")});
+        QTRY_COMPARE(w_->CENTES->text(), QStringLiteral("5"));
+        QCOMPARE(w_->IMPORTO->text(), QStringLiteral("7"));
+        QCOMPARE(notices(), QStringList());
+
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        key(QStringLiteral("comma"));
+        QTRY_COMPARE(notices(), QStringList{Digits});
+        QCOMPARE(w_->CENTES->text(), QStringLiteral("5"));
+    }
+
+    // With no line chosen there is no loaded slip to change or delete.
+    void listLeftWithNoLine_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("click on the empty part") << "empty";
+        QTest::newRow("Ctrl+click on the line") << "ctrl+click";
+        QTest::newRow("Ctrl+Space") << "ctrl+space";
+    }
+    void listLeftWithNoLine()
+    {
+        QFETCH(QString, how);
+        QListView* list = w_->ListBox1;
+        w_->MostraBtn->click();
+        w_->CCNR->setText(QString());
+        const QPoint line(20, list->visualRect(w_->ListModel->index(0)).center().y());
+        click(list->viewport(), line);
+        QTRY_COMPARE(w_->CCNR->text(), QStringLiteral("1111"));
+        QVERIFY(w_->ModificaBtn->isVisible());
+        QVERIFY(w_->Cancellabtn->isVisible());
+
+        QTest::qWait(QApplication::doubleClickInterval()); // a click of its own, not a double one
+        if (how == QLatin1String("empty")) {
+            click(list->viewport(), QPoint(20, list->viewport()->height() - 10));
+        } else if (how == QLatin1String("ctrl+click")) {
+            moveTo(list->viewport(), line);
+            xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl"), QStringLiteral("click"),
+                     QStringLiteral("1"), QStringLiteral("keyup"), QStringLiteral("ctrl")});
+        } else {
+            key(QStringLiteral("ctrl+space"));
+        }
+        QTRY_VERIFY(!list->selectionModel()->hasSelection());
+        QVERIFY(!w_->ModificaBtn->isVisible());
+        QVERIFY(!w_->Cancellabtn->isVisible());
+        QCOMPARE(w_->CCNR->text(), QStringLiteral("1111")); // the fields stay
+        QCOMPARE(Dialogs::history().size(), 0);
+    }
+};
+
+QTEST_MAIN(TestRealEntry)
+#include "tst_realentry.moc"
