@@ -6,6 +6,8 @@
 #include "report/SlipLayout.h"
 #include "shell/ActivationWatcher.h"
 
+#include <QFileInfo>
+#include <QPrinter>
 #include <QThread>
 
 namespace {
@@ -25,12 +27,44 @@ void FillSlip(TMainFM& window, TQRFM& report)
 void TMainFM::setReportForm(TQRFM* form)
 {
     QRFM = form;
-    if (QRFM)
+    if (QRFM) {
         QRFM->setOutput(seams_.report);
+        // What went to paper, or to a PDF, goes into the slip's history.
+        connect(QRFM, &TQRFM::jobSent, this, [this] {
+            const QPrinter& printer = QRFM->printer();
+            PrintedInHistory(printer.outputFileName().isEmpty() ? printer.printerName()
+                                                                : printer.outputFileName(),
+                             printer.copyCount(), PrintKind::Stampa);
+        });
+        connect(QRFM, &TQRFM::pdfSaved, this, [this](const QString& fileName) {
+            PrintedInHistory(QFileInfo(fileName).fileName(), 1, PrintKind::Pdf);
+        });
+    }
     // The preview, and the progress window of a STAMPA print, hand the focus
     // back to this window when they close.
     if (QRFM)
         QRFM->setWindowWatcher([this](QWidget* window) { activation().watchWindow(window); });
+}
+
+// The slip printed is the one loaded from the list while the fields still
+// show it; fields typed or changed since are no saved slip.
+void TMainFM::PrintedInHistory(const QString& printer, int copies, PrintKind kind)
+{
+    if (loaded_) {
+        SlipRecord onScreen = loaded_->record;
+        bool same = true;
+        for (SlipField field : SlipFieldsInCopyOrder()) {
+            if (field == SlipField::IMPLETT)
+                continue; // composed on screen from the amount, whatever was stored
+            onScreen.setText(field, fieldFor(field)->text());
+            same = same && onScreen.stored(field) == loaded_->record.stored(field);
+        }
+        if (same) {
+            history_.printed(loaded_->index, &loaded_->record, printer, copies, kind);
+            return;
+        }
+    }
+    history_.printed(-1, nullptr, printer, copies, kind);
 }
 
 void TMainFM::LoadCorrections()

@@ -141,8 +141,10 @@ void TMainFM::SalvaBtnClick()
         }
         Register.CurrentSlip.setText(SlipField::STATO, QStringLiteral(" "));
         FieldsToRecord();
-        Register.AppendSlip(); // numbered by the count of the register on disk now
+        const qint64 index = Register.AppendSlip(); // numbered by the count on disk now
+        const SlipRecord saved = Register.CurrentSlip;
         EmptyFields();
+        history_.changed(HistoryKind::Salva, index, nullptr, saved);
     } else {
         ESEG1->setFocus(Qt::OtherFocusReason);
     }
@@ -196,8 +198,12 @@ bool TMainFM::ReplaceLoaded(RegisterNotices::Operation operation, const std::fun
     if (RegisterIsReadOnly(operation))
         return false;
     const SlipFile::Replaced outcome = Register.ReplaceSlip(slip.index, slip.record, edit);
-    if (outcome == SlipFile::Replaced::Written)
+    if (outcome == SlipFile::Replaced::Written) {
+        history_.changed(operation == Operation::Delete ? HistoryKind::Cancella
+                                                        : HistoryKind::Modifica,
+                         slip.index, &slip.record, Register.CurrentSlip);
         return true;
+    }
     // The fields stay as they are: the user's edits can still be saved anew.
     MostraBtnClick();
     Notice(RegisterNotices::NotWritten(slip.number, outcome, operation));

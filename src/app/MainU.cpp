@@ -34,7 +34,8 @@ void ReportApplicationError(QObject*, const std::exception&)
 TMainFM::TMainFM(WindowSeams seams, QString registerPath, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      Register(std::move(registerPath)), seams_(std::move(seams)), partyReader_(Register.path())
+      Register(std::move(registerPath)), history_(Register.path()), seams_(std::move(seams)),
+      partyReader_(Register.path())
 {
     if (!seams_.endApplication)
         seams_.endApplication = [] { QCoreApplication::exit(0); };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/HistoryRecorder.h"
 #include "app/RegisterNotices.h"
 #include "app/WindowSeams.h"
 #include "controls/SlipGroupBox.h"
@@ -188,6 +189,7 @@ private:
     bool RegisterIsReadOnly(RegisterNotices::Operation operation);
     void ListSlips();      // the live records into the list, followed from now on
     void FollowRegister(); // the list rebuilt after a change on disk
+    void PrintedInHistory(const QString& printer, int copies, PrintKind kind);
     // MODIFICA's and CANCELLA's write over the loaded slip; false, after the
     // notice, when nothing was written.
     bool ReplaceLoaded(RegisterNotices::Operation operation, const std::function<void()>& edit);
@@ -202,6 +204,7 @@ private:
         SlipRecord record;
     };
     std::optional<LoadedSlip> loaded_;
+    HistoryRecorder history_; // when each slip was saved, changed, printed
 
     WindowSeams seams_;
     RegisterReader partyReader_; // the drop-downs read the register on their own handle

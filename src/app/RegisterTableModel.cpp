@@ -3,11 +3,13 @@
 #include "register/RegisterCatalogue.h"
 #include "register/RegisterReader.h"
 #include "register/RegisterSearch.h"
+#include "register/SlipDatesIndex.h"
 
 #include <QBrush>
 #include <QColor>
 #include <QPalette>
 
+#include <algorithm>
 #include <unordered_map>
 
 RegisterTableModel::RegisterTableModel(RegisterReader& reader, const RegisterCatalogue& catalogue,
@@ -23,7 +25,13 @@ int RegisterTableModel::rowCount(const QModelIndex& parent) const
 
 int RegisterTableModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : RegisterColumnCount;
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+void RegisterTableModel::setDates(const SlipDatesIndex* dates)
+{
+    dates_ = dates;
+    forgetTexts();
 }
 
 qint64 RegisterTableModel::recordAt(int row) const
@@ -52,6 +60,11 @@ const RegisterTableModel::CachedRow& RegisterTableModel::rowTexts(int row) const
     }
     for (int column = 0; column < RegisterColumnCount; ++column)
         cached.cells[std::size_t(column)] = RegisterCellText(record, RegisterColumn(column));
+    cached.cells[SalvatoColumn].clear();
+    cached.cells[StampaColumn].clear();
+    if (dates_)
+        dates_->cells(recordAt(row), record, &cached.cells[SalvatoColumn],
+                      &cached.cells[StampaColumn]);
     return cached;
 }
 
@@ -60,6 +73,8 @@ QVariant RegisterTableModel::data(const QModelIndex& index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const auto column = RegisterColumn(index.column());
+    if (index.column() >= RegisterColumnCount && role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
@@ -80,8 +95,12 @@ QVariant RegisterTableModel::data(const QModelIndex& index, int role) const
 QVariant RegisterTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
-        section >= RegisterColumnCount)
+        section >= ColumnCount)
         return QAbstractTableModel::headerData(section, orientation, role);
+    if (section == SalvatoColumn)
+        return QStringLiteral("Salvato il");
+    if (section == StampaColumn)
+        return QStringLiteral("Ultima stampa");
     return RegisterColumnTitle(RegisterColumn(section));
 }
 
@@ -90,7 +109,7 @@ void RegisterTableModel::forgetTexts()
     for (CachedRow& row : cache_)
         row.row = -1;
     if (!records_.empty())
-        emit dataChanged(index(0, 0), index(rowCount() - 1, RegisterColumnCount - 1));
+        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
 }
 
 void RegisterTableModel::setRecords(std::vector<qint64> records)
@@ -98,8 +117,7 @@ void RegisterTableModel::setRecords(std::vector<qint64> records)
     beginResetModel();
     records_ = std::move(records);
     if (sortColumn_ >= 0)
-        SortSlips(reader_, catalogue_, records_, RegisterColumn(sortColumn_),
-                  sortOrder_ == Qt::DescendingOrder);
+        sortRecords(records_, sortColumn_, sortOrder_ == Qt::DescendingOrder);
     for (CachedRow& row : cache_)
         row.row = -1;
     endResetModel();
@@ -107,7 +125,7 @@ void RegisterTableModel::setRecords(std::vector<qint64> records)
 
 void RegisterTableModel::sort(int column, Qt::SortOrder order)
 {
-    if (column < 0 || column >= RegisterColumnCount)
+    if (column < 0 || column >= ColumnCount)
         return;
     sortColumn_ = column;
     sortOrder_ = order;
@@ -119,7 +137,7 @@ void RegisterTableModel::sort(int column, Qt::SortOrder order)
         keptRecords.push_back(recordAt(kept.row()));
         wanted.emplace(keptRecords.back(), -1);
     }
-    SortSlips(reader_, catalogue_, records_, RegisterColumn(column), order == Qt::DescendingOrder);
+    sortRecords(records_, column, order == Qt::DescendingOrder);
     if (!wanted.empty())
         for (std::size_t row = 0; row < records_.size(); ++row)
             if (auto found = wanted.find(records_[row]); found != wanted.end())
@@ -133,4 +151,34 @@ void RegisterTableModel::sort(int column, Qt::SortOrder order)
     for (CachedRow& row : cache_)
         row.row = -1;
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+// The date columns sort by the moment, slips without a valid date first;
+// equal keys keep the file order, as the register's columns do.
+void RegisterTableModel::sortRecords(std::vector<qint64>& records, int column, bool descending)
+{
+    if (column < RegisterColumnCount) {
+        SortSlips(reader_, catalogue_, records, RegisterColumn(column), descending);
+        return;
+    }
+    std::vector<qint64> known;
+    for (qint64 record : records) {
+        if (dates_ && dates_->mayKnow(record))
+            known.push_back(record);
+    }
+    std::sort(known.begin(), known.end());
+    std::unordered_map<qint64, qint64> key;
+    reader_.scanSome(known, [&](qint64 index, const SlipRecord& record) {
+        if (dates_->state(index, record) == SlipDatesIndex::State::Known)
+            key.emplace(index, column == SalvatoColumn ? dates_->savedAt(index)
+                                                       : dates_->printedAt(index));
+    });
+    const auto keyOf = [&key](qint64 record) {
+        const auto found = key.find(record);
+        return found == key.end() ? qint64(0) : found->second;
+    };
+    std::sort(records.begin(), records.end()); // file order among equal keys
+    std::stable_sort(records.begin(), records.end(), [&](qint64 a, qint64 b) {
+        return descending ? keyOf(a) > keyOf(b) : keyOf(a) < keyOf(b);
+    });
 }

@@ -10,6 +10,7 @@
 
 class RegisterCatalogue;
 class RegisterReader;
+class SlipDatesIndex;
 
 // The slips of the register window, one row each, in the order shown. Holds
 // only record indices; a row's texts are read and decoded when the view asks
@@ -20,6 +21,13 @@ class RegisterTableModel : public QAbstractTableModel
 public:
     RegisterTableModel(RegisterReader& reader, const RegisterCatalogue& catalogue,
                        QObject* parent = nullptr);
+
+    // After the register's columns, the history's dates of each slip.
+    static constexpr int SalvatoColumn = RegisterColumnCount;
+    static constexpr int StampaColumn = RegisterColumnCount + 1;
+    static constexpr int ColumnCount = RegisterColumnCount + 2;
+    // The dates shown (none: the date columns stay empty); read anew by the caller.
+    void setDates(const SlipDatesIndex* dates);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -44,13 +52,15 @@ private:
     struct CachedRow
     {
         int row = -1;
-        std::array<QString, RegisterColumnCount> cells;
+        std::array<QString, ColumnCount> cells;
     };
     const CachedRow& rowTexts(int row) const;
+    void sortRecords(std::vector<qint64>& records, int column, bool descending);
 
     static constexpr int CacheSize = 512;
     RegisterReader& reader_;
     const RegisterCatalogue& catalogue_;
+    const SlipDatesIndex* dates_ = nullptr;
     std::vector<qint64> records_;
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;

@@ -1,30 +1,105 @@
 #include "app/RegisterWindow.h"
 
+#include "app/ImportPreviewDialog.h"
+#include "app/RegisterNotices.h"
 #include "app/RegisterTableModel.h"
+#include "app/SlipHistoryDialog.h"
+#include "register/CsvText.h"
 #include "register/RegisterWatcher.h"
 #include "register/SlipAmount.h"
+#include "register/SlipExport.h"
 #include "register/SlipFile.h"
+#include "register/SlipImport.h"
 #include "register/SlipRestore.h"
 #include "shell/FailureGuard.h"
 #include "shell/MessageDialogs.h"
 
 #include <QCheckBox>
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScrollBar>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <limits>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace {
+
+// A spreadsheet of slips is a few hundred bytes a row: this is far beyond a
+// full register, and a file this large is surely something else.
+constexpr qint64 MaxImportBytes = qint64(512) << 20;
+
+void Notice(const QString& text)
+{
+    ShowMessage(DialogKind::Notice, text);
+}
+
+// A day as typed in the date bounds ("1/3/2026", "01/03/2026"); empty is no bound.
+struct DayBound
+{
+    bool ok = true;
+    std::optional<QDate> day;
+};
+
+DayBound ParseDay(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return {};
+    for (const char* format : {"d/M/yyyy", "d.M.yyyy", "d-M-yyyy", "yyyy-MM-dd"}) {
+        const QDate day = QDate::fromString(trimmed, QString::fromLatin1(format));
+        if (day.isValid())
+            return {true, day};
+    }
+    return {false, std::nullopt};
+}
+
+void MarkDay(QLineEdit* edit, bool ok)
+{
+    QPalette palette = edit->parentWidget()->palette();
+    if (!ok)
+        palette.setColor(QPalette::Base, QColor(255, 210, 210));
+    edit->setPalette(palette);
+    edit->setToolTip(ok ? QStringLiteral("Giorno di salvataggio, per esempio 01/03/2026")
+                        : QStringLiteral("Non è un giorno: scrivere per esempio 01/03/2026"));
+}
+
+QString DefaultFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QDir::homePath() : documents;
+}
+
+QString AskFile(QWidget* parent, bool save, const QString& proposed)
+{
+    const QString filter = QStringLiteral("Fogli CSV (*.csv *.txt);;Tutti i file (*)");
+    return save ? QFileDialog::getSaveFileName(parent, QStringLiteral("Esporta CSV"), proposed,
+                                               filter)
+                : QFileDialog::getOpenFileName(parent, QStringLiteral("Importa CSV"), proposed,
+                                               filter);
+}
+
+QString Slips(qint64 n)
+{
+    return n == 1 ? QStringLiteral("1 bollettino") : QStringLiteral("%1 bollettini").arg(n);
+}
 
 const QSize DefaultSize(900, 520);
 
@@ -46,8 +121,8 @@ void MarkBound(QLineEdit* edit, bool ok)
 } // namespace
 
 RegisterWindow::RegisterWindow(SlipFile& file, QString sizesPath, QWidget* parent)
-    : QWidget(parent, Qt::Window), file_(file), sizesPath_(std::move(sizesPath)),
-      reader_(file.path())
+    : QWidget(parent, Qt::Window), ChooseFile(AskFile), file_(file),
+      sizesPath_(std::move(sizesPath)), reader_(file.path()), history_(file.path())
 {
     setObjectName(QStringLiteral("RegistroFM"));
     setWindowTitle(QStringLiteral("Registro"));
@@ -100,6 +175,41 @@ void RegisterWindow::buildControls()
     CancellatiBox->setObjectName(QStringLiteral("CancellatiBox"));
     searchRow->addWidget(CancellatiBox);
 
+    auto* datesRow = new QHBoxLayout;
+    layout->addLayout(datesRow);
+    auto* savedLabel = new QLabel(QStringLiteral("&Salvati dal"), this);
+    SalvatiDa = new QLineEdit(this);
+    SalvatiDa->setObjectName(QStringLiteral("SalvatiDa"));
+    savedLabel->setBuddy(SalvatiDa);
+    auto* untilLabel = new QLabel(QStringLiteral("a&l"), this);
+    SalvatiA = new QLineEdit(this);
+    SalvatiA->setObjectName(QStringLiteral("SalvatiA"));
+    untilLabel->setBuddy(SalvatiA);
+    for (QLineEdit* day : {SalvatiDa, SalvatiA}) {
+        day->setPlaceholderText(QStringLiteral("gg/mm/aaaa"));
+        day->setMaximumWidth(110);
+        MarkDay(day, true);
+    }
+    datesRow->addWidget(savedLabel);
+    datesRow->addWidget(SalvatiDa);
+    datesRow->addWidget(untilLabel);
+    datesRow->addWidget(SalvatiA);
+    datesRow->addStretch(1);
+    // Spreadsheets in and out, beside the dates they carry.
+    const auto fileButton = [&](const char* name, const QString& caption, const QString& tip) {
+        auto* button = new QPushButton(caption, this);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setToolTip(tip);
+        button->setAutoDefault(false);
+        datesRow->addWidget(button);
+        return button;
+    };
+    EsportaBtn = fileButton("EsportaBtn", QStringLiteral("&Esporta CSV..."),
+                            QStringLiteral("Scrive i bollettini mostrati (o i selezionati) in un "
+                                           "foglio CSV"));
+    ImportaBtn = fileButton("ImportaBtn", QStringLiteral("&Importa CSV..."),
+                            QStringLiteral("Aggiunge al registro i bollettini di un foglio CSV"));
+
     model_ = new RegisterTableModel(reader_, catalogue_, this);
     RegistroView = new QTableView(this);
     RegistroView->setObjectName(QStringLiteral("RegistroView"));
@@ -118,8 +228,9 @@ void RegisterWindow::buildControls()
     header->setSortIndicatorShown(true);
     header->setSortIndicator(-1, Qt::AscendingOrder);
     header->setStretchLastSection(true);
-    const int widths[RegisterColumnCount] = {60, 90, 90, 200, 220, 180, 150, 55, 120};
-    for (int column = 0; column < RegisterColumnCount; ++column)
+    const int widths[RegisterTableModel::ColumnCount] = {60,  90, 90,  200, 220, 180,
+                                                         150, 55, 120, 120, 120};
+    for (int column = 0; column < RegisterTableModel::ColumnCount; ++column)
         RegistroView->setColumnWidth(column, widths[column]);
     RegistroView->installEventFilter(this);
     layout->addWidget(RegistroView, 1);
@@ -147,7 +258,9 @@ void RegisterWindow::buildControls()
                                            "un nuovo numero"));
     RipristinaBtn = makeButton("RipristinaBtn", QStringLiteral("&Ripristina"),
                                QStringLiteral("Riporta in vita il bollettino cancellato"));
-
+    StoricoBtn = makeButton("StoricoBtn", QStringLiteral("S&torico..."),
+                            QStringLiteral("Quando il bollettino è stato salvato, modificato, "
+                                           "stampato"));
     auto guarded = [this](void (RegisterWindow::*handler)()) {
         return [this, handler] { Guarded(this, [&] { (this->*handler)(); }); };
     };
@@ -155,6 +268,12 @@ void RegisterWindow::buildControls()
     connect(DuplicaBtn, &QPushButton::clicked, this, guarded(&RegisterWindow::DuplicaBtnClick));
     connect(RipristinaBtn, &QPushButton::clicked, this,
             guarded(&RegisterWindow::RipristinaBtnClick));
+    connect(StoricoBtn, &QPushButton::clicked, this, guarded(&RegisterWindow::StoricoBtnClick));
+    connect(EsportaBtn, &QPushButton::clicked, this, guarded(&RegisterWindow::EsportaBtnClick));
+    connect(ImportaBtn, &QPushButton::clicked, this, guarded(&RegisterWindow::ImportaBtnClick));
+    for (QLineEdit* day : {SalvatiDa, SalvatiA})
+        connect(day, &QLineEdit::textChanged, this,
+                [this] { Guarded(this, [this] { search(false); }); });
     connect(RegistroView, &QAbstractItemView::doubleClicked, this,
             guarded(&RegisterWindow::ApriBtnClick));
     connect(FiltroEdit, &QLineEdit::textChanged, this,
@@ -210,7 +329,49 @@ void RegisterWindow::reload()
     if (isVisible())
         watcher_->Watch();
     catalogue_.load(reader_);
+    loadDates();
     search(false);
+}
+
+// The dates are read with the register: the history changes with it, and
+// with every print.
+void RegisterWindow::loadDates()
+{
+    if (!dates_.load(history_.history()))
+        dates_.clear(); // an unreadable history leaves the dates empty
+    model_->setDates(&dates_);
+    if (isVisible())
+        history_.tellNotice();
+}
+
+void RegisterWindow::filterByDates(RegisterFound& found)
+{
+    const DayBound from = ParseDay(SalvatiDa->text());
+    const DayBound to = ParseDay(SalvatiA->text());
+    MarkDay(SalvatiDa, from.ok);
+    MarkDay(SalvatiA, to.ok);
+    if (!from.day && !to.day)
+        return;
+    const qint64 first = from.day ? QDateTime(*from.day, QTime(0, 0)).toSecsSinceEpoch() : 0;
+    const qint64 last = to.day ? QDateTime(to.day->addDays(1), QTime(0, 0)).toSecsSinceEpoch() - 1
+                               : std::numeric_limits<qint64>::max();
+    std::vector<qint64> candidates;
+    for (qint64 record : found.records) {
+        const qint64 saved = dates_.savedAt(record);
+        if (saved != 0 && saved >= first && saved <= last)
+            candidates.push_back(record);
+    }
+    RegisterFound kept;
+    // Only a date that still belongs to the slip counts.
+    reader_.scanSome(candidates, [&](qint64 index, const SlipRecord& record) {
+        if (dates_.state(index, record) != SlipDatesIndex::State::Known)
+            return;
+        kept.records.push_back(index);
+        kept.deleted += catalogue_.isDeleted(index);
+        if (catalogue_.cents(index) != SlipAmount::Invalid)
+            kept.sumCents += catalogue_.cents(index);
+    });
+    found = std::move(kept);
 }
 
 void RegisterWindow::follow()
@@ -218,6 +379,7 @@ void RegisterWindow::follow()
     if (isVisible())
         watcher_->Watch(); // before reading: a change made meanwhile is told too
     if (catalogue_.follow(reader_)) {
+        loadDates();
         model_->forgetTexts();
         search(false);
     }
@@ -229,6 +391,7 @@ void RegisterWindow::search(bool mayNarrow)
     const bool narrow = mayNarrow && searched_ && SameBounds(wanted, lastSearch_) &&
                         wanted.words.narrows(lastSearch_.words);
     RegisterFound found = FindSlips(reader_, catalogue_, wanted, narrow ? &lastFound_ : nullptr);
+    filterByDates(found);
     lastSearch_ = wanted;
     searched_ = true;
     showFound(std::move(found));
@@ -259,7 +422,7 @@ void RegisterWindow::showFound(RegisterFound found)
                 continue;
             if (it->second)
                 selection.select(model_->index(int(row), 0),
-                                 model_->index(int(row), RegisterColumnCount - 1));
+                                 model_->index(int(row), RegisterTableModel::ColumnCount - 1));
             if (rows[row] == current)
                 currentIndex = model_->index(int(row), 0);
         }
@@ -310,6 +473,7 @@ void RegisterWindow::updateButtons()
     const bool deleted = any && model_->isDeletedRow(current.row());
     ApriBtn->setEnabled(any && !deleted);
     DuplicaBtn->setEnabled(any);
+    StoricoBtn->setEnabled(any);
     RipristinaBtn->setEnabled(deleted);
     RipristinaBtn->setVisible(CancellatiBox->isChecked());
 }
@@ -346,6 +510,12 @@ void RegisterWindow::RipristinaBtnClick()
         DialogAnswer::Ok)
         return;
     const RestoreOutcome outcome = RestoreSlip(file_, record, seen);
+    if (outcome == RestoreOutcome::Restored) {
+        SlipRecord restored = seen; // as RestoreSlip writes it
+        restored.bytes[0] = 1;
+        restored.bytes[1] = ' ';
+        history_.changed(HistoryKind::Ripristina, record, &seen, restored);
+    }
     follow();
     if (outcome == RestoreOutcome::Changed)
         ShowMessage(DialogKind::Notice,
@@ -392,4 +562,191 @@ void RegisterWindow::saveSize()
         return;
     QSettings sizes(sizesPath_, QSettings::IniFormat);
     sizes.setValue(QStringLiteral("Registro/Dimensioni"), size());
+}
+
+QString RegisterWindow::numberOf(qint64 record)
+{
+    SlipRecord slip;
+    return reader_.read(record, slip) ? slip.text(SlipField::NUMERO) : QString::number(record);
+}
+
+void RegisterWindow::StoricoBtnClick()
+{
+    const qint64 record = currentRecord();
+    if (record < 0)
+        return;
+    SlipRecord now;
+    const bool there = reader_.read(record, now);
+    QList<HistoryEntry> entries;
+    if (!history_.history().entriesOf(record, entries)) {
+        Notice(QStringLiteral("Lo storico dei bollettini non si può leggere:\r%1")
+                   .arg(history_.history().lastError()));
+        return;
+    }
+    history_.tellNotice();
+    SlipHistoryDialog dialog(there ? now.text(SlipField::NUMERO) : QString::number(record),
+                             HistoryLines(entries, there ? &now : nullptr), this);
+    dialog.exec();
+}
+
+void RegisterWindow::EsportaBtnClick()
+{
+    std::vector<qint64> records = shownRecords();
+    const std::vector<qint64> selected = selectedRecords();
+    if (!selected.empty() && selected.size() < records.size()) {
+        const DialogAnswer answer = ShowMessage(
+            DialogKind::Information,
+            QStringLiteral("Esportare solo i bollettini selezionati (%1)?\rNo: si esportano "
+                           "tutti i %2 mostrati.")
+                .arg(selected.size())
+                .arg(records.size()));
+        if (answer == DialogAnswer::Yes)
+            records = selected;
+        else if (answer != DialogAnswer::No)
+            return;
+    }
+    if (records.empty()) {
+        Notice(QStringLiteral("Nessun bollettino da esportare: la ricerca non ne mostra."));
+        return;
+    }
+    const QString proposed = QDir(DefaultFolder())
+                                 .filePath(QStringLiteral("bollettini-%1.csv")
+                                               .arg(QDate::currentDate().toString(Qt::ISODate)));
+    QString name = ChooseFile(this, true, proposed);
+    if (name.isEmpty())
+        return;
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".csv");
+
+    // Written whole or not at all: a file of that name stays as it was on a failure.
+    QSaveFile out(name);
+    if (!out.open(QIODevice::WriteOnly)) {
+        Notice(QStringLiteral("Il file %1 non si può scrivere:\r%2")
+                   .arg(QDir::toNativeSeparators(name), out.errorString()));
+        return;
+    }
+    QProgressDialog progress(QStringLiteral("Esportazione dei bollettini..."),
+                             QStringLiteral("Interrompi"), 0, int(records.size()), this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    bool stopped = false;
+    qint64 written = 0;
+    try {
+        written = ExportSlips(reader_, records, &dates_, out, [&](qint64 done) {
+            progress.setValue(int(done));
+            stopped = progress.wasCanceled();
+            return !stopped;
+        });
+    } catch (const std::runtime_error& failure) {
+        out.cancelWriting();
+        progress.close();
+        Notice(QStringLiteral("Il file %1 non si è potuto scrivere:\r%2\rNessun file è stato "
+                              "lasciato a metà.")
+                   .arg(QDir::toNativeSeparators(name), QString::fromStdString(failure.what())));
+        return;
+    }
+    progress.close();
+    if (stopped) {
+        out.cancelWriting();
+        return;
+    }
+    if (!out.commit()) {
+        Notice(QStringLiteral("Il file %1 non si è potuto scrivere:\r%2")
+                   .arg(QDir::toNativeSeparators(name), out.errorString()));
+        return;
+    }
+    Notice(
+        QStringLiteral("Esportati %1 in %2.").arg(Slips(written), QDir::toNativeSeparators(name)));
+}
+
+void RegisterWindow::ImportaBtnClick()
+{
+    const QString name = ChooseFile(this, false, DefaultFolder());
+    if (name.isEmpty())
+        return;
+    const QString shown = QDir::toNativeSeparators(name);
+    QFile in(name);
+    if (!in.open(QIODevice::ReadOnly)) {
+        Notice(QStringLiteral("Il file %1 non si può leggere:\r%2").arg(shown, in.errorString()));
+        return;
+    }
+    if (in.size() > MaxImportBytes) {
+        Notice(QStringLiteral("Il file %1 è troppo grande per un foglio di bollettini (%2 MB).")
+                   .arg(shown)
+                   .arg(in.size() >> 20));
+        return;
+    }
+    const QByteArray bytes = in.readAll();
+    in.close();
+    ImportPlan plan;
+    try {
+        plan = PlanImport(bytes);
+    } catch (const CsvError& error) {
+        Notice(QStringLiteral("Il file %1 non si può importare:\r%2").arg(shown, error.message()));
+        return;
+    }
+    if (plan.rows.isEmpty()) {
+        Notice(QStringLiteral("Il file %1 non contiene bollettini: c'è solo la riga "
+                              "d'intestazione.")
+                   .arg(shown));
+        return;
+    }
+    MarkSlipsInRegister(plan, reader_);
+
+    ImportPreviewDialog preview(plan, name, this);
+    if (preview.exec() != QDialog::Accepted)
+        return;
+    const QList<const ImportRow*> rows = preview.included();
+    if (rows.isEmpty())
+        return;
+    if (ShowMessage(DialogKind::Confirmation,
+                    QStringLiteral("Aggiungere %1 al registro?").arg(Slips(rows.size()))) !=
+        DialogAnswer::Ok)
+        return;
+    file_.FollowPath();
+    if (file_.IsReadOnly()) {
+        Notice(RegisterNotices::ReadOnly(QFileInfo(file_.path()).fileName(),
+                                         RegisterNotices::Operation::Save));
+        return;
+    }
+
+    QProgressDialog progress(QStringLiteral("Importazione dei bollettini..."),
+                             QStringLiteral("Interrompi"), 0, int(rows.size()), this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    bool historyWritten = true;
+    const QString note = QFileInfo(name).fileName();
+    const SlipRecord held = file_.CurrentSlip; // the main window's slip in hand
+    const ImportOutcome outcome = AppendImportedSlips(
+        file_, rows,
+        [&](qint64 first, const QList<const ImportRow*>& batch) {
+            QList<SlipRecord> records;
+            records.reserve(batch.size());
+            for (qsizetype k = 0; k < batch.size(); ++k) {
+                SlipRecord record = batch[k]->record; // as the batch wrote it
+                record.setText(SlipField::STATO, QStringLiteral(" "));
+                record.setText(SlipField::NUMERO, QString::number(first + k));
+                records.append(record);
+            }
+            historyWritten =
+                history_.history().recordImport(first, records, note) && historyWritten;
+        },
+        [&](qint64 done) {
+            progress.setValue(int(done));
+            return !progress.wasCanceled();
+        });
+    file_.CurrentSlip = held;
+    progress.close();
+    reload();
+    if (outcome.failed || outcome.cancelled)
+        Notice(ImportFailureMessage(outcome));
+    else
+        Notice(outcome.added == 1
+                   ? QStringLiteral("Aggiunto 1 bollettino al registro, N. %1.")
+                         .arg(outcome.firstIndex)
+                   : QStringLiteral("Aggiunti %1 bollettini al registro, dal N. %2 al N. %3.")
+                         .arg(outcome.added)
+                         .arg(outcome.firstIndex)
+                         .arg(outcome.lastIndex));
+    history_.tell(historyWritten);
 }

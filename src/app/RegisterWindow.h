@@ -1,11 +1,15 @@
 #pragma once
 
+#include "app/HistoryRecorder.h"
 #include "register/RegisterCatalogue.h"
 #include "register/RegisterReader.h"
 #include "register/RegisterSearch.h"
+#include "register/SlipDatesIndex.h"
 
 #include <QWidget>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -49,6 +53,16 @@ public:
     void ApriBtnClick();
     void DuplicaBtnClick();
     void RipristinaBtnClick();
+    void EsportaBtnClick();
+    void ImportaBtnClick();
+    void StoricoBtnClick();
+
+    // Asks for the file to export to (save) or import from; empty when the
+    // user gave up. Tests put their own here.
+    std::function<QString(QWidget* parent, bool save, const QString& proposed)> ChooseFile;
+
+    // The history of the slips of this register, beside it.
+    HistoryRecorder& history() { return history_; }
 
     QLineEdit* FiltroEdit;
     QLineEdit* ImportoDa;
@@ -59,6 +73,11 @@ public:
     QPushButton* ApriBtn;
     QPushButton* DuplicaBtn;
     QPushButton* RipristinaBtn;
+    QLineEdit* SalvatiDa;
+    QLineEdit* SalvatiA;
+    QPushButton* EsportaBtn;
+    QPushButton* ImportaBtn;
+    QPushButton* StoricoBtn;
 
 signals:
     // A slip to load into the main window as its list line would.
@@ -79,11 +98,16 @@ private:
     void updateButtons();
     void saveSize();
     RegisterSearch currentSearch(bool* boundsOk) const;
+    void loadDates();
+    void filterByDates(RegisterFound& found);
+    QString numberOf(qint64 record);
 
     SlipFile& file_;
     QString sizesPath_;
     RegisterReader reader_;
     RegisterCatalogue catalogue_;
+    HistoryRecorder history_;
+    SlipDatesIndex dates_;
     RegisterTableModel* model_ = nullptr;
     QHBoxLayout* actions_ = nullptr;
     RegisterWatcher* watcher_ = nullptr;

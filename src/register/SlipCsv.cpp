@@ -3,7 +3,7 @@
 #include "amount/AmountWords.h"
 #include "register/Cp1252.h"
 #include "register/CsvText.h"
-#include "register/SlipFile.h"
+#include "register/RegisterReader.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -396,7 +396,7 @@ ImportPlan PlanImport(const QByteArray& fileBytes)
     return plan;
 }
 
-void MarkSlipsInRegister(ImportPlan& plan, SlipFile& file)
+void MarkSlipsInRegister(ImportPlan& plan, RegisterReader& reader)
 {
     std::unordered_multimap<std::uint64_t, qsizetype> byKey;
     for (qsizetype i = 0; i < plan.rows.size(); ++i) {
@@ -405,8 +405,8 @@ void MarkSlipsInRegister(ImportPlan& plan, SlipFile& file)
     }
     if (byKey.empty())
         return;
-    file.ScanSlips([&](qint64 index) {
-        const SlipRecord& slip = file.CurrentSlip;
+    reader.reopen();
+    reader.scan(0, [&](qint64 index, const SlipRecord& slip) {
         if (slip.isDeleted())
             return;
         const auto [from, to] = byKey.equal_range(FieldsKey(slip));

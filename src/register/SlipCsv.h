@@ -78,7 +78,7 @@ ImportPlan PlanImport(const QByteArray& fileBytes);
 // capitals, or empty for an empty amount or 00,00.
 QString ComposedWords(const QString& euro, const QString& cents);
 
-class SlipFile;
+class RegisterReader;
 // Marks the rows whose slip the register already holds live (the same thirteen
 // fields), so that a file imported again after a failure adds none twice.
-void MarkSlipsInRegister(ImportPlan& plan, SlipFile& file);
+void MarkSlipsInRegister(ImportPlan& plan, RegisterReader& reader);

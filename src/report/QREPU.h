@@ -95,6 +95,8 @@ public:
 signals:
     // A job has been handed to the print system whole.
     void jobSent();
+    // "Salva PDF..." has written the page to this file.
+    void pdfSaved(const QString& fileName);
     // The progress window is up; the job has not begun yet.
     void progressShown(QWidget* progress);
 

@@ -138,6 +138,7 @@ void SlipPreviewWindow::savePdf()
     layout.setMode(QPageLayout::FullPageMode);
     try {
         WriteSlipPdf(name, form_->page(), layout, SlipPdfTitle(account));
+        emit form_->pdfSaved(name);
     } catch (const PdfSaveError& failure) {
         // Not the program's fault: the user can mend it and save again.
         ShowMessage(DialogKind::Error, failure.text());

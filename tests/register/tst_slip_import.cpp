@@ -1,3 +1,4 @@
+#include "register/RegisterReader.h"
 #include "register/SlipCsv.h"
 #include "register/SlipFile.h"
 #include "register/SlipImport.h"
@@ -119,7 +120,8 @@ private slots:
         SlipFile file(path_);
         file.OpenSlipFile();
         ImportPlan again = PlanImport(csv);
-        MarkSlipsInRegister(again, file);
+        RegisterReader reader(path_);
+        MarkSlipsInRegister(again, reader);
         for (int i = 0; i < 10; ++i)
             QCOMPARE(again.rows[i].sameAs, i < 5 ? qint64(i) : qint64(-1));
         const ImportOutcome rest = AppendImportedSlips(file, unmarked(again));
@@ -161,7 +163,8 @@ private slots:
         file.CurrentSlip.setText(SlipField::STATO, QStringLiteral("*"));
         file.WriteSlip(0);
         ImportPlan again = PlanImport(csvOf(2));
-        MarkSlipsInRegister(again, file);
+        RegisterReader reader(path_);
+        MarkSlipsInRegister(again, reader);
         QCOMPARE(again.rows[0].sameAs, -1);
         QCOMPARE(again.rows[1].sameAs, 1);
     }

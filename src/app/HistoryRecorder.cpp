@@ -1,0 +1,42 @@
+#include "app/HistoryRecorder.h"
+
+#include "shell/MessageDialogs.h"
+
+#include <QFileInfo>
+
+void HistoryRecorder::changed(HistoryKind kind, qint64 index, const SlipRecord* before,
+                              const SlipRecord& after)
+{
+    tell(history_.recordChange(kind, index, before ? RecordHash(*before) : 0, after));
+}
+
+void HistoryRecorder::imported(qint64 firstIndex, const QList<SlipRecord>& records,
+                               const QString& fileName)
+{
+    tell(history_.recordImport(firstIndex, records, fileName));
+}
+
+void HistoryRecorder::printed(qint64 index, const SlipRecord* record, const QString& printer,
+                              int copies, PrintKind kind)
+{
+    tell(history_.recordPrint(index, record, printer, copies, kind));
+}
+
+void HistoryRecorder::tellNotice()
+{
+    const QString notice = history_.takeNotice();
+    if (!notice.isEmpty())
+        ShowMessage(DialogKind::Notice, notice);
+}
+
+void HistoryRecorder::tell(bool written)
+{
+    tellNotice();
+    if (written)
+        return;
+    ShowMessage(DialogKind::Notice,
+                QStringLiteral("Il registro è aggiornato, ma lo storico dei bollettini (%1) non "
+                               "si è potuto aggiornare:\r%2\rControllate che il file si possa "
+                               "scrivere e che il disco non sia pieno.")
+                    .arg(QFileInfo(history_.path()).fileName(), history_.lastError()));
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "register/SlipHistory.h"
+
+#include <QString>
+
+// Writes the history of the slips after each register operation, and tells
+// the user when it cannot: the register change stands all the same.
+class HistoryRecorder
+{
+public:
+    explicit HistoryRecorder(const QString& registerPath) : history_(registerPath) {}
+
+    SlipHistory& history() { return history_; }
+
+    // `before` is the record as it was (null for a new slip).
+    void changed(HistoryKind kind, qint64 index, const SlipRecord* before, const SlipRecord& after);
+    void imported(qint64 firstIndex, const QList<SlipRecord>& records, const QString& fileName);
+    // A print of the slip at index (-1: fields on screen that are no saved slip).
+    void printed(qint64 index, const SlipRecord* record, const QString& printer, int copies,
+                 PrintKind kind);
+    // A damaged history set aside while reading is told here.
+    void tellNotice();
+    // After writing to history() directly: the notice when it was not written.
+    void tell(bool written);
+
+private:
+    SlipHistory history_;
+};

@@ -1,0 +1,89 @@
+#include "app/ImportPreviewDialog.h"
+
+#include "app/ImportPreviewModel.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+ImportPreviewDialog::ImportPreviewDialog(const ImportPlan& plan, const QString& fileName,
+                                         QWidget* parent)
+    : QDialog(parent), model_(new ImportPreviewModel(plan, this))
+{
+    setObjectName(QStringLiteral("ImportaFM"));
+    setWindowTitle(QStringLiteral("Importa bollettini da %1").arg(QFileInfo(fileName).fileName()));
+    auto* layout = new QVBoxLayout(this);
+
+    const QString separator = plan.separator == '\t'  ? QStringLiteral("tabulazione")
+                              : plan.separator == ',' ? QStringLiteral("virgola")
+                                                      : QStringLiteral("punto e virgola");
+    QString about = QStringLiteral("Testo %1, separato da %2.").arg(plan.encoding, separator);
+    if (!plan.ignoredColumns.isEmpty())
+        about += QStringLiteral(" Colonne non importate: %1.")
+                     .arg(plan.ignoredColumns.join(QStringLiteral(", ")));
+    about += QStringLiteral(" Le parole dell'importo sono composte dalle cifre.");
+    auto* aboutLabel = new QLabel(about, this);
+    aboutLabel->setWordWrap(true);
+    layout->addWidget(aboutLabel);
+
+    RigheView = new QTableView(this);
+    RigheView->setObjectName(QStringLiteral("RigheView"));
+    RigheView->setModel(model_);
+    RigheView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    RigheView->setWordWrap(false);
+    RigheView->verticalHeader()->hide();
+    RigheView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    RigheView->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    RigheView->setColumnWidth(ImportPreviewModel::Importa, 60);
+    RigheView->setColumnWidth(ImportPreviewModel::Riga, 50);
+    RigheView->setColumnWidth(ImportPreviewModel::Problemi, 260);
+    layout->addWidget(RigheView, 1);
+
+    auto* bottom = new QHBoxLayout;
+    layout->addLayout(bottom);
+    RiepilogoLabel = new QLabel(this);
+    RiepilogoLabel->setObjectName(QStringLiteral("RiepilogoLabel"));
+    bottom->addWidget(RiepilogoLabel, 1);
+    TutteBtn = new QPushButton(QStringLiteral("Includi &tutte"), this);
+    TutteBtn->setObjectName(QStringLiteral("TutteBtn"));
+    TutteBtn->setToolTip(QStringLiteral("Importa anche le righe con problemi, come mostrate"));
+    SenzaProblemiBtn = new QPushButton(QStringLiteral("&Escludi quelle con problemi"), this);
+    SenzaProblemiBtn->setObjectName(QStringLiteral("SenzaProblemiBtn"));
+    ImportaBtn = new QPushButton(QStringLiteral("&Importa"), this);
+    ImportaBtn->setObjectName(QStringLiteral("ImportaBtn"));
+    ImportaBtn->setDefault(true);
+    AnnullaBtn = new QPushButton(QStringLiteral("Annulla"), this);
+    AnnullaBtn->setObjectName(QStringLiteral("AnnullaBtn"));
+    for (QPushButton* button : {TutteBtn, SenzaProblemiBtn, ImportaBtn, AnnullaBtn})
+        bottom->addWidget(button);
+
+    connect(TutteBtn, &QPushButton::clicked, this, [this] { model_->includeAll(true); });
+    connect(SenzaProblemiBtn, &QPushButton::clicked, this, [this] { model_->includeAll(false); });
+    connect(ImportaBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(AnnullaBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(model_, &ImportPreviewModel::includedChanged, this,
+            [this](int included) { updateCount(included); });
+    updateCount(model_->includedCount());
+    resize(1000, 520);
+}
+
+QList<const ImportRow*> ImportPreviewDialog::included() const
+{
+    return model_->included();
+}
+
+void ImportPreviewDialog::updateCount(int included)
+{
+    const int rows = model_->rowCount();
+    QString text = rows == 1 ? QStringLiteral("1 riga") : QStringLiteral("%1 righe").arg(rows);
+    if (model_->problemCount() > 0)
+        text += QStringLiteral(", %1 con problemi (escluse se non le spuntate)")
+                    .arg(model_->problemCount());
+    text += QStringLiteral(". Da importare: %1.").arg(included);
+    RiepilogoLabel->setText(text);
+    ImportaBtn->setEnabled(included > 0);
+}

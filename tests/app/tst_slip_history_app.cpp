@@ -1,0 +1,157 @@
+// The history of a slip kept by the real main window: SALVA, MODIFICA,
+// STAMPA (to a job file) and CANCELLA each leave their dated event, and a
+// history that cannot be written leaves the register change standing, with
+// a notice.
+#include "support/AppFixture.h"
+#include "support/RecordBytes.h"
+#include "support/TestFiles.h"
+
+#include "app/SlipListModel.h"
+#include "register/SlipDatesIndex.h"
+#include "register/SlipHistory.h"
+#include "report/QREPU.h"
+
+#include <QListView>
+#include <QPushButton>
+
+using namespace RecordBytes;
+
+class TestSlipHistoryApp : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<AppFixture> app_;
+    std::unique_ptr<TQRFM> report_;
+
+    TMainFM& w() { return app_->window(); }
+    QString registerPath() const { return app_->path(QStringLiteral("salvatox1.dati")); }
+    QString historyPath() const { return app_->path(QStringLiteral("salvatox1.storico")); }
+
+    bool start()
+    {
+        app_ = std::make_unique<AppFixture>();
+        report_ = std::make_unique<TQRFM>();
+        app_->create({app_->path(QStringLiteral("job.pdf")), {}}).setReportForm(report_.get());
+        return app_->start();
+    }
+
+    void clickLine(int row)
+    {
+        QListView* list = w().ListBox1;
+        const QRect place = list->visualRect(w().ListModel->index(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, place.center().y()));
+    }
+
+    void save(const QString& payee)
+    {
+        w().CCNR->setText(QStringLiteral("1234"));
+        w().IMPORTO->setText(QStringLiteral("12"));
+        w().CENTES->setText(QStringLiteral("50"));
+        w().INTEST1->setText(payee);
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        QTest::mouseClick(w().SalvaBtn, Qt::LeftButton);
+    }
+
+    QList<HistoryEntry> entriesOf(qint64 slip)
+    {
+        SlipHistory history(registerPath());
+        QList<HistoryEntry> entries;
+        [&] { QVERIFY(history.entriesOf(slip, entries)); }();
+        return entries;
+    }
+
+    QList<HistoryKind> kindsOf(qint64 slip)
+    {
+        QList<HistoryKind> kinds;
+        for (const HistoryEntry& e : entriesOf(slip))
+            kinds << e.kind;
+        return kinds;
+    }
+
+    SlipRecord recordOnDisk(qint64 index)
+    {
+        SlipRecord record;
+        const QByteArray bytes = BytesOf(registerPath()).mid(index * Size, Size);
+        std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
+        return record;
+    }
+
+private slots:
+    void cleanup()
+    {
+        QCOMPARE(Dialogs::queuedAnswers(), 0);
+        app_.reset();
+        report_.reset();
+    }
+
+    void saveChangePrintDelete()
+    {
+        QVERIFY(start());
+        QVERIFY(!QFile::exists(historyPath())); // made when first needed
+        save(QStringLiteral("ROSSI"));
+        save(QStringLiteral("BIANCHI"));
+        QCOMPARE(kindsOf(1), QList<HistoryKind>{HistoryKind::Salva});
+
+        QTest::mouseClick(w().MostraBtn, Qt::LeftButton);
+        clickLine(1);
+        QTest::mouseClick(w().StampaBtn, Qt::LeftButton);
+        QTRY_COMPARE(kindsOf(1), (QList<HistoryKind>{HistoryKind::Salva, HistoryKind::Stampa}));
+        const HistoryEntry print = entriesOf(1).back();
+        QCOMPARE(print.printKind, PrintKind::Stampa);
+        QCOMPARE(print.copies, 1);
+        QVERIFY(print.printer.endsWith(QStringLiteral("job.pdf")));
+
+        w().INTEST1->setText(QStringLiteral("BIANCHI SPA"));
+        QTest::mouseClick(w().ModificaBtn, Qt::LeftButton);
+        QTest::mouseClick(w().MostraBtn, Qt::LeftButton);
+        clickLine(1);
+        Dialogs::queueAnswer(DialogAnswer::Yes);
+        QTest::mouseClick(w().Cancellabtn, Qt::LeftButton);
+
+        QCOMPARE(kindsOf(1), (QList<HistoryKind>{HistoryKind::Salva, HistoryKind::Stampa,
+                                                 HistoryKind::Modifica, HistoryKind::Cancella}));
+        QCOMPARE(kindsOf(0), QList<HistoryKind>{HistoryKind::Salva});
+        // The last event knows the record as it is on disk: its dates hold.
+        SlipHistory history(registerPath());
+        SlipDatesIndex dates;
+        QVERIFY(dates.load(history));
+        QCOMPARE(dates.state(1, recordOnDisk(1)), SlipDatesIndex::State::Known);
+        QVERIFY(dates.printedAt(1) > 0);
+        QCOMPARE(dates.state(0, recordOnDisk(0)), SlipDatesIndex::State::Known);
+        QCOMPARE(dates.printedAt(0), 0);
+        for (const Dialogs::Shown& shown : Dialogs::history())
+            QVERIFY2(shown.kind != DialogKind::Notice, qPrintable(shown.text));
+    }
+
+    // A print of fields that are no saved slip is kept, but belongs to no slip.
+    void printOfUnsavedFields()
+    {
+        QVERIFY(start());
+        save(QStringLiteral("ROSSI"));
+        QTest::mouseClick(w().MostraBtn, Qt::LeftButton);
+        clickLine(0);
+        w().INTEST1->setText(QStringLiteral("ALTRO")); // changed, not saved
+        QTest::mouseClick(w().StampaBtn, Qt::LeftButton);
+        QCOMPARE(kindsOf(0), QList<HistoryKind>{HistoryKind::Salva});
+    }
+
+    void unwritableHistoryLeavesTheSaveStanding()
+    {
+        QVERIFY(start());
+        QVERIFY(QDir().mkpath(historyPath()));  // a folder where the file should be
+        Dialogs::queueAnswer(DialogAnswer::Ok); // the notice, after the question
+        save(QStringLiteral("ROSSI"));
+        QCOMPARE(BytesOf(registerPath()).size(), Size);
+        QCOMPARE(Stored(BytesOf(registerPath()), "INTEST1"), QByteArray("ROSSI"));
+        QCOMPARE(Dialogs::history().size(), 2); // the question, then the notice
+        QCOMPARE(Dialogs::history().back().kind, DialogKind::Notice);
+        QVERIFY2(Dialogs::history().back().text.contains(
+                     QStringLiteral("storico dei bollettini (salvatox1.storico) non si è potuto "
+                                    "aggiornare")),
+                 qPrintable(Dialogs::history().back().text));
+        QCOMPARE(w().INTEST1->text(), QString()); // saved as ever: the fields emptied
+    }
+};
+
+QTEST_MAIN(TestSlipHistoryApp)
+#include "tst_slip_history_app.moc"
