@@ -22,9 +22,8 @@ bool AllDigits(const QString& text)
 QString Named(char32_t character)
 {
     return QStringLiteral("\u00ab%1\u00bb (U+%2)")
-        .arg(QString::fromUcs4(&character, 1))
-        .arg(uint(character), 4, 16, QLatin1Char('0'))
-        .toUpper();
+        .arg(QString::fromUcs4(&character, 1),
+             QString::number(uint(character), 16).toUpper().rightJustified(4, QLatin1Char('0')));
 }
 
 } // namespace

@@ -308,6 +308,8 @@ private slots:
         } else {
             QTRY_COMPARE(notices().size(), 1);
             QVERIFY2(notices().front().contains(notice), qPrintable(notices().front()));
+            if (notice.startsWith(QLatin1String("U+"))) // the character itself, as it is
+                QVERIFY(notices().front().contains(QStringLiteral("\u00ab\u0151\u00bb")));
         }
         QTEST(edit->text(), "after");
     }
