@@ -1,0 +1,321 @@
+// The register window's spreadsheets and dates on a real register and a real
+// history: export of the slips shown or chosen, import through the preview
+// with a row's problem ticked in, the same file again adding nothing twice,
+// the dates, their filter, "modificato altrove", and a slip's history.
+#include "support/ModalDialogs.h"
+#include "support/RecordBytes.h"
+#include "support/TestFiles.h"
+
+#include "app/ImportPreviewDialog.h"
+#include "app/ImportPreviewModel.h"
+#include "app/RegisterWindow.h"
+#include "app/SlipHistoryDialog.h"
+#include "register/SlipCsv.h"
+#include "register/SlipFile.h"
+#include "register/SlipHistory.h"
+#include "shell/FailureGuard.h"
+#include "shell/MessageDialogs.h"
+
+#include <QAbstractItemModelTester>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace RecordBytes;
+
+namespace {
+
+SlipRecord RecordOf(const QByteArray& bytes)
+{
+    SlipRecord record;
+    std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
+    return record;
+}
+
+QDateTime March(int day)
+{
+    return QDateTime(QDate(2026, 3, day), QTime(10, 0));
+}
+
+} // namespace
+
+class TestRegisterExchange : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString path_;
+    std::unique_ptr<SlipFile> file_;
+    std::unique_ptr<RegisterWindow> w_;
+    QString chosen_;
+    int failures_ = 0;
+
+    QString in(const QString& name) const { return dir_->filePath(name); }
+
+    void open()
+    {
+        file_ = std::make_unique<SlipFile>(path_);
+        file_->OpenSlipFile();
+        w_ = std::make_unique<RegisterWindow>(*file_, in(QStringLiteral("Registro.ini")));
+        w_->ChooseFile = [this](QWidget*, bool, const QString&) { return chosen_; };
+        w_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
+    }
+
+    QAbstractItemModel* model() const { return w_->RegistroView->model(); }
+    QString cell(int row, int column) const
+    {
+        return model()->data(model()->index(row, column)).toString();
+    }
+    QStringList numbers() const
+    {
+        QStringList texts;
+        for (int row = 0; row < model()->rowCount(); ++row)
+            texts << cell(row, 0);
+        return texts;
+    }
+    void selectRow(int row)
+    {
+        QTableView* view = w_->RegistroView;
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(model()->index(row, 1)).center());
+    }
+    QStringList csvLines(const QString& file) const
+    {
+        QString text = QString::fromUtf8(BytesOf(file));
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        QStringList lines = text.split(QStringLiteral("\r\n"));
+        if (!lines.isEmpty() && lines.back().isEmpty())
+            lines.removeLast();
+        return lines;
+    }
+    QString lastMessage() const
+    {
+        return Dialogs::history().isEmpty() ? QString() : Dialogs::history().back().text;
+    }
+
+private slots:
+    void init()
+    {
+        dir_ = std::make_unique<QTemporaryDir>();
+        path_ = in(QStringLiteral("salvatox1.dati"));
+        WriteRecords(path_, {Live("0", {{"INTEST1", "COMUNE DI TORINO"},
+                                        {"CCNR", "1111"},
+                                        {"IMPORTO", "1180"},
+                                        {"CENTES", "50"},
+                                        {"VIA", "VIA PO; 3"}}),
+                             Live("1", {{"INTEST1", "ACEA"}, {"IMPORTO", "90"}, {"CENTES", "00"}}),
+                             Deleted("2", {{"INTEST1", "ENEL"}}),
+                             Live("3", {{"INTEST1", "COMUNE DI IVREA"}, {"IMPORTO", "9"}})});
+        InstallFailureHandler(nullptr);
+        failures_ = 0;
+        InstallFailureHandler([this](QObject*, const std::exception&) { ++failures_; });
+        Dialogs::clearQueue();
+        Dialogs::clearHistory();
+        chosen_.clear();
+    }
+    void cleanup()
+    {
+        w_.reset();
+        file_.reset();
+        InstallFailureHandler(nullptr);
+        QCOMPARE(failures_, 0);
+        QCOMPARE(Dialogs::queuedAnswers(), 0);
+    }
+
+    void exportWritesTheSlipsShownOrChosen()
+    {
+        open();
+        chosen_ = in(QStringLiteral("tutti")); // ".csv" is added
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        w_->EsportaBtn->click();
+        const QString all = in(QStringLiteral("tutti.csv"));
+        QVERIFY(BytesOf(all).startsWith("\xEF\xBB\xBFNumero;Conto;Euro;"));
+        QStringList lines = csvLines(all);
+        QCOMPARE(lines.size(), 4); // the header and the three live slips
+        QCOMPARE(lines[1], QString::fromUtf8("0;1111;1180;50;;COMUNE DI TORINO;;;;;;\"VIA PO; "
+                                             "3\";;;;"));
+        QVERIFY(lastMessage().contains(QStringLiteral("Esportati 3 bollettini")));
+
+        // One row chosen: asked, and only that one written.
+        selectRow(2);
+        chosen_ = in(QStringLiteral("scelti.csv"));
+        Dialogs::queueAnswer(DialogAnswer::Yes);
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        w_->EsportaBtn->click();
+        lines = csvLines(chosen_);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines[1].startsWith(QStringLiteral("3;;9;;;COMUNE DI IVREA;")));
+    }
+
+    void importThroughThePreviewThenTheSameFileAgain()
+    {
+        chosen_ = in(QStringLiteral("soci.csv"));
+        WriteBytes(chosen_, "Intestato a 1;Importo;CAP;Causale 1\r\n"
+                            "CIRCOLO ARCI;25,00;10100;QUOTA 2026\r\n"
+                            "PRO LOCO;1.250,5;2O100;QUOTA 2026\r\n"
+                            "BOCCIOFILA;7;;QUOTA 2026\r\n");
+        open();
+        WhenModal<ImportPreviewDialog>([](ImportPreviewDialog* preview) {
+            QAbstractItemModelTester tester(preview->model(),
+                                            QAbstractItemModelTester::FailureReportingMode::QtTest);
+            QAbstractItemModel* rows = preview->RigheView->model();
+            QCOMPARE(rows->rowCount(), 3);
+            QCOMPARE(rows->index(1, ImportPreviewModel::Importa).data(Qt::CheckStateRole),
+                     QVariant(Qt::Unchecked));
+            QVERIFY(rows->index(1, ImportPreviewModel::Problemi)
+                        .data()
+                        .toString()
+                        .contains(QStringLiteral("CAP «2O100» non è un numero")));
+            QVERIFY(preview->RiepilogoLabel->text().contains(QStringLiteral("Da importare: 2")));
+            // The user ticks the row in with the keyboard.
+            preview->RigheView->setFocus();
+            preview->RigheView->setCurrentIndex(rows->index(1, ImportPreviewModel::Importa));
+            QTest::keyClick(preview->RigheView, Qt::Key_Space);
+            QVERIFY(preview->RiepilogoLabel->text().contains(QStringLiteral("Da importare: 3")));
+            preview->ImportaBtn->click();
+        });
+        Dialogs::queueAnswer(DialogAnswer::Ok); // "Aggiungere 3 bollettini al registro?"
+        Dialogs::queueAnswer(DialogAnswer::Ok); // what was added
+        w_->ImportaBtn->click();
+        QCOMPARE(Dialogs::history().at(0).text,
+                 QStringLiteral("Aggiungere 3 bollettini al registro?"));
+        QCOMPARE(lastMessage(), QStringLiteral("Aggiunti 3 bollettini al registro, dal N. 4 al "
+                                               "N. 6."));
+
+        const QByteArray bytes = BytesOf(path_);
+        QCOMPARE(bytes.size(), 7 * Size);
+        const QByteArray proLoco = RecordAt(bytes, 5);
+        QCOMPARE(Stored(proLoco, "NUMERO"), QByteArray("5"));
+        QCOMPARE(Stored(proLoco, "IMPORTO"), QByteArray("1250"));
+        QCOMPARE(Stored(proLoco, "CENTES"), QByteArray("50"));
+        QCOMPARE(Stored(proLoco, "CAP"), QByteArray("2O100"));
+        QCOMPARE(Stored(proLoco, "IMPLETT"), QByteArray("#MILLEDUECENTOCINQUANTA/50#"));
+        // The new slips show with their saving date.
+        QCOMPARE(numbers(), (QStringList{"0", "1", "3", "4", "5", "6"}));
+        QVERIFY(cell(4, 9).startsWith(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))));
+        QCOMPARE(cell(0, 9), QString()); // from before the history
+
+        // The same file again: every row is already there, none is ticked.
+        Dialogs::clearHistory();
+        WhenModal<ImportPreviewDialog>([](ImportPreviewDialog* preview) {
+            QAbstractItemModel* rows = preview->RigheView->model();
+            for (int row = 0; row < 3; ++row) {
+                QCOMPARE(rows->index(row, ImportPreviewModel::Importa).data(Qt::CheckStateRole),
+                         QVariant(Qt::Unchecked));
+                QVERIFY(rows->index(row, ImportPreviewModel::Problemi)
+                            .data()
+                            .toString()
+                            .startsWith(QStringLiteral("già nel registro (N. %1)").arg(4 + row)));
+            }
+            QVERIFY(!preview->ImportaBtn->isEnabled());
+            preview->AnnullaBtn->click();
+        });
+        w_->ImportaBtn->click();
+        QCOMPARE(BytesOf(path_).size(), 7 * Size);
+        QVERIFY(Dialogs::history().isEmpty());
+    }
+
+    void filesThatCannotBeImported_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty") << QByteArray() << "vuoto";
+        QTest::newRow("header only")
+            << QByteArray("Intestato a 1;Euro\r\n") << "solo la riga d'intestazione";
+        QTest::newRow("quote left open")
+            << QByteArray("Intestato a 1;Euro\r\n\"ROSSI;1\r\n") << "virgolette aperte";
+    }
+    void filesThatCannotBeImported()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, message);
+        chosen_ = in(QStringLiteral("brutto.csv"));
+        WriteBytes(chosen_, file);
+        open();
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        w_->ImportaBtn->click();
+        QCOMPARE(Dialogs::history().size(), 1);
+        QVERIFY2(lastMessage().contains(message), qPrintable(lastMessage()));
+        QCOMPARE(BytesOf(path_).size(), 4 * Size);
+    }
+
+    void datesTheirFilterAndSlipsChangedElsewhere()
+    {
+        {
+            SlipHistory history(path_);
+            QDateTime now = March(1);
+            history.setClock([&] { return now; });
+            const QByteArray bytes = BytesOf(path_);
+            QVERIFY(history.recordChange(HistoryKind::Salva, 0, 0, RecordOf(RecordAt(bytes, 0))));
+            now = March(5);
+            const SlipRecord acea = RecordOf(RecordAt(bytes, 1));
+            QVERIFY(history.recordChange(HistoryKind::Salva, 1, 0, acea));
+            now = March(6);
+            QVERIFY(history.recordPrint(1, &acea, QStringLiteral("Ufficio"), 2, PrintKind::Stampa));
+        }
+        open();
+        QCOMPARE(model()->headerData(9, Qt::Horizontal).toString(), QStringLiteral("Salvato il"));
+        QCOMPARE(model()->headerData(10, Qt::Horizontal).toString(),
+                 QStringLiteral("Ultima stampa"));
+        QCOMPARE(cell(0, 9), QStringLiteral("01/03/2026 10:00"));
+        QCOMPARE(cell(1, 9), QStringLiteral("05/03/2026 10:00"));
+        QCOMPARE(cell(1, 10), QStringLiteral("06/03/2026 10:00"));
+
+        QTest::keyClicks(w_->SalvatiDa, QStringLiteral("3/3/2026"));
+        QCOMPARE(numbers(), QStringList{"1"});
+        QVERIFY(w_->RiepilogoLabel->text().startsWith(QStringLiteral("1 bollettino, totale")));
+        QTest::keyClicks(w_->SalvatiA, QStringLiteral("x"));
+        QVERIFY(w_->SalvatiA->toolTip().startsWith(QStringLiteral("Non è un giorno")));
+
+        // Another program changes slip 1: its dates no longer hold.
+        QByteArray bytes = BytesOf(path_);
+        bytes.replace(Size, Size, Live("1", {{"INTEST1", "ACEA ATO 2"}}));
+        WriteBytes(path_, bytes);
+        QTRY_COMPARE_WITH_TIMEOUT(numbers(), QStringList{}, 2000);
+        w_->SalvatiDa->clear();
+        w_->SalvatiA->clear();
+        QCOMPARE(cell(1, 3), QStringLiteral("ACEA ATO 2"));
+        QCOMPARE(cell(1, 9), QStringLiteral("modificato altrove"));
+        QCOMPARE(cell(1, 10), QString());
+
+        // Its history says so after the print.
+        selectRow(1);
+        WhenModal<SlipHistoryDialog>([](SlipHistoryDialog* dialog) {
+            QTableWidget* lines = dialog->StoricoView;
+            QCOMPARE(lines->rowCount(), 3);
+            QCOMPARE(lines->item(0, 1)->text(), QStringLiteral("Salvato"));
+            QCOMPARE(lines->item(1, 1)->text(), QStringLiteral("Stampato"));
+            QCOMPARE(lines->item(1, 2)->text(), QStringLiteral("STAMPA su Ufficio, 2 copie"));
+            QCOMPARE(lines->item(2, 1)->text(), QStringLiteral("modificato altrove"));
+            dialog->reject();
+        });
+        w_->StoricoBtn->click();
+    }
+
+    void sortByDate()
+    {
+        {
+            SlipHistory history(path_);
+            QDateTime now = March(9);
+            history.setClock([&] { return now; });
+            const QByteArray bytes = BytesOf(path_);
+            QVERIFY(history.recordChange(HistoryKind::Salva, 0, 0, RecordOf(RecordAt(bytes, 0))));
+            now = March(2);
+            QVERIFY(history.recordChange(HistoryKind::Salva, 3, 0, RecordOf(RecordAt(bytes, 3))));
+        }
+        open();
+        model()->sort(9, Qt::AscendingOrder);
+        QCOMPARE(numbers(), (QStringList{"1", "3", "0"})); // no date first
+        model()->sort(9, Qt::DescendingOrder);
+        QCOMPARE(numbers(), (QStringList{"0", "3", "1"}));
+    }
+};
+
+QTEST_MAIN(TestRegisterExchange)
+#include "tst_register_exchange.moc"
