@@ -1,7 +1,9 @@
 // Times listing and loading on a register of a million slips against a plain
 // read of the same file, and shows what the list adds to the program's memory.
+// With --huge (or CH8BIS_BENCH_HUGE=1) it also starts the program over a
+// register of ten million records (3.3 GB, built in a temporary folder).
 //
-//   bench_register [records] [repetitions]
+//   bench_register [records] [repetitions] [--huge]
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
@@ -9,6 +11,7 @@
 #include "app/SlipListModel.h"
 #include "controls/SlipEdit.h"
 #include "register/SlipRecord.h"
+#include "shell/ActivationWatcher.h"
 #include "shell/FailureGuard.h"
 
 #include <QApplication>
@@ -19,7 +22,9 @@
 #include <QListView>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -135,7 +140,32 @@ std::unique_ptr<TMainFM> StartWindow(const QString& dir)
 void Mostra(TMainFM& window)
 {
     window.MostraBtn->click();
-    QCoreApplication::processEvents(); // the view lays out and paints its lines
+    QCoreApplication::processEvents(); // the view lays out and paints its first lines
+}
+
+// Every line laid out: the list scrolls to its end.
+bool ListComplete(TMainFM& window)
+{
+    const QScrollBar* bar = window.ListBox1->verticalScrollBar();
+    const int rows = window.ListModel->rowCount();
+    return window.ListBox1->verticalScrollMode() == QAbstractItemView::ScrollPerItem
+               ? bar->maximum() + bar->pageStep() >= rows - 1
+               : bar->maximum() + bar->pageStep() >= (rows - 1) * SlipListModel::LineHeight;
+}
+
+void UntilListComplete(TMainFM& window)
+{
+    while (!ListComplete(window))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Events are handled again: a queued call comes back.
+void UntilAnswering()
+{
+    bool answered = false;
+    QTimer::singleShot(0, [&] { answered = true; });
+    while (!answered)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 // Peak memory of the program listing an empty register: the baseline.
@@ -148,6 +178,82 @@ int EmptyRun()
     return 0;
 }
 
+// The program started over the register in dir, as the user starts it: the
+// time until its first activation has listed the register and it answers,
+// the time until the whole list is laid out, the peak memory and the lines.
+int OpenRun(const QString& dir)
+{
+    QElapsedTimer clock;
+    clock.start();
+    auto window = StartWindow(dir);
+    while (window->activation().runs() < 1)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    UntilAnswering();
+    const double answering = double(clock.nsecsElapsed()) / 1e6;
+    UntilListComplete(*window);
+    const double complete = double(clock.nsecsElapsed()) / 1e6;
+    std::printf("%.1f %.1f %.1f %d\n", answering, complete, PeakMegabytes(),
+                window->ListModel->rowCount());
+    return 0;
+}
+
+struct Opened
+{
+    double answering = 0;
+    double complete = 0;
+    double peak = 0;
+    int lines = 0;
+};
+
+Opened OpenInChild(const QString& dir)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--open"), dir});
+    child.waitForFinished(-1);
+    const QStringList parts =
+        QString::fromLatin1(child.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
+    Opened opened;
+    if (parts.size() == 4)
+        opened = {parts[0].toDouble(), parts[1].toDouble(), parts[2].toDouble(), parts[3].toInt()};
+    return opened;
+}
+
+// Ten million records: the program opens, lists and answers within twice a
+// plain read of the file, growing by at most 100 MB over the empty program.
+bool HugeRegister(double baseline, int repetitions)
+{
+    constexpr qint64 Records = 10000000;
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("salvatox1.dati"));
+    QElapsedTimer building;
+    building.start();
+    if (!BuildRegister(path, Records)) {
+        std::fprintf(stderr, "cannot build the register in %s\n", qPrintable(dir.path()));
+        return false;
+    }
+    std::printf("\nregister: %lld records, %.1f GB, built in %.0f s\n", Records,
+                double(Records * SlipRecordSize) / 1e9, double(building.elapsed()) / 1000);
+    PlainRead(path);
+    const double plain = MedianMs(repetitions, [&] { PlainRead(path); });
+    std::vector<Opened> runs;
+    for (int i = 0; i < repetitions; ++i)
+        runs.push_back(OpenInChild(dir.path()));
+    std::sort(runs.begin(), runs.end(),
+              [](const Opened& a, const Opened& b) { return a.answering < b.answering; });
+    const Opened median = runs[runs.size() / 2];
+    std::printf("%-36s %9.1f ms\n", "plain read (1 MB blocks)", plain);
+    std::printf("%-36s %9.1f ms  %5.2f x plain   (%d lines)\n", "start-up until the window answers",
+                median.answering, median.answering / plain, median.lines);
+    std::printf("%-36s %9.1f ms  %5.2f x plain\n", "start-up until the list is complete",
+                median.complete, median.complete / plain);
+    std::printf("peak memory %.1f MB, added %.1f MB over the empty program\n", median.peak,
+                median.peak - baseline);
+    const bool met = median.answering <= 2.0 * plain && median.peak - baseline <= 100.0;
+    std::printf("targets: answering within 2 x plain, adding at most 100 MB: %s\n",
+                met ? "met" : "NOT met");
+    return met;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -158,9 +264,14 @@ int main(int argc, char* argv[])
     const QStringList args = QCoreApplication::arguments();
     if (args.size() > 1 && args[1] == QLatin1String("--empty"))
         return EmptyRun();
+    if (args.size() > 2 && args[1] == QLatin1String("--open"))
+        return OpenRun(args[2]);
 
-    const qint64 records = args.size() > 1 ? args[1].toLongLong() : 1000000;
-    const int repetitions = args.size() > 2 ? std::max(1, args[2].toInt()) : 5;
+    QStringList numbers = args.mid(1);
+    const bool huge = numbers.removeAll(QStringLiteral("--huge")) > 0 ||
+                      qEnvironmentVariable("CH8BIS_BENCH_HUGE") == QLatin1String("1");
+    const qint64 records = numbers.size() > 0 ? numbers[0].toLongLong() : 1000000;
+    const int repetitions = numbers.size() > 1 ? std::max(1, numbers[1].toInt()) : 5;
 
     QProcess empty;
     empty.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--empty")});
@@ -186,6 +297,10 @@ int main(int argc, char* argv[])
     auto window = StartWindow(dir.path()); // the activation lists once
     const int lines = window->ListModel->rowCount();
     const double mostra = MedianMs(repetitions, [&] { Mostra(*window); });
+    const double complete = MedianMs(repetitions, [&] {
+        Mostra(*window);
+        UntilListComplete(*window);
+    });
     const double listed = PeakMegabytes();
 
     // The last line chosen as the user would, through the list's selection.
@@ -199,16 +314,19 @@ int main(int argc, char* argv[])
                         window->CCNR->text() == QString::number(10000000 + records - 2);
 
     auto ratio = [plain](double ms) { return plain > 0 ? ms / plain : 0.0; };
-    std::printf("%-28s %9.1f ms\n", "plain read (1 MB blocks)", plain);
-    std::printf("%-28s %9.1f ms  %5.2f x plain   (%d lines)\n", "MOSTRA", mostra, ratio(mostra),
-                lines);
-    std::printf("%-28s %9.1f ms  %5.2f x plain   (%s)\n", "load of the last line", load,
+    std::printf("%-36s %9.1f ms\n", "plain read (1 MB blocks)", plain);
+    std::printf("%-36s %9.1f ms  %5.2f x plain   (%d lines)\n", "MOSTRA, first lines shown", mostra,
+                ratio(mostra), lines);
+    std::printf("%-36s %9.1f ms  %5.2f x plain\n", "MOSTRA, whole list laid out", complete,
+                ratio(complete));
+    std::printf("%-36s %9.2f ms  %5.2f x plain   (%s)\n", "load of the last line", load,
                 ratio(load), loaded ? "loaded" : "NOT LOADED");
     std::printf("\npeak memory: empty program %.1f MB, after MOSTRA %.1f MB, added %.1f MB\n",
                 baseline, listed, listed - baseline);
-    std::printf("targets: MOSTRA and load within 2 x plain, MOSTRA adding at most 64 MB: %s\n",
-                ratio(mostra) <= 2.0 && ratio(load) <= 2.0 && listed - baseline <= 64.0
-                    ? "met"
-                    : "NOT met");
+    const bool met = ratio(mostra) <= 1.3 && ratio(load) <= 1.3 && listed - baseline <= 64.0;
+    std::printf("targets: MOSTRA and load within 1.3 x plain, MOSTRA adding at most 64 MB: %s\n",
+                met ? "met" : "NOT met");
+    if (huge)
+        HugeRegister(baseline, std::min(repetitions, 3));
     return 0;
 }

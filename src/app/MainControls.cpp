@@ -95,6 +95,10 @@ void SetUpKind(TMainFM& window, QListView* list, const ControlSpec&)
 {
     list->setModel(window.ListModel);
     list->setUniformItemSizes(true);
+    // A long register shows its first lines at once and lays out the rest
+    // while the window answers.
+    list->setLayoutMode(QListView::Batched);
+    list->setBatchSize(100000);
     list->setTextElideMode(Qt::ElideNone); // a line is never cut, only scrolled
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);

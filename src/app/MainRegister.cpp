@@ -106,7 +106,17 @@ void TMainFM::FollowRegister()
 
     const SlipRecord held = Register.CurrentSlip;
     Register.FollowPath();
-    ListSlips();
+    {
+        // Laid out whole at once, so that the list can scroll back where it was.
+        struct WholeLayout
+        {
+            QListView* list;
+            ~WholeLayout() { list->setLayoutMode(QListView::Batched); }
+        } whole{ListBox1};
+        ListBox1->setLayoutMode(QListView::SinglePass);
+        ListSlips();
+        ListBox1->doItemsLayout();
+    }
     int keptRow = kept ? ListModel->rowOf(kept->index) : -1;
     if (keptRow >= 0) {
         Register.ReadSlip(kept->index);
@@ -183,6 +193,7 @@ void TMainFM::ListBox1Click()
     RecordToFields();
     loaded_ = LoadedSlip{index, Register.CurrentSlip.text(SlipField::NUMERO), Register.CurrentSlip};
     ListModel->refreshLine(row); // the line shows the slip as loaded
+    ListBox1->update(ListModel->index(row));
     // Stored words may be cut to 45 characters: show the whole words of the amount.
     ComposeAmountWords();
 }

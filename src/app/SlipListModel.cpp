@@ -87,9 +87,6 @@ void SlipListModel::refreshLine(int row)
     CachedLine& cached = cache_[std::size_t(row) % CacheSize];
     if (cached.row == row)
         cached = CachedLine();
-    const QModelIndex line = index(row);
-    if (line.isValid())
-        emit dataChanged(line, line, {Qt::DisplayRole});
 }
 
 QString SlipListModel::lineText(int row) const

@@ -38,7 +38,9 @@ public:
 
     qint64 recordAt(int row) const;      // the record a line was built from
     int rowOf(qint64 recordIndex) const; // -1 when no line shows that record
-    // The line is built again from the register when next shown.
+    // The line is built again from the register when next shown. No signal:
+    // a list view lays out all its lines again on any change of data, so
+    // the caller repaints the line (QAbstractItemView::update).
     void refreshLine(int row);
     // The text of the line at row. Fails with std::out_of_range for a row that
     // has no line, and with the register's error when the record cannot be read.

@@ -91,9 +91,9 @@ void TQRFM::PrintFromPreview(QWidget* preview)
     PrintJob(page, {}, preview);
 }
 
-void TQRFM::PrintFromPreview(QWidget* preview, PageSource& pages)
+JobEnd TQRFM::PrintPagesFromPreview(QWidget* preview, PageSource& pages)
 {
-    PrintJob(pages, {}, preview);
+    return PrintJob(pages, {}, preview);
 }
 
 JobEnd TQRFM::PrintPages(PageSource& pages)
@@ -181,10 +181,10 @@ JobEnd TQRFM::PrintJob(PageSource& pages, const std::function<void(QWidget*)>& w
     return JobEnd::Sent;
 }
 
-void TQRFM::Preview()
+void TQRFM::Preview(PreviewDocument document)
 {
     const QPointer<QWidget> back = ActiveWindow();
-    auto* window = new SlipPreviewWindow(this);
+    auto* window = new SlipPreviewWindow(this, std::move(document));
     preview_ = window;
     if (watch_)
         watch_(window);

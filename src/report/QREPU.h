@@ -1,6 +1,7 @@
 #pragma once
 
 #include "report/PageSource.h"
+#include "report/PreviewDocument.h"
 #include "report/ReportOutput.h"
 #include "report/SlipLayout.h"
 
@@ -69,7 +70,7 @@ public:
     // The preview's own print: its progress window hands the focus back to
     // the preview, so the main window is not activated by it.
     void PrintFromPreview(QWidget* preview);
-    void PrintFromPreview(QWidget* preview, PageSource& pages);
+    JobEnd PrintPagesFromPreview(QWidget* preview, PageSource& pages);
 
     // The pages one after another in one job on the report's printer, as
     // Print() prints the one page: each drawn and handed on before the next
@@ -78,8 +79,8 @@ public:
     JobEnd PrintPages(PageSource& pages);
 
     // The preview window, maximised and not modal; returns when it has closed
-    // (or the program is ending).
-    void Preview();
+    // (or the program is ending). Shows the slip page, or the document given.
+    void Preview(PreviewDocument document = {});
     SlipPreviewWindow* previewWindow() const;
 
     // Called with each window that hands the focus back to the main window

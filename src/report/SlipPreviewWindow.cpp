@@ -1,5 +1,6 @@
 #include "report/SlipPreviewWindow.h"
 
+#include "report/BatchPrint.h"
 #include "report/PdfFile.h"
 #include "report/QREPU.h"
 #include "report/SlipPainter.h"
@@ -53,12 +54,14 @@ QString DocumentsFolder()
 
 } // namespace
 
-SlipPreviewWindow::SlipPreviewWindow(TQRFM* form)
-    : QMainWindow(form, Qt::Window), form_(form),
+SlipPreviewWindow::SlipPreviewWindow(TQRFM* form, PreviewDocument document)
+    : QMainWindow(form, Qt::Window), form_(form), document_(std::move(document)),
       view_(new QPrintPreviewWidget(&form->printer(), this))
 {
     setObjectName(QStringLiteral("SlipPreview"));
-    setWindowTitle(QStringLiteral("Anteprima di stampa"));
+    setWindowTitle(document_.title.isEmpty()
+                       ? QStringLiteral("Anteprima di stampa")
+                       : QStringLiteral("Anteprima di stampa - %1").arg(document_.title));
     setAttribute(Qt::WA_DeleteOnClose);
     view_->setObjectName(QStringLiteral("PreviewView"));
     setCentralWidget(view_);
@@ -84,7 +87,18 @@ SlipPreviewWindow::SlipPreviewWindow(TQRFM* form)
     connect(view_, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* printer) {
         Guarded(this, [&] {
             QPainter painter(printer);
-            DrawSlipPage(painter, form_->page());
+            if (!document_.pages) {
+                DrawSlipPage(painter, form_->page());
+                return;
+            }
+            try {
+                DrawPages(painter, *printer, *document_.pages);
+            } catch (const PageFailure& failure) {
+                ShowMessage(
+                    DialogKind::Error,
+                    PageFailureText(failure, document_.pages->pageCount()) +
+                        QStringLiteral("\rL'anteprima mostra i bollettini prima di questo."));
+            }
         });
     });
     connect(fitWidthAction, &QAction::triggered, view_, &QPrintPreviewWidget::fitToWidth);
@@ -103,8 +117,13 @@ SlipPreviewWindow::SlipPreviewWindow(TQRFM* form)
 
 void SlipPreviewWindow::printNow()
 {
-    // The labels as they are now, with the report's current settings.
-    form_->PrintFromPreview(this);
+    if (document_.print)
+        document_.print(this);
+    else if (document_.pages)
+        form_->PrintPagesFromPreview(this, *document_.pages);
+    else
+        // The labels as they are now, with the report's current settings.
+        form_->PrintFromPreview(this);
 }
 
 void SlipPreviewWindow::setUpPrinter()
@@ -122,23 +141,41 @@ void SlipPreviewWindow::setUpPrinter()
 
 void SlipPreviewWindow::savePdf()
 {
-    const QString account = SlipAccount(form_->page());
-    QString name = form_->ChoosePdfName(
-        this, ProposedPdfName(DocumentsFolder(), account, QDate::currentDate()));
+    const QString account = document_.pages ? QString() : SlipAccount(form_->page());
+    const QString proposed =
+        document_.pages
+            ? QDir(DocumentsFolder())
+                  .filePath(QStringLiteral("%1-%2.pdf")
+                                .arg(document_.pdfStem,
+                                     QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))))
+            : ProposedPdfName(DocumentsFolder(), account, QDate::currentDate());
+    QString name = form_->ChoosePdfName(this, proposed);
     if (name.isEmpty())
         return;
     if (QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".pdf");
     if (QFileInfo(name).isFile() &&
         ShowMessage(DialogKind::Confirmation,
-                    QStringLiteral("Il file %1 esiste già.\rSostituirlo con questo bollettino?")
-                        .arg(QDir::toNativeSeparators(name))) != DialogAnswer::Ok)
+                    QStringLiteral("Il file %1 esiste già.\rSostituirlo con %2?")
+                        .arg(QDir::toNativeSeparators(name),
+                             document_.pages ? QStringLiteral("queste pagine")
+                                             : QStringLiteral("questo bollettino"))) !=
+            DialogAnswer::Ok)
         return;
     QPageLayout layout = form_->printer().pageLayout();
     layout.setMode(QPageLayout::FullPageMode);
     try {
-        WriteSlipPdf(name, form_->page(), layout, SlipPdfTitle(account));
-        emit form_->pdfSaved(name);
+        if (document_.pages) {
+            SavePdfFile(name, [&](QIODevice& device) {
+                WritePagesPdf(device, *document_.pages, layout, document_.title);
+            });
+        } else {
+            WriteSlipPdf(name, form_->page(), layout, SlipPdfTitle(account));
+            emit form_->pdfSaved(name);
+        }
+    } catch (const PageFailure& failure) {
+        ShowMessage(DialogKind::Error, PageFailureText(failure, document_.pages->pageCount()) +
+                                           QStringLiteral("\rIl PDF non è stato salvato."));
     } catch (const PdfSaveError& failure) {
         // Not the program's fault: the user can mend it and save again.
         ShowMessage(DialogKind::Error, failure.text());

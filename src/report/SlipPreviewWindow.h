@@ -1,18 +1,22 @@
 #pragma once
 
+#include "report/PreviewDocument.h"
+
 #include <QMainWindow>
 
 class QAction;
 class QPrintPreviewWidget;
 class TQRFM;
 
-// The report's preview: the page as it will print, with zoom and fit, and
-// "Stampa", printer setup and "Salva PDF..." on its own toolbar. Not modal.
+// The report's preview: the page as it will print, or the pages of a
+// document one after another, with zoom and fit, and "Stampa", printer
+// setup and "Salva PDF..." (every page in one PDF) on its own toolbar. Not
+// modal.
 class SlipPreviewWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit SlipPreviewWindow(TQRFM* form);
+    explicit SlipPreviewWindow(TQRFM* form, PreviewDocument document = {});
 
     QPrintPreviewWidget* view() const { return view_; }
 
@@ -31,5 +35,6 @@ private:
     void savePdf();
 
     TQRFM* form_;
+    PreviewDocument document_;
     QPrintPreviewWidget* view_;
 };

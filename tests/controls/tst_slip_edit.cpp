@@ -194,7 +194,9 @@ void SlipEditTest::everyRoadIn_data()
                                                        {"context menu", Road::ContextMenu},
                                                        {"drop", Road::Drop},
                                                        {"input method", Road::InputMethod}};
-    for (const auto& [name, road] : roads) {
+    for (const auto& entry : roads) {
+        const char* name = entry.first;
+        const Road road = entry.second;
         auto row = [&](const char* what, bool upper, const QString& brought, const char* after,
                        bool refused) {
             QTest::addRow("%s, %s", name, what)

@@ -1,0 +1,81 @@
+#include "report/BatchPrint.h"
+
+#include "report/QREPU.h"
+#include "shell/MessageDialogs.h"
+
+#include <QPrinter>
+
+namespace {
+
+QString Forms(int count)
+{
+    return count == 1 ? QStringLiteral("1 modulo") : QStringLiteral("%1 moduli").arg(count);
+}
+
+QString NothingSent(int pageCount)
+{
+    return pageCount == 1 ? QStringLiteral("Il modulo non è stato inviato alla stampante.")
+                          : QStringLiteral("Nessuno dei %1 moduli è stato inviato alla stampante.")
+                                .arg(pageCount);
+}
+
+} // namespace
+
+QString PageFailureText(const PageFailure& failure, int pageCount)
+{
+    return QStringLiteral("Il bollettino %1 (il %2° di %3) non si può leggere dal registro: "
+                          "forse un altro programma lo ha scritto solo in parte (%4).")
+        .arg(failure.pageName)
+        .arg(failure.page + 1)
+        .arg(pageCount)
+        .arg(QString::fromLocal8Bit(failure.what()));
+}
+
+bool PrintBatch(TQRFM& form, PageSource& pages, QWidget* preview)
+{
+    const int count = pages.pageCount();
+    if (count == 0)
+        return false;
+    QPrinter& printer = form.printer();
+    // The whole batch again for each copy, so the forms come out in order.
+    printer.setCollateCopies(true);
+    const int copies = std::max(1, printer.copyCount());
+    QString question =
+        QStringLiteral("Caricate %1 CH8-BIS nella stampante").arg(Forms(count * copies));
+    if (copies > 1)
+        question += QStringLiteral("\r(%1 bollettini, %2 copie)").arg(count).arg(copies);
+    if (ShowMessage(DialogKind::Confirmation, question) != DialogAnswer::Ok)
+        return false;
+
+    JobEnd end = JobEnd::Sent;
+    try {
+        end = preview ? form.PrintPagesFromPreview(preview, pages) : form.PrintPages(pages);
+    } catch (const PrintJobError& failure) {
+        if (failure.cause == PrintJobError::Cause::PageFailed) {
+            const PageFailure page(failure.page, failure.pageName, failure.what());
+            ShowMessage(DialogKind::Error,
+                        QStringLiteral("%1\r%2\rTogliete il bollettino dalla scelta e riprovate.")
+                            .arg(PageFailureText(page, count), NothingSent(count)));
+        } else {
+            ShowMessage(DialogKind::Error,
+                        QStringLiteral("La stampante non ha accettato la stampa (%1).\r%2\r"
+                                       "Controllate la stampante e riprovate.")
+                            .arg(QString::fromLocal8Bit(failure.what()), NothingSent(count)));
+        }
+        return false;
+    }
+    switch (end) {
+    case JobEnd::Sent:
+        return true;
+    case JobEnd::Cancelled:
+        ShowMessage(DialogKind::Notice,
+                    QStringLiteral("Stampa annullata.\r%1").arg(NothingSent(count)));
+        return false;
+    case JobEnd::NoPrinter:
+        ShowMessage(
+            DialogKind::Notice,
+            QStringLiteral("Non c'è nessuna stampante installata.\r%1").arg(NothingSent(count)));
+        return false;
+    }
+    return false;
+}
