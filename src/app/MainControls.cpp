@@ -99,6 +99,9 @@ void SetUpKind(TMainFM& window, QListView* list, const ControlSpec&)
     // while the window answers.
     list->setLayoutMode(QListView::Batched);
     list->setBatchSize(100000);
+    // Scrolled by pixels, in steps of one line: by items, the view would copy
+    // the place of every line at each layout.
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list->setTextElideMode(Qt::ElideNone); // a line is never cut, only scrolled
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -80,7 +80,7 @@ bool TMainFM::RegisterIsReadOnly(RegisterNotices::Operation operation)
 void TMainFM::ListSlips()
 {
     RegisterFollower->Watch(); // a change made while we read is told too
-    std::vector<std::uint32_t> live;
+    SlipRuns live;
     try {
         Register.LiveSlips(live);
     } catch (...) {

@@ -16,7 +16,7 @@ SlipListModel::SlipListModel(SlipFile& file, QObject* parent)
 
 QModelIndex SlipListModel::index(int row, int column, const QModelIndex& parent) const
 {
-    if (row < 0 || std::size_t(row) >= records_.size() || column != 0 || parent.isValid())
+    if (row < 0 || row >= records_.size() || column != 0 || parent.isValid())
         return {};
     return createIndex(row, column);
 }
@@ -54,12 +54,11 @@ void SlipListModel::clear()
 {
     beginResetModel();
     records_.clear();
-    records_.shrink_to_fit();
     forgetLines();
     endResetModel();
 }
 
-void SlipListModel::setRecords(std::vector<std::uint32_t>&& recordIndices)
+void SlipListModel::setRecords(SlipRuns&& recordIndices)
 {
     beginResetModel();
     records_ = std::move(recordIndices);
@@ -71,15 +70,12 @@ qint64 SlipListModel::recordAt(int row) const
 {
     if (row < 0 || row >= int(records_.size()))
         throw std::out_of_range("List index out of bounds (" + std::to_string(row) + ")");
-    return records_[std::size_t(row)];
+    return records_.recordAt(row);
 }
 
 int SlipListModel::rowOf(qint64 recordIndex) const
 {
-    const auto at =
-        std::lower_bound(records_.begin(), records_.end(), recordIndex,
-                         [](std::uint32_t line, qint64 wanted) { return line < wanted; });
-    return at != records_.end() && *at == recordIndex ? int(at - records_.begin()) : -1;
+    return int(records_.rowOf(recordIndex));
 }
 
 void SlipListModel::refreshLine(int row)

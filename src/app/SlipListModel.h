@@ -1,5 +1,7 @@
 #pragma once
 
+#include "register/SlipRuns.h"
+
 #include <QAbstractListModel>
 #include <QString>
 
@@ -34,7 +36,7 @@ public:
     void clear(); // remove all lines
     // All lines at once, in place of the present ones, in file order. Lines
     // are built anew from the register as they are shown.
-    void setRecords(std::vector<std::uint32_t>&& recordIndices);
+    void setRecords(SlipRuns&& recordIndices);
 
     qint64 recordAt(int row) const;      // the record a line was built from
     int rowOf(qint64 recordIndex) const; // -1 when no line shows that record
@@ -59,7 +61,7 @@ private:
     static constexpr int CacheSize = 256;
 
     SlipFile& file_;
-    std::vector<std::uint32_t> records_; // four bytes a line: ten million lines in 40 MB
+    SlipRuns records_;
     mutable std::array<CachedLine, CacheSize> cache_;
 };
 

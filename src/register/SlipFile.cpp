@@ -249,10 +249,9 @@ void SlipFile::ScanSlips(const std::function<void(qint64 index)>& visit)
     });
 }
 
-void SlipFile::LiveSlips(std::vector<std::uint32_t>& live)
+void SlipFile::LiveSlips(SlipRuns& live)
 {
     live.clear();
-    live.reserve(static_cast<std::size_t>(std::min<qint64>(SlipCount(), qint64(1) << 27)));
     scanBlocks([&](qint64 first, const std::uint8_t* bytes, qint64 records) {
         // A list row is an int: far beyond what six digits can number.
         if (first + records > qint64(std::numeric_limits<int>::max())) {
@@ -260,7 +259,7 @@ void SlipFile::LiveSlips(std::vector<std::uint32_t>& live)
         }
         for (qint64 k = 0; k < records; ++k) {
             if (!DeletedAt(bytes + k * SlipRecordSize)) {
-                live.push_back(static_cast<std::uint32_t>(first + k));
+                live.append(static_cast<std::uint32_t>(first + k));
             }
         }
         // Only the last record read stays in the buffer, as a record-by-record

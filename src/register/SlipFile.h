@@ -1,6 +1,7 @@
 #pragma once
 
 #include "register/SlipRecord.h"
+#include "register/SlipRuns.h"
 
 #include <QString>
 
@@ -80,7 +81,7 @@ public:
     // The indices of the live records, in file order, looking only at STATO
     // of each; CurrentSlip ends as the last record of the file. On a failure
     // part way the indices found so far are in live.
-    void LiveSlips(std::vector<std::uint32_t>& live);
+    void LiveSlips(SlipRuns& live);
 
     // Reads every record from the first while its index is below the count,
     // in large blocks (the count asked once per block), copying each into

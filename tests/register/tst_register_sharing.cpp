@@ -49,8 +49,14 @@ int ioCode(const std::function<void()>& operation)
 
 std::vector<std::uint32_t> liveOf(SlipFile& file)
 {
+    SlipRuns runs;
+    file.LiveSlips(runs);
     std::vector<std::uint32_t> live;
-    file.LiveSlips(live);
+    for (qint64 row = 0; row < runs.size(); ++row) {
+        live.push_back(std::uint32_t(runs.recordAt(row)));
+        if (runs.rowOf(live.back()) != row)
+            return {}; // the rows and the records disagree
+    }
     return live;
 }
 
