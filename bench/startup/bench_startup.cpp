@@ -1,14 +1,19 @@
-// Start-up time to the first activated main window, as a whole process:
-// with an empty register and with one of 100,000 slips, against a bare Qt
-// window started the same way, in one run. Prints medians and ratios.
+// Start-up time of a new process to its first activated main window, and to
+// the end of the process: with an empty register and with one of 100,000
+// slips, against a bare Qt window started the same way, in one run. Prints
+// medians and ratios.
 //
 //   bench_startup [runs]        (default 15 runs of each)
+//   bench_startup --profile     one start of the program, in the current
+//                               directory, with the time of each step
 
 #include "app/MainU.h"
 #include "register/SlipFile.h"
 #include "register/SlipRecord.h"
 #include "report/QREPU.h"
 #include "shell/ActivationWatcher.h"
+#include "shell/ApplicationTitle.h"
+#include "shell/ItalianTranslations.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,10 +25,25 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
 namespace {
+
+// Children tell the moment of their first activation on the standard output.
+double Now()
+{
+    return std::chrono::duration<double, std::milli>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void TellActivated()
+{
+    std::printf("activated\t%.3f\n", Now());
+    std::fflush(stdout);
+}
 
 // Child: a bare window, done when the platform activates it.
 int runBare(int argc, char** argv)
@@ -32,26 +52,56 @@ int runBare(int argc, char** argv)
     QWidget window;
     window.resize(507, 473);
     QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &app, [&](QWindow* now) {
-        if (now && now == window.windowHandle())
+        if (now && now == window.windowHandle()) {
+            TellActivated();
             QCoreApplication::exit(0);
+        }
     });
     window.show();
     return QApplication::exec();
 }
 
-// Child: the program as it starts, done when its first activation has run.
-int runProgram(int argc, char** argv)
+// Child: the program as main starts it, done when its first activation has
+// run. With a profile it prints how long each step took instead, in ms.
+int runProgram(int argc, char** argv, bool profile)
 {
-    QApplication app(argc, argv);
-    WindowSeams seams;
-    seams.settingsPath = QDir::current().filePath(QStringLiteral("Allinea.ini"));
-    TMainFM mainForm(std::move(seams));
-    TQRFM reportForm;
-    mainForm.setReportForm(&reportForm);
-    mainForm.show();
-    while (mainForm.activation().runs() < 1)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    QCoreApplication::processEvents();
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::pair<const char*, double>> steps;
+    auto step = [&](const char* name) {
+        steps.emplace_back(name, double(clock.nsecsElapsed()) / 1e6);
+        clock.restart();
+    };
+    {
+        QApplication app(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("ch8bis"));
+        QApplication::setApplicationDisplayName(ApplicationTitle());
+        step("application object");
+        InstallItalianTranslations();
+        step("Qt's Italian translations");
+        WindowSeams seams;
+        seams.settingsPath = QDir::current().filePath(QStringLiteral("Allinea.ini"));
+        auto mainForm = std::make_unique<TMainFM>(std::move(seams));
+        step("main window, its controls, the register");
+        auto reportForm = std::make_unique<TQRFM>();
+        step("hidden report form");
+        mainForm->setReportForm(reportForm.get());
+        mainForm->show();
+        while (mainForm->activation().runs() < 1)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        step("first paint and activation");
+        if (!profile)
+            TellActivated();
+        QCoreApplication::processEvents();
+        step("idle work after it");
+        reportForm.reset();
+        mainForm.reset();
+        step("closing the windows");
+    }
+    step("closing the application object");
+    if (profile)
+        for (const auto& [name, ms] : steps)
+            std::printf("%s\t%.3f\n", name, ms);
     return 0;
 }
 
@@ -76,17 +126,25 @@ void makeRegister(const QString& dir, int records)
     raw.write(all);
 }
 
-double timeChild(const QString& self, const QString& mode, const QString& dir)
+struct Timing
+{
+    double toActivation = 0; // ms from the start of the process
+    double whole = 0;        // ms to the end of the process
+};
+
+Timing timeChild(const QString& self, const QString& mode, const QString& dir)
 {
     QProcess child;
     child.setWorkingDirectory(dir);
     child.setStandardErrorFile(QProcess::nullDevice());
-    child.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer clock;
-    clock.start();
+    const double start = Now();
     child.start(self, {mode});
     child.waitForFinished(60000);
-    return double(clock.nsecsElapsed()) / 1e6;
+    Timing timing;
+    timing.whole = Now() - start;
+    const QList<QByteArray> told = child.readAllStandardOutput().trimmed().split('\t');
+    timing.toActivation = told.size() == 2 ? told[1].toDouble() - start : timing.whole;
+    return timing;
 }
 
 double median(std::vector<double> values)
@@ -102,7 +160,9 @@ int main(int argc, char** argv)
     if (argc > 1 && QByteArray(argv[1]) == "--bare")
         return runBare(argc, argv);
     if (argc > 1 && QByteArray(argv[1]) == "--program")
-        return runProgram(argc, argv);
+        return runProgram(argc, argv, false);
+    if (argc > 1 && QByteArray(argv[1]) == "--profile")
+        return runProgram(argc, argv, true);
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -114,7 +174,7 @@ int main(int argc, char** argv)
     QTemporaryDir full;
     makeRegister(full.path(), 100000);
 
-    std::vector<double> bare, emptyRegister, fullRegister;
+    std::vector<Timing> bare, emptyRegister, fullRegister;
     timeChild(self, "--bare", empty.path()); // warm the caches once
     timeChild(self, "--program", full.path());
     for (int i = 0; i < runs; ++i) {
@@ -123,13 +183,27 @@ int main(int argc, char** argv)
         emptyRegister.push_back(timeChild(self, "--program", empty.path()));
         fullRegister.push_back(timeChild(self, "--program", full.path()));
     }
-    const double b = median(bare);
-    const double e = median(emptyRegister);
-    const double f = median(fullRegister);
-    std::printf("start-up to the first activated window, platform %s, median of %d runs\n",
+    auto medianOf = [](const std::vector<Timing>& timings, double Timing::*part) {
+        std::vector<double> values;
+        for (const Timing& timing : timings)
+            values.push_back(timing.*part);
+        return median(values);
+    };
+    std::printf("start-up of a process, platform %s, median of %d runs\n",
                 qgetenv("QT_QPA_PLATFORM").constData(), runs);
-    std::printf("  bare Qt window                 %8.1f ms  1.00x\n", b);
-    std::printf("  program, empty register        %8.1f ms  %.2fx\n", e, e / b);
-    std::printf("  program, 100,000 slips         %8.1f ms  %.2fx\n", f, f / b);
+    std::printf("                                 to the first activation     whole process\n");
+    const std::pair<const char*, const std::vector<Timing>*> rows[] = {
+        {"bare Qt window          ", &bare},
+        {"program, empty register ", &emptyRegister},
+        {"program, 100,000 slips  ", &fullRegister},
+    };
+    const double bareActive = medianOf(bare, &Timing::toActivation);
+    const double bareWhole = medianOf(bare, &Timing::whole);
+    for (const auto& [name, timings] : rows) {
+        const double active = medianOf(*timings, &Timing::toActivation);
+        const double whole = medianOf(*timings, &Timing::whole);
+        std::printf("  %s   %8.1f ms  %.2fx        %8.1f ms  %.2fx\n", name, active,
+                    active / bareActive, whole, whole / bareWhole);
+    }
     return 0;
 }
