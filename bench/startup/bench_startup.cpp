@@ -95,8 +95,9 @@ int runProgram(int argc, char** argv, bool profile)
         QCoreApplication::processEvents();
         step("idle work after it");
         reportForm.reset();
+        step("closing the report form");
         mainForm.reset();
-        step("closing the windows");
+        step("closing the main window");
     }
     step("closing the application object");
     if (profile)

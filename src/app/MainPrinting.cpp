@@ -3,12 +3,15 @@
 #include "controls/SlipEdit.h"
 #include "report/AlignmentSettings.h"
 #include "report/QREPU.h"
+#include "shell/FailureGuard.h"
 #include "report/SlipLayout.h"
 #include "shell/ActivationWatcher.h"
 
 #include <QFileInfo>
+#include <QPointer>
 #include <QPrinter>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -65,6 +68,16 @@ void TMainFM::PrintedInHistory(const QString& printer, int copies, PrintKind kin
         }
     }
     history_.printed(-1, nullptr, printer, copies, kind);
+}
+
+// Asking the print system for its default printer takes a while: the window
+// shows and takes the focus first, and the report form asks just after.
+void TMainFM::FindPrinterWhenIdle()
+{
+    QTimer::singleShot(0, this, [this, form = QPointer<TQRFM>(QRFM)] {
+        if (form)
+            Guarded(form, [&] { form->printer(); });
+    });
 }
 
 void TMainFM::LoadCorrections()

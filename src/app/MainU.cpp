@@ -46,8 +46,13 @@ TMainFM::TMainFM(WindowSeams seams, QString registerPath, QWidget* parent)
     RegisterFollower = new RegisterWatcher(Register.path(), this);
     buildControls();
     wireEvents();
-    activation_ =
-        new ActivationWatcher(this, [this] { Guarded(this, [this] { FormActivate(); }); });
+    activation_ = new ActivationWatcher(this, [this] {
+        Guarded(this, [this] { FormActivate(); });
+        if (!printerLookedFor_) {
+            printerLookedFor_ = true;
+            FindPrinterWhenIdle();
+        }
+    });
     ReturnFocusAfterDialogs();
     Guarded(this, [this] { FormCreate(); });
 }

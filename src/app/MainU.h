@@ -185,6 +185,7 @@ private:
     void RecordToFields();
     void EmptyFields();
     void HideRecordButtons();
+    void FindPrinterWhenIdle();
     // True, after the notice, when the register can only be read.
     bool RegisterIsReadOnly(RegisterNotices::Operation operation);
     void ListSlips();      // the live records into the list, followed from now on
@@ -213,6 +214,7 @@ private:
     TQRFM* QRFM = nullptr;
     ActivationWatcher* activation_ = nullptr;
     bool shown_ = false;
+    bool printerLookedFor_ = false;
 };
 
 // Asks the desktop to open a document with its associated application.

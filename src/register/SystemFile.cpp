@@ -341,7 +341,9 @@ std::unique_ptr<SystemFile> SystemFile::create(const QString& path)
         raise(errno == ENOENT ? ENOTDIR : errno);
     }
     std::unique_ptr<SystemFile> file(new SystemFile(fd, Access::ReadWrite));
-    syncDirectoryOf(path);
+    // Put on disk with the first record: an empty register is no slip to lose,
+    // and the program starts without waiting for the disk.
+    file->unsyncedName_ = path;
     return file;
 }
 
@@ -401,6 +403,10 @@ qint64 SystemFile::writeAt(qint64 offset, const void* data, qint64 length)
 
 void SystemFile::sync()
 {
+    if (!unsyncedName_.isEmpty()) {
+        syncDirectoryOf(unsyncedName_);
+        unsyncedName_.clear();
+    }
     if (::fsync(handle_) != 0) {
         // Delayed allocation can find the disk full only now.
         if (noRoom(errno)) {

@@ -56,7 +56,8 @@ public:
     qint64 readAt(qint64 offset, void* data, qint64 length) const;
     qint64 writeAt(qint64 offset, const void* data, qint64 length);
 
-    // Returns when everything written so far is on stable storage.
+    // Returns when everything written so far is on stable storage, and the
+    // name of a file just created with it.
     void sync();
 
     // True while this file is still the one found at path and has a name at
@@ -80,4 +81,5 @@ private:
     Handle handle_;
     Access access_;
     bool open_ = true;
+    QString unsyncedName_; // a new file whose directory entry is not on disk yet
 };

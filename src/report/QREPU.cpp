@@ -37,16 +37,33 @@ void GiveBackFocus(const QPointer<QWidget>& window)
 
 TQRFM::TQRFM(QWidget* parent) : TQRFM(ReportOutput(), parent) {}
 
-TQRFM::TQRFM(ReportOutput output, QWidget* parent)
-    : QWidget(parent), printer_(std::make_unique<QPrinter>(QPrinter::HighResolution))
+TQRFM::TQRFM(ReportOutput output, QWidget* parent) : QWidget(parent), output_(std::move(output))
 {
     setObjectName(QStringLiteral("QRFM"));
-    // The page layout goes in as a whole: set piece by piece, landscape can
-    // be lost on the way to some print systems.
-    printer_->setPageLayout(SlipPageLayout());
-    printer_->setCopyCount(1);
-    printer_->setDocName(QStringLiteral("CH8-BIS"));
-    setOutput(std::move(output));
+}
+
+// Made when first needed: asking the print system for its default printer
+// takes a while, and the window shows without it.
+QPrinter& TQRFM::printer()
+{
+    if (!printer_) {
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        // The page layout goes in as a whole: set piece by piece, landscape
+        // can be lost on the way to some print systems.
+        printer_->setPageLayout(SlipPageLayout());
+        printer_->setCopyCount(1);
+        printer_->setDocName(QStringLiteral("CH8-BIS"));
+        applyJobFile();
+    }
+    return *printer_;
+}
+
+void TQRFM::applyJobFile()
+{
+    if (!output_.jobFile.isEmpty()) {
+        printer_->setOutputFormat(QPrinter::PdfFormat);
+        printer_->setOutputFileName(output_.jobFile);
+    }
 }
 
 TQRFM::~TQRFM()
@@ -56,16 +73,14 @@ TQRFM::~TQRFM()
 
 void TQRFM::setCopies(int copies)
 {
-    printer_->setCopyCount(copies);
+    printer().setCopyCount(copies);
 }
 
 void TQRFM::setOutput(ReportOutput output)
 {
     output_ = std::move(output);
-    if (!output_.jobFile.isEmpty()) {
-        printer_->setOutputFormat(QPrinter::PdfFormat);
-        printer_->setOutputFileName(output_.jobFile);
-    }
+    if (printer_)
+        applyJobFile();
 }
 
 QString TQRFM::ChoosePdfName(QWidget* parent, const QString& proposed) const
@@ -108,21 +123,21 @@ JobEnd TQRFM::PrintJob(PageSource& pages, const std::function<void(QWidget*)>& w
     // Without a print system QPrinter quietly becomes a PDF writer, so ask
     // for installed printers first; a file chosen in the printer setup is a
     // place to print to all the same.
-    if (output_.jobFile.isEmpty() && printer_->outputFileName().isEmpty() &&
+    if (output_.jobFile.isEmpty() && printer().outputFileName().isEmpty() &&
         QPrinterInfo::availablePrinterNames().isEmpty()) {
         // A printer this run knew has gone, with its spooler: that job
         // fails, where a machine without printers just prints nothing.
-        if (!printer_->printerName().isEmpty())
+        if (!printer().printerName().isEmpty())
             throw PrintJobError(Cause::Refused, "The printer can no longer be reached");
         return JobEnd::NoPrinter;
     }
 
     // Whatever the printer setup chose, the page is measured from the
     // paper's edges.
-    QPageLayout layout = printer_->pageLayout();
+    QPageLayout layout = printer().pageLayout();
     if (layout.mode() != QPageLayout::FullPageMode) {
         layout.setMode(QPageLayout::FullPageMode);
-        printer_->setPageLayout(layout);
+        printer().setPageLayout(layout);
     }
 
     auto* progress = new PrintProgressWindow(this);
@@ -142,17 +157,17 @@ JobEnd TQRFM::PrintJob(PageSource& pages, const std::function<void(QWidget*)>& w
 
     // end() hands the job to the system; a painter begun and ended for
     // nothing would send a blank page, so begin only now.
-    SpooledJob job(*printer_);
+    SpooledJob job(printer());
     QPainter painter;
-    if (!painter.begin(printer_.get()))
+    if (!painter.begin(&printer()))
         throw PrintJobError(Cause::Refused, "The printer could not start the job");
     const auto abandon = [&] {
         job.discard();
-        printer_->abort();
+        printer().abort();
         painter.end();
     };
     try {
-        DrawPages(painter, *printer_, pages, [&](int page) {
+        DrawPages(painter, printer(), pages, [&](int page) {
             if (pages.pageCount() > 1)
                 progress->showPage(page, pages.pageDetail(page));
             QCoreApplication::processEvents();

@@ -59,7 +59,7 @@ public:
     // Printer, orientation, copies and page range for this run: the default
     // printer, A4 landscape, one copy at start; the preview's printer setup
     // changes them, STAMPA sets the copies.
-    QPrinter& printer() { return *printer_; }
+    QPrinter& printer();
     void setCopies(int copies);
 
     // One job on the report's printer, without a dialog: the page laid out
@@ -102,6 +102,7 @@ signals:
     void progressShown(QWidget* progress);
 
 private:
+    void applyJobFile();
     JobEnd PrintJob(PageSource& pages, const std::function<void(QWidget*)>& watch,
                     const QPointer<QWidget>& back);
 

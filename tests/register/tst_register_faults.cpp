@@ -122,6 +122,28 @@ private slots:
         QCOMPARE(BytesOf(path_), expected + bytesOf(patternSlip(3)));
     }
 
+    // A new register's name reaches the disk with its first slip, not at
+    // start, which then waits for no disk; a register found there needs none.
+    void newRegisterNameIsSyncedWithTheFirstSave()
+    {
+        SyncProbe::reset();
+        {
+            SlipFile file(path_);
+            file.OpenSlipFile();
+            QCOMPARE(SyncProbe::count(), 0);
+            save(file);
+            QCOMPARE(SyncProbe::count(), 2); // the folder, then the file
+            save(file);
+            QCOMPARE(SyncProbe::count(), 3);
+            file.CloseSlipFile();
+        }
+        SyncProbe::reset();
+        SlipFile again(path_);
+        again.OpenSlipFile();
+        save(again);
+        QCOMPARE(SyncProbe::count(), 1);
+    }
+
     // A save that returned has been handed to the disk, not left in a cache.
     void eachSaveIsSynced()
     {

@@ -96,6 +96,8 @@ void TestSpoolerStampa::refusedJobShowsTheErrorMessage()
     QSignalSpy jobs(&report, &TQRFM::jobSent);
     app.create().setReportForm(&report);
     QVERIFY(app.start());
+    // The program has found its printer before the print system goes.
+    QCOMPARE(report.printer().printerName(), queue);
     bool ok = false;
     const qint64 spooler = qEnvironmentVariableIntValue("CH8BIS_SPOOLER_PID", &ok);
     if (ok)
