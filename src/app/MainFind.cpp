@@ -78,6 +78,7 @@ void TMainFM::RegistroBtnClick()
                 [this](qint64 record) { Guarded(this, [&] { OpenRegisterRecord(record); }); });
         connect(RegistroFM, &RegisterWindow::duplicateRequested, this,
                 [this](qint64 record) { Guarded(this, [&] { DuplicateRegisterRecord(record); }); });
+        wireRegisterBatch();
     }
     RegistroFM->show();
     RegistroFM->raise();

@@ -149,6 +149,7 @@ void TMainFM::wireEvents()
     connect(RegisterFollower, &RegisterWatcher::Changed, this,
             [this] { Guarded(ListBox1, [this] { FollowRegister(); }); });
     wireFinding();
+    wireBatch();
 
     // The words show from their start, however long, after a load as after
     // the amount's change (a line edit would show the end it was given last).

@@ -14,9 +14,11 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QMenu;
+class SlipBatch;
 class QPushButton;
 class QFrame;
 class SlipEdit;
@@ -166,6 +168,18 @@ public:
     void StampaBtnClick();
     void PreviewBtnClick();
 
+    // Many slips at once, from the register window, and the calibration
+    // sheet, from the context menus: each slip printed as STAMPA would print
+    // it loaded, with the corrections and the copies the window shows now.
+    void PrintSlips(const std::vector<qint64>& records);
+    void PreviewSlips(const std::vector<qint64>& records);
+    void PrintCalibrationSheet();
+    void PreviewCalibrationSheet();
+    QPushButton* SelezionaTuttiBtn = nullptr; // on the register window, once made
+    QPushButton* StampaSelBtn = nullptr;
+    QPushButton* AnteprimaSelBtn = nullptr;
+    QMenu* RegistroMenu = nullptr;
+
     // The slip field that shows a record field (none for STATO and NUMERO).
     SlipEdit* fieldFor(SlipField field) const;
 
@@ -176,7 +190,11 @@ protected:
 private:
     void buildControls(); // walks the table of MainControls.h
     void wireEvents();
-    void wireFinding(); // register window, context menu, drop-downs
+    void wireFinding();       // register window, context menu, drop-downs
+    void wireBatch();         // the calibration sheet in the slip list's menu
+    void wireRegisterBatch(); // batch printing on the register window
+    // Every slip of a batch handed to the printer goes into its history.
+    void BatchPrinted(const SlipBatch& batch);
 
     // Steps shared by the register operations
     int SelectedRow() const; // -1 with no line selected

@@ -97,27 +97,27 @@ QString TQRFM::ChoosePdfName(QWidget* parent, const QString& proposed) const
 void TQRFM::Print()
 {
     SinglePage page(page_);
-    PrintJob(page, watch_, ActiveWindow());
+    PrintJob(page, watch_, ActiveWindow(), true);
 }
 
 void TQRFM::PrintFromPreview(QWidget* preview)
 {
     SinglePage page(page_);
-    PrintJob(page, {}, preview);
+    PrintJob(page, {}, preview, true);
 }
 
 JobEnd TQRFM::PrintPagesFromPreview(QWidget* preview, PageSource& pages)
 {
-    return PrintJob(pages, {}, preview);
+    return PrintJob(pages, {}, preview, false);
 }
 
 JobEnd TQRFM::PrintPages(PageSource& pages)
 {
-    return PrintJob(pages, watch_, ActiveWindow());
+    return PrintJob(pages, watch_, ActiveWindow(), false);
 }
 
 JobEnd TQRFM::PrintJob(PageSource& pages, const std::function<void(QWidget*)>& watch,
-                       const QPointer<QWidget>& back)
+                       const QPointer<QWidget>& back, bool slipPage)
 {
     using Cause = PrintJobError::Cause;
     // Without a print system QPrinter quietly becomes a PDF writer, so ask
@@ -192,7 +192,10 @@ JobEnd TQRFM::PrintJob(PageSource& pages, const std::function<void(QWidget*)>& w
     if (const QString refusal = job.send(); !refusal.isEmpty())
         throw PrintJobError(Cause::Refused,
                             ("The spooler refused the job: " + refusal).toStdString());
-    emit jobSent();
+    if (slipPage)
+        emit jobSent();
+    else
+        emit pagesSent(pages.pageCount());
     return JobEnd::Sent;
 }
 

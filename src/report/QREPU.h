@@ -94,8 +94,11 @@ public:
     QString ChoosePdfName(QWidget* parent, const QString& proposed) const;
 
 signals:
-    // A job has been handed to the print system whole.
+    // The slip page has been handed to the print system whole (STAMPA, or
+    // the preview's print of it).
     void jobSent();
+    // A document of pages (a batch, the calibration sheet) has been.
+    void pagesSent(int pages);
     // "Salva PDF..." has written the page to this file.
     void pdfSaved(const QString& fileName);
     // The progress window is up; the job has not begun yet.
@@ -104,7 +107,7 @@ signals:
 private:
     void applyJobFile();
     JobEnd PrintJob(PageSource& pages, const std::function<void(QWidget*)>& watch,
-                    const QPointer<QWidget>& back);
+                    const QPointer<QWidget>& back, bool slipPage);
 
     SlipPage page_;
     std::unique_ptr<QPrinter> printer_;

@@ -50,7 +50,7 @@ QString SinglePage::pageName(int) const
 SlipBatch::SlipBatch(SlipFile& file, std::vector<qint64> indexes, const QString& vertical,
                      const QString& horizontal)
     : file_(file), indexes_(std::move(indexes)), vertical_(TextToInt32(vertical)),
-      horizontal_(TextToInt32(horizontal))
+      horizontal_(TextToInt32(horizontal)), records_(indexes_.size())
 {
 }
 
@@ -58,6 +58,7 @@ void SlipBatch::loadPage(int page)
 {
     loaded_ = -1;
     file_.ReadSlip(indexes_.at(std::size_t(page)));
+    records_.at(std::size_t(page)) = file_.CurrentSlip;
     page_ = PageOf(file_.CurrentSlip, vertical_, horizontal_);
     payee_ = file_.CurrentSlip.text(SlipField::INTEST1).trimmed();
     loaded_ = page;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "register/SlipRecord.h"
 #include "report/PageSource.h"
 #include "report/SlipLayout.h"
 
@@ -9,7 +10,6 @@
 #include <vector>
 
 class SlipFile;
-struct SlipRecord;
 
 // The page STAMPA would print had the record been loaded into the window:
 // every field as stored, the words composed afresh from the stored amount
@@ -49,12 +49,16 @@ public:
     QString pageDetail(int page) const override;
 
     const std::vector<qint64>& indexes() const { return indexes_; }
+    // The record as it was read for a page drawn (334 bytes a slip: what
+    // went to paper, for the slips' history).
+    const SlipRecord& recordOf(int page) const { return records_.at(std::size_t(page)); }
 
 private:
     SlipFile& file_;
     std::vector<qint64> indexes_;
     std::int32_t vertical_;
     std::int32_t horizontal_;
+    std::vector<SlipRecord> records_;
     SlipPage page_;
     QString payee_;
     int loaded_ = -1;

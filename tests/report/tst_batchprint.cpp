@@ -76,7 +76,8 @@ void TestBatchPrint::asksToLoadTheFormsThenPrintsOneJob()
     reg.OpenSlipFile();
     TQRFM form(ReportOutput{jobFile(), {}});
     form.setCopies(copies);
-    QSignalSpy jobs(&form, &TQRFM::jobSent);
+    QSignalSpy jobs(&form, &TQRFM::pagesSent);
+    QSignalSpy slipJobs(&form, &TQRFM::jobSent); // a batch is no STAMPA of the slip on screen
     SlipBatch batch(reg, {2, 0, 1}, QStringLiteral("0"), QStringLiteral("0"));
 
     Dialogs::queueAnswer(answer);
@@ -86,6 +87,7 @@ void TestBatchPrint::asksToLoadTheFormsThenPrintsOneJob()
     QCOMPARE(Dialogs::history().first().text, question);
     QCOMPARE(sent, answer == DialogAnswer::Ok);
     QCOMPARE(jobs.count(), sent ? 1 : 0);
+    QCOMPARE(slipJobs.count(), 0);
     if (!sent) {
         QVERIFY(!QFile::exists(jobFile()));
         return;
@@ -103,7 +105,7 @@ void TestBatchPrint::unreadableSlipSaysWhichAndPrintsNothing()
     SlipFile reg(register_);
     reg.OpenSlipFile();
     TQRFM form(ReportOutput{jobFile(), {}});
-    QSignalSpy jobs(&form, &TQRFM::jobSent);
+    QSignalSpy jobs(&form, &TQRFM::pagesSent);
     SlipBatch batch(reg, {0, 3, 1}, QStringLiteral("0"), QStringLiteral("0"));
     Dialogs::queueAnswer(DialogAnswer::Ok);
     Dialogs::queueAnswer(DialogAnswer::Ok);
@@ -125,7 +127,7 @@ void TestBatchPrint::annullaSaysNothingWasSent()
     SlipFile reg(register_);
     reg.OpenSlipFile();
     TQRFM form(ReportOutput{jobFile(), {}});
-    QSignalSpy jobs(&form, &TQRFM::jobSent);
+    QSignalSpy jobs(&form, &TQRFM::pagesSent);
     connect(&form, &TQRFM::progressShown, this, [](QWidget* progress) {
         QTest::mouseClick(progress->findChild<QPushButton*>(QStringLiteral("AnnullaBtn")),
                           Qt::LeftButton);
@@ -183,7 +185,7 @@ void TestBatchPrint::previewShowsEveryPageAndSavesThemInOnePdf()
 void TestBatchPrint::calibrationSheetPreviewPrintsTheSheet()
 {
     TQRFM form(ReportOutput{jobFile(), {}});
-    QSignalSpy jobs(&form, &TQRFM::jobSent);
+    QSignalSpy jobs(&form, &TQRFM::pagesSent);
     PreviewDocument document{
         std::make_shared<CalibrationSheet>(QStringLiteral("15"), QStringLiteral("20")),
         QStringLiteral("Foglio di prova"),

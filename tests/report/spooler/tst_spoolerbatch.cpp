@@ -92,7 +92,7 @@ void TestSpoolerBatch::batchIsOneJobOfAPagePerSlip()
     QCOMPARE(report.printer().outputFormat(), QPrinter::NativeFormat);
     report.setCopies(2);
     report.printer().setCollateCopies(true);
-    QSignalSpy jobs(&report, &TQRFM::jobSent);
+    QSignalSpy jobs(&report, &TQRFM::pagesSent);
     SlipBatch batch(reg, {2, 0, 1}, QStringLiteral("15"), QStringLiteral("20"));
     QCOMPARE(report.PrintPages(batch), JobEnd::Sent);
     QCOMPARE(jobs.count(), 1);
@@ -123,7 +123,7 @@ void TestSpoolerBatch::annullaHandsNothingOn()
     SlipFile reg(path_);
     reg.OpenSlipFile();
     TQRFM report;
-    QSignalSpy jobs(&report, &TQRFM::jobSent);
+    QSignalSpy jobs(&report, &TQRFM::pagesSent);
     SlipBatch batch(reg, {0, 1, 2}, QStringLiteral("0"), QStringLiteral("0"));
     CancelAt cancelling(batch, report, 1);
     QCOMPARE(report.PrintPages(cancelling), JobEnd::Cancelled);
@@ -139,7 +139,7 @@ void TestSpoolerBatch::rejectingQueueFailsTheBatch()
     SlipFile reg(path_);
     reg.OpenSlipFile();
     TQRFM report;
-    QSignalSpy jobs(&report, &TQRFM::jobSent);
+    QSignalSpy jobs(&report, &TQRFM::pagesSent);
     SlipBatch batch(reg, {0, 1}, QStringLiteral("0"), QStringLiteral("0"));
     try {
         report.PrintPages(batch);

@@ -1,0 +1,183 @@
+#include "amount/NumberText.h"
+#include "app/MainU.h"
+#include "app/RegisterWindow.h"
+#include "controls/SlipEdit.h"
+#include "report/BatchPrint.h"
+#include "report/CalibrationSheet.h"
+#include "report/QREPU.h"
+#include "report/SlipBatch.h"
+#include "shell/FailureGuard.h"
+#include "shell/MessageDialogs.h"
+
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTableView>
+
+#include <memory>
+
+namespace {
+
+QString SlipsTitle(std::size_t count)
+{
+    return count == 1 ? QStringLiteral("1 bollettino") : QStringLiteral("%1 bollettini").arg(count);
+}
+
+} // namespace
+
+void TMainFM::wireBatch()
+{
+    ListMenu->addSeparator();
+    QAction* print = ListMenu->addAction(QStringLiteral("Stampa il foglio di prova"));
+    print->setObjectName(QStringLiteral("FoglioDiProvaAction"));
+    connect(print, &QAction::triggered, this,
+            [this] { Guarded(ListBox1, [this] { PrintCalibrationSheet(); }); });
+    QAction* preview = ListMenu->addAction(QStringLiteral("Anteprima del foglio di prova"));
+    preview->setObjectName(QStringLiteral("AnteprimaFoglioAction"));
+    connect(preview, &QAction::triggered, this,
+            [this] { Guarded(ListBox1, [this] { PreviewCalibrationSheet(); }); });
+}
+
+void TMainFM::wireRegisterBatch()
+{
+    RegisterWindow* window = RegistroFM;
+    const auto button = [window](const char* name, const QString& caption, const QString& tip) {
+        auto* made = new QPushButton(caption, window);
+        made->setObjectName(QString::fromLatin1(name));
+        made->setToolTip(tip);
+        made->setAutoDefault(false);
+        window->actionRow()->addWidget(made);
+        return made;
+    };
+    SelezionaTuttiBtn = button("SelezionaTuttiBtn", QStringLiteral("Seleziona &tutti"),
+                               QStringLiteral("Sceglie tutti i bollettini mostrati (Ctrl+A)"));
+    StampaSelBtn = button("StampaSelBtn", QStringLiteral("&Stampa selezionati"),
+                          QStringLiteral("Stampa i bollettini scelti, uno per modulo, "
+                                         "nell'ordine mostrato"));
+    AnteprimaSelBtn = button("AnteprimaSelBtn", QStringLiteral("A&nteprima"),
+                             QStringLiteral("Mostra le pagine dei bollettini scelti"));
+
+    const auto selected = [window] { return window->selectedRecords(); };
+    connect(SelezionaTuttiBtn, &QPushButton::clicked, window,
+            [window] { window->RegistroView->selectAll(); });
+    connect(StampaSelBtn, &QPushButton::clicked, this,
+            [this, selected] { Guarded(RegistroFM, [&] { PrintSlips(selected()); }); });
+    connect(AnteprimaSelBtn, &QPushButton::clicked, this,
+            [this, selected] { Guarded(RegistroFM, [&] { PreviewSlips(selected()); }); });
+
+    RegistroMenu = new QMenu(window->RegistroView);
+    RegistroMenu->setObjectName(QStringLiteral("RegistroMenu"));
+    const auto item = [this](const char* name, const QString& text, QPushButton* same) {
+        QAction* action = RegistroMenu->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, same, &QPushButton::click);
+        return action;
+    };
+    QAction* printItem =
+        item("StampaSelAction", QStringLiteral("Stampa selezionati"), StampaSelBtn);
+    QAction* previewItem = item("AnteprimaSelAction", QStringLiteral("Anteprima"), AnteprimaSelBtn);
+    item("SelezionaTuttiAction", QStringLiteral("Seleziona tutti"), SelezionaTuttiBtn);
+    RegistroMenu->addSeparator();
+    for (const char* name : {"FoglioDiProvaAction", "AnteprimaFoglioAction"}) {
+        QAction* same = ListMenu->findChild<QAction*>(QString::fromLatin1(name));
+        QAction* action = RegistroMenu->addAction(same->text());
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, same, &QAction::trigger);
+    }
+
+    QTableView* view = window->RegistroView;
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& at) {
+        RegistroMenu->popup(view->viewport()->mapToGlobal(at));
+    });
+    const auto follow = [this, window, printItem, previewItem] {
+        const bool any = window->RegistroView->selectionModel()->hasSelection();
+        for (QWidget* choice :
+             {static_cast<QWidget*>(StampaSelBtn), static_cast<QWidget*>(AnteprimaSelBtn)})
+            choice->setEnabled(any);
+        printItem->setEnabled(any);
+        previewItem->setEnabled(any);
+    };
+    connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, follow);
+    connect(view->model(), &QAbstractItemModel::modelReset, this, follow);
+    follow();
+}
+
+void TMainFM::PrintSlips(const std::vector<qint64>& records)
+{
+    if (!QRFM || records.empty())
+        return;
+    Register.FollowPath();
+    // A correction that is no number stops here, as it stops STAMPA.
+    SlipBatch batch(Register, records, Edit1->text(), Edit2->text());
+    const int copies = TextToInt32(Edit3->text());
+    QRFM->setCopies(copies);
+    if (PrintBatch(*QRFM, batch))
+        BatchPrinted(batch);
+}
+
+void TMainFM::PreviewSlips(const std::vector<qint64>& records)
+{
+    if (!QRFM || records.empty())
+        return;
+    Register.FollowPath();
+    auto batch = std::make_shared<SlipBatch>(Register, records, Edit1->text(), Edit2->text());
+    // The preview's print uses the copies of this window, as STAMPA does, or
+    // what its printer setup chooses after.
+    QRFM->setCopies(TextToInt32(Edit3->text()));
+    PreviewDocument document{batch, SlipsTitle(records.size()), QStringLiteral("bollettini"),
+                             [this, batch](QWidget* preview) {
+                                 if (PrintBatch(*QRFM, *batch, preview))
+                                     BatchPrinted(*batch);
+                             }};
+    QRFM->Preview(std::move(document));
+}
+
+void TMainFM::BatchPrinted(const SlipBatch& batch)
+{
+    const QPrinter& printer = QRFM->printer();
+    const QString where =
+        printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+    for (int page = 0; page < batch.pageCount(); ++page)
+        history_.printed(batch.indexes()[std::size_t(page)], &batch.recordOf(page), where,
+                         printer.copyCount(), PrintKind::Serie);
+}
+
+void TMainFM::PrintCalibrationSheet()
+{
+    if (!QRFM)
+        return;
+    CalibrationSheet sheet(Edit1->text(), Edit2->text());
+    if (ShowMessage(DialogKind::Confirmation,
+                    QStringLiteral("Caricate un foglio di carta comune A4 nella stampante")) !=
+        DialogAnswer::Ok)
+        return;
+    // One sheet is enough, whatever the copies of the slips.
+    const int copies = QRFM->printer().copyCount();
+    QRFM->setCopies(1);
+    const auto restore = qScopeGuard([&] { QRFM->setCopies(copies); });
+    try {
+        if (QRFM->PrintPages(sheet) == JobEnd::Cancelled)
+            ShowMessage(DialogKind::Notice,
+                        QStringLiteral("Stampa annullata: il foglio di prova non è stato "
+                                       "inviato alla stampante."));
+    } catch (const PrintJobError& failure) {
+        ShowMessage(DialogKind::Error,
+                    QStringLiteral("La stampante non ha accettato il foglio di prova (%1).\r"
+                                   "Controllate la stampante e riprovate.")
+                        .arg(QString::fromLocal8Bit(failure.what())));
+    }
+}
+
+void TMainFM::PreviewCalibrationSheet()
+{
+    if (!QRFM)
+        return;
+    QRFM->Preview({std::make_shared<CalibrationSheet>(Edit1->text(), Edit2->text()),
+                   QStringLiteral("Foglio di prova"),
+                   QStringLiteral("foglio-di-prova"),
+                   {}});
+}

@@ -1,0 +1,196 @@
+// Many slips at once on the real windows: chosen in the register window with
+// clicks, printed in the order shown with the copies of the main window,
+// previewed, and the calibration sheet from the context menus with the
+// corrections the window shows.
+#include "register/SlipHistory.h"
+#include "report/PdfWords.h"
+#include "report/QREPU.h"
+#include "report/SlipPreviewWindow.h"
+#include "support/AppFixture.h"
+#include "support/RecordBytes.h"
+#include "support/TestFiles.h"
+
+#include "app/RegisterWindow.h"
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QPrintPreviewWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+
+using namespace RecordBytes;
+
+class TestBatchPrinting : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<AppFixture> app_;
+    std::unique_ptr<TQRFM> report_;
+    TMainFM* w_ = nullptr;
+    RegisterWindow* r_ = nullptr;
+
+    QString jobFile() const { return app_->path(QStringLiteral("job.pdf")); }
+
+    // A click on the row of a record, with the keys held.
+    void clickRecord(qint64 record, Qt::KeyboardModifiers keys = {})
+    {
+        const std::vector<qint64>& shown = r_->shownRecords();
+        const auto at = std::find(shown.begin(), shown.end(), record);
+        QVERIFY(at != shown.end());
+        QTableView* view = r_->RegistroView;
+        const QModelIndex cell = view->model()->index(int(at - shown.begin()), 1);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, keys, view->visualRect(cell).center());
+    }
+
+    QStringList accountsPrinted()
+    {
+        QStringList accounts;
+        for (const PdfPage& page : ReadPdfWords(jobFile())) {
+            QString account;
+            for (const char* known : {"1111", "3333", "4444"})
+                if (page.matching(QString::fromLatin1(known)).size() == 2)
+                    account = QString::fromLatin1(known);
+            accounts << account;
+        }
+        return accounts;
+    }
+
+private slots:
+    void init()
+    {
+        app_ = std::make_unique<AppFixture>();
+        WriteRecords(app_->path(QStringLiteral("salvatox1.dati")),
+                     {Live("0", {{"CCNR", "1111"}, {"IMPORTO", "10"}, {"CENTES", "00"}}),
+                      Deleted("1", {{"CCNR", "2222"}, {"IMPORTO", "5"}, {"CENTES", "00"}}),
+                      Live("2", {{"CCNR", "3333"}, {"IMPORTO", "30"}, {"CENTES", "00"}}),
+                      Live("3", {{"CCNR", "4444"}, {"IMPORTO", "20"}, {"CENTES", "00"}})});
+        report_ = std::make_unique<TQRFM>();
+        app_->create({jobFile(), {}}).setReportForm(report_.get());
+        QVERIFY(app_->start());
+        w_ = &app_->window();
+        w_->RegistroBtn->click();
+        r_ = w_->RegistroFM;
+        QVERIFY(r_ && w_->StampaSelBtn && w_->AnteprimaSelBtn && w_->SelezionaTuttiBtn);
+    }
+    void cleanup()
+    {
+        QCOMPARE(Dialogs::queuedAnswers(), 0);
+        app_.reset();
+        report_.reset();
+    }
+
+    void printsTheChosenSlipsInTheOrderShown()
+    {
+        QVERIFY(!w_->StampaSelBtn->isEnabled()); // nothing chosen yet
+        // Sorted by amount: 10, 20, 30.
+        QHeaderView* header = r_->RegistroView->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(2) + 5, header->height() / 2));
+        clickRecord(2);
+        clickRecord(0, Qt::ControlModifier);
+        QVERIFY(w_->StampaSelBtn->isEnabled());
+        w_->Edit3->setText(QStringLiteral("2"));
+        const int activations = w_->activation().runs();
+
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        QTest::mouseClick(w_->StampaSelBtn, Qt::LeftButton);
+        QCOMPARE(Dialogs::history().size(), 1);
+        QCOMPARE(
+            Dialogs::history().first().text,
+            QStringLiteral("Caricate 4 moduli CH8-BIS nella stampante\r(2 bollettini, 2 copie)"));
+        QCOMPARE(accountsPrinted(), QStringList({"1111", "3333"}));
+        QCOMPARE(report_->printer().copyCount(), 2);
+        // The activation rule as after STAMPA: the saved corrections are back.
+        QTRY_VERIFY(w_->activation().runs() > activations);
+
+        // Each slip printed goes into its history as one of a batch.
+        SlipHistory history(app_->path(QStringLiteral("salvatox1.dati")));
+        for (qint64 slip : {0, 2}) {
+            QList<HistoryEntry> entries;
+            QVERIFY(history.entriesOf(slip, entries));
+            QCOMPARE(entries.size(), 1);
+            QCOMPARE(entries.first().kind, HistoryKind::Stampa);
+            QCOMPARE(entries.first().printKind, PrintKind::Serie);
+            QCOMPARE(entries.first().copies, 2);
+        }
+        QList<HistoryEntry> none;
+        QVERIFY(history.entriesOf(3, none));
+        QVERIFY(none.isEmpty());
+    }
+
+    void selectAllTakesWhatTheSearchShows()
+    {
+        QTest::keyClicks(r_->FiltroEdit, QStringLiteral("4444"));
+        QTRY_COMPARE(r_->shownRecords().size(), std::size_t(1));
+        QTest::mouseClick(w_->SelezionaTuttiBtn, Qt::LeftButton);
+        QCOMPARE(r_->selectedRecords(), std::vector<qint64>({3}));
+        r_->FiltroEdit->clear();
+        QTRY_COMPARE(r_->shownRecords().size(), std::size_t(3));
+        QTest::mouseClick(w_->SelezionaTuttiBtn, Qt::LeftButton);
+
+        Dialogs::queueAnswer(DialogAnswer::Cancel); // not now: nothing printed
+        QTest::mouseClick(w_->StampaSelBtn, Qt::LeftButton);
+        QVERIFY(!QFile::exists(jobFile()));
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        r_->findChild<QMenu*>(QStringLiteral("RegistroMenu"))
+            ->findChild<QAction*>(QStringLiteral("StampaSelAction"))
+            ->trigger();
+        QCOMPARE(Dialogs::history().last().text,
+                 QStringLiteral("Caricate 3 moduli CH8-BIS nella stampante"));
+        QCOMPARE(accountsPrinted(), QStringList({"1111", "3333", "4444"}));
+    }
+
+    void previewShowsAPagePerChosenSlip()
+    {
+        clickRecord(3);
+        clickRecord(2, Qt::ControlModifier);
+        int pages = 0;
+        QString title;
+        QTimer::singleShot(0, this, [&] {
+            SlipPreviewWindow* preview = report_->previewWindow();
+            pages = preview->view()->pageCount();
+            title = preview->windowTitle();
+            preview->close();
+        });
+        QTest::mouseClick(w_->AnteprimaSelBtn, Qt::LeftButton);
+        QCOMPARE(pages, 2);
+        QCOMPARE(title, QStringLiteral("Anteprima di stampa - 2 bollettini"));
+        QVERIFY(Dialogs::history().isEmpty());
+    }
+
+    void calibrationSheetUsesTheCorrectionsShownNow()
+    {
+        // Moved with the arrows and not saved: the sheet shows them all the same.
+        w_->Edit1->setText(QStringLiteral("25"));
+        w_->Edit2->setText(QStringLiteral("4"));
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        w_->ListMenu->findChild<QAction*>(QStringLiteral("FoglioDiProvaAction"))->trigger();
+        QCOMPARE(Dialogs::history().first().text,
+                 QStringLiteral("Caricate un foglio di carta comune A4 nella stampante"));
+        const QList<PdfPage> pages = ReadPdfWords(jobFile());
+        QCOMPARE(pages.size(), 1);
+        QString text;
+        for (const PdfWord& word : pages.first().words)
+            text += word.text + u' ';
+        QVERIFY2(text.contains(QStringLiteral("verticale 25 (6,61 mm), correzione orizzontale 4 "
+                                              "(1,06 mm)")),
+                 qPrintable(text));
+        QCOMPARE(report_->printer().copyCount(), 1);
+
+        // The same sheet in the preview, from the register window's menu.
+        int pages2 = 0;
+        QTimer::singleShot(0, this, [&] {
+            pages2 = report_->previewWindow()->view()->pageCount();
+            report_->previewWindow()->close();
+        });
+        w_->Edit1->setText(QStringLiteral("25"));
+        r_->findChild<QMenu*>(QStringLiteral("RegistroMenu"))
+            ->findChild<QAction*>(QStringLiteral("AnteprimaFoglioAction"))
+            ->trigger();
+        QCOMPARE(pages2, 1);
+    }
+};
+
+QTEST_MAIN(TestBatchPrinting)
+#include "tst_batch_printing.moc"
