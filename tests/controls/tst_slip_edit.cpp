@@ -195,6 +195,7 @@ void SlipEditTest::everyRoadIn_data()
                                                        {"drop", Road::Drop},
                                                        {"input method", Road::InputMethod}};
     for (const auto& entry : roads) {
+        // Plain copies: clang 14 cannot capture structured bindings in a lambda.
         const char* name = entry.first;
         const Road road = entry.second;
         auto row = [&](const char* what, bool upper, const QString& brought, const char* after,
