@@ -1,0 +1,241 @@
+// Times the spreadsheets and the history against baselines measured in the
+// same run:
+//  - export of a register of a million slips, with their dates, against a
+//    plain read of the file;
+//  - the register window opened with the dates of a million slips against
+//    the same plain read;
+//  - import of 100,000 rows against 100,000 record writes as SALVA does them.
+//
+//   bench_exchange [records] [import rows] [repetitions]
+//
+// Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+
+#include "app/RegisterWindow.h"
+#include "register/RegisterReader.h"
+#include "register/SlipCsv.h"
+#include "register/SlipDatesIndex.h"
+#include "register/SlipExport.h"
+#include "register/SlipFile.h"
+#include "register/SlipHistory.h"
+#include "register/SlipImport.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+constexpr qint64 BlockBytes = 1 << 20;
+
+double MedianMs(int repetitions, const std::function<void()>& run)
+{
+    std::vector<double> times;
+    for (int i = 0; i < repetitions; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        run();
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+SlipRecord Slip(qint64 i)
+{
+    SlipRecord slip;
+    slip.setText(SlipField::STATO, QStringLiteral(" "));
+    slip.setText(SlipField::NUMERO, QString::number(i));
+    slip.setText(SlipField::ESEG1, QStringLiteral("Mario Rossi"));
+    slip.setText(SlipField::INTEST1, QStringLiteral("Comune di Torino"));
+    slip.setText(SlipField::INTEST2, QStringLiteral("Servizio Tributi"));
+    slip.setText(SlipField::VIA, QStringLiteral("Via Po 12"));
+    slip.setText(SlipField::CAP, QStringLiteral("10123"));
+    slip.setText(SlipField::LOCAL, QStringLiteral("Torino"));
+    slip.setText(SlipField::CAUSAL1, QStringLiteral("Tassa rifiuti; rata \"unica\""));
+    slip.setText(SlipField::CCNR, QString::number(10000000 + i));
+    slip.setText(SlipField::IMPORTO, QStringLiteral("1180"));
+    slip.setText(SlipField::CENTES, QStringLiteral("50"));
+    slip.setText(SlipField::IMPLETT, QStringLiteral("#MILLECENTOOTTANTA/50#"));
+    return slip;
+}
+
+bool BuildRegister(const QString& path, qint64 records)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray block;
+    for (qint64 i = 0; i < records; ++i) {
+        const SlipRecord slip = Slip(i);
+        block.append(reinterpret_cast<const char*>(slip.bytes.data()), SlipRecordSize);
+        if (block.size() >= BlockBytes || i + 1 == records) {
+            if (file.write(block) != block.size())
+                return false;
+            block.clear();
+        }
+    }
+    return file.flush();
+}
+
+// Every slip saved once and printed once, in batches as an import writes them.
+bool BuildHistory(const QString& registerPath, qint64 records)
+{
+    SlipHistory history(registerPath);
+    const qint64 batch = 10000;
+    for (qint64 first = 0; first < records; first += batch) {
+        QList<SlipRecord> slips;
+        for (qint64 i = first; i < std::min(records, first + batch); ++i)
+            slips.append(Slip(i));
+        if (!history.recordImport(first, slips, QStringLiteral("bench.csv")))
+            return false;
+    }
+    return history.recordPrint(0, nullptr, QStringLiteral("x"), 1, PrintKind::Pdf);
+}
+
+qint64 PlainRead(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return -1;
+    std::vector<char> block(std::size_t(BlockBytes / SlipRecordSize * SlipRecordSize));
+    qint64 deleted = 0;
+    for (;;) {
+        const qint64 got = file.read(block.data(), qint64(block.size()));
+        if (got <= 0)
+            break;
+        for (qint64 at = 0; at + SlipRecordSize <= got; at += SlipRecordSize)
+            deleted += block[std::size_t(at) + 1] == '*';
+    }
+    return deleted;
+}
+
+QByteArray ImportFile(qint64 rows)
+{
+    QByteArray csv = SlipCsvWriter::header();
+    for (qint64 i = 0; i < rows; ++i)
+        SlipCsvWriter::appendRow(csv, Slip(i), QString(), QString());
+    return csv;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    const qint64 records = args.size() > 1 ? args[1].toLongLong() : 1000000;
+    const qint64 importRows = args.size() > 2 ? args[2].toLongLong() : 100000;
+    const int repetitions = args.size() > 3 ? std::max(1, args[3].toInt()) : 3;
+
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("salvatox1.dati"));
+    QElapsedTimer building;
+    building.start();
+    if (!BuildRegister(path, records) || !BuildHistory(path, records)) {
+        std::fprintf(stderr, "cannot build the register in %s\n", qPrintable(dir.path()));
+        return 1;
+    }
+    std::printf("register: %lld records with their history, built in %.0f ms\n", records,
+                double(building.elapsed()));
+    std::printf("repetitions: %d, medians shown\n\n", repetitions);
+
+    PlainRead(path);
+    const double plain = MedianMs(repetitions, [&] { PlainRead(path); });
+    auto ratio = [](double ms, double base) { return base > 0 ? ms / base : 0.0; };
+
+    // Export of every slip with its dates, to memory as a disk would cache it.
+    RegisterReader reader(path);
+    std::vector<qint64> all(static_cast<std::size_t>(records));
+    std::iota(all.begin(), all.end(), qint64(0));
+    qint64 exportBytes = 0;
+    SlipHistory history(path);
+    const double exported = MedianMs(repetitions, [&] {
+        SlipDatesIndex dates;
+        dates.load(history);
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        ExportSlips(reader, all, &dates, out);
+        exportBytes = out.size();
+    });
+
+    // The register window opened, its first rows drawn with their dates.
+    SlipFile file(path);
+    file.OpenSlipFile();
+    bool datesShown = false;
+    const double window = MedianMs(repetitions, [&] {
+        RegisterWindow w(file, QString());
+        w.show();
+        QCoreApplication::processEvents();
+        datesShown = !w.RegistroView->model()->index(0, 9).data().toString().isEmpty();
+    });
+    file.CloseSlipFile();
+
+    std::printf("%-34s %9.1f ms\n", "plain read (1 MB blocks)", plain);
+    std::printf("%-34s %9.1f ms  %5.2f x plain   (%.0f MB of CSV)\n", "export with dates",
+                exported, ratio(exported, plain), double(exportBytes) / 1e6);
+    std::printf("%-34s %9.1f ms  %5.2f x plain   (%s)\n", "register window with dates", window,
+                ratio(window, plain), datesShown ? "dates shown" : "NO DATES");
+
+    // Import against SALVA's writes, each on a register of its own.
+    const QByteArray csv = ImportFile(importRows);
+    const QString saves = QDir(dir.path()).filePath(QStringLiteral("salva/salvatox1.dati"));
+    const QString imports = QDir(dir.path()).filePath(QStringLiteral("importa/salvatox1.dati"));
+    QDir(dir.path()).mkpath(QStringLiteral("salva"));
+    QDir(dir.path()).mkpath(QStringLiteral("importa"));
+    QElapsedTimer clock;
+    {
+        SlipFile target(saves);
+        target.OpenSlipFile();
+        clock.start();
+        for (qint64 i = 0; i < importRows; ++i) {
+            target.CurrentSlip = Slip(i);
+            target.AppendSlip();
+        }
+    }
+    const double salva = double(clock.nsecsElapsed()) / 1e6;
+    qint64 added = 0;
+    {
+        SlipFile target(imports);
+        target.OpenSlipFile();
+        SlipHistory importHistory(imports);
+        clock.start();
+        const ImportPlan plan = PlanImport(csv);
+        QList<const ImportRow*> rows;
+        for (const ImportRow& row : plan.rows)
+            rows.append(&row);
+        added = AppendImportedSlips(target, rows, [&](qint64 first,
+                                                      const QList<const ImportRow*>& batch) {
+                    QList<SlipRecord> written;
+                    for (qsizetype k = 0; k < batch.size(); ++k) {
+                        SlipRecord record = batch[k]->record;
+                        record.setText(SlipField::STATO, QStringLiteral(" "));
+                        record.setText(SlipField::NUMERO, QString::number(first + k));
+                        written.append(record);
+                    }
+                    importHistory.recordImport(first, written, QStringLiteral("bench.csv"));
+                }).added;
+    }
+    const double imported = double(clock.nsecsElapsed()) / 1e6;
+    std::printf("%-34s %9.1f ms\n", "SALVA record writes", salva);
+    std::printf("%-34s %9.1f ms  %5.2f x SALVA   (%lld added, with history)\n",
+                "import (read, preview, append)", imported, ratio(imported, salva), added);
+
+    const bool met = ratio(exported, plain) <= 5.0 && ratio(window, plain) <= 4.0 &&
+                     ratio(imported, salva) <= 3.0 && datesShown && added == importRows;
+    std::printf("\ntargets: export within 5 x plain, window within 4 x plain (2 x of the window "
+                "plus 2 x for the dates), import within 3 x SALVA: %s\n",
+                met ? "met" : "NOT met");
+    return 0;
+}
