@@ -183,8 +183,8 @@ int main(int argc, char* argv[])
     file.CloseSlipFile();
 
     std::printf("%-34s %9.1f ms\n", "plain read (1 MB blocks)", plain);
-    std::printf("%-34s %9.1f ms  %5.2f x plain   (%.0f MB of CSV)\n", "export with dates",
-                exported, ratio(exported, plain), double(exportBytes) / 1e6);
+    std::printf("%-34s %9.1f ms  %5.2f x plain   (%.0f MB of CSV)\n", "export with dates", exported,
+                ratio(exported, plain), double(exportBytes) / 1e6);
     std::printf("%-34s %9.1f ms  %5.2f x plain   (%s)\n", "register window with dates", window,
                 ratio(window, plain), datesShown ? "dates shown" : "NO DATES");
 
@@ -215,17 +215,19 @@ int main(int argc, char* argv[])
         QList<const ImportRow*> rows;
         for (const ImportRow& row : plan.rows)
             rows.append(&row);
-        added = AppendImportedSlips(target, rows, [&](qint64 first,
-                                                      const QList<const ImportRow*>& batch) {
-                    QList<SlipRecord> written;
-                    for (qsizetype k = 0; k < batch.size(); ++k) {
-                        SlipRecord record = batch[k]->record;
-                        record.setText(SlipField::STATO, QStringLiteral(" "));
-                        record.setText(SlipField::NUMERO, QString::number(first + k));
-                        written.append(record);
-                    }
-                    importHistory.recordImport(first, written, QStringLiteral("bench.csv"));
-                }).added;
+        added = AppendImportedSlips(
+                    target, rows,
+                    [&](qint64 first, const QList<const ImportRow*>& batch) {
+                        QList<SlipRecord> written;
+                        for (qsizetype k = 0; k < batch.size(); ++k) {
+                            SlipRecord record = batch[k]->record;
+                            record.setText(SlipField::STATO, QStringLiteral(" "));
+                            record.setText(SlipField::NUMERO, QString::number(first + k));
+                            written.append(record);
+                        }
+                        importHistory.recordImport(first, written, QStringLiteral("bench.csv"));
+                    })
+                    .added;
     }
     const double imported = double(clock.nsecsElapsed()) / 1e6;
     std::printf("%-34s %9.1f ms\n", "SALVA record writes", salva);
