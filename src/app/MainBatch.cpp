@@ -166,9 +166,9 @@ void TMainFM::PrintCalibrationSheet()
                                        "inviato alla stampante."));
     } catch (const PrintJobError& failure) {
         ShowMessage(DialogKind::Error,
-                    QStringLiteral("La stampante non ha accettato il foglio di prova (%1).\r"
-                                   "Controllate la stampante e riprovate.")
-                        .arg(QString::fromLocal8Bit(failure.what())));
+                    QStringLiteral("%1\rIl foglio di prova non è stato stampato: controllate la "
+                                   "stampante e riprovate.")
+                        .arg(RefusalText(failure)));
     }
 }
 

@@ -31,6 +31,15 @@ QString PageFailureText(const PageFailure& failure, int pageCount)
         .arg(QString::fromLocal8Bit(failure.what()));
 }
 
+QString RefusalText(const PrintJobError& failure)
+{
+    if (failure.spoolerAnswer.isEmpty())
+        return QStringLiteral("La stampante non ha accettato la stampa.");
+    return QStringLiteral("La stampante non ha accettato la stampa "
+                          "(risposta del sistema di stampa: %1).")
+        .arg(failure.spoolerAnswer);
+}
+
 bool PrintBatch(TQRFM& form, PageSource& pages, QWidget* preview)
 {
     const int count = pages.pageCount();
@@ -58,9 +67,8 @@ bool PrintBatch(TQRFM& form, PageSource& pages, QWidget* preview)
                             .arg(PageFailureText(page, count), NothingSent(count)));
         } else {
             ShowMessage(DialogKind::Error,
-                        QStringLiteral("La stampante non ha accettato la stampa (%1).\r%2\r"
-                                       "Controllate la stampante e riprovate.")
-                            .arg(QString::fromLocal8Bit(failure.what()), NothingSent(count)));
+                        QStringLiteral("%1\r%2\rControllate la stampante e riprovate.")
+                            .arg(RefusalText(failure), NothingSent(count)));
         }
         return false;
     }

@@ -5,11 +5,16 @@
 #include <QString>
 
 class QWidget;
+class PrintJobError;
 class TQRFM;
 
 // A page of a batch that could not be drawn, told as the user needs it:
 // which slip, and why.
 QString PageFailureText(const PageFailure& failure, int pageCount);
+
+// A printer that did not take the job, in Italian, with the spooler's own
+// answer where it gave one: "La stampante non ha accettato la stampa ...".
+QString RefusalText(const PrintJobError& failure);
 
 // Prints a batch of slips as "Stampa selezionati" does: asks the user to
 // load the forms ("Caricate 12 moduli CH8-BIS nella stampante"), sends every

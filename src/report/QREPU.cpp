@@ -189,9 +189,12 @@ JobEnd TQRFM::PrintJob(PageSource& pages, const std::function<void(QWidget*)>& w
     // A job the printer or its spooler did not take is no printed slip.
     if (!painter.end())
         throw PrintJobError(Cause::Refused, "The print system did not take the job");
-    if (const QString refusal = job.send(); !refusal.isEmpty())
-        throw PrintJobError(Cause::Refused,
-                            ("The spooler refused the job: " + refusal).toStdString());
+    if (const QString refusal = job.send(); !refusal.isEmpty()) {
+        PrintJobError refused(Cause::Refused,
+                              ("The spooler refused the job: " + refusal).toStdString());
+        refused.spoolerAnswer = refusal;
+        throw refused;
+    }
     if (slipPage)
         emit jobSent();
     else

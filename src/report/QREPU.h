@@ -39,6 +39,9 @@ public:
     Cause cause;
     int page; // the page that failed, from 0; -1 when the whole job was refused
     QString pageName;
+    // What the spooler answered when it refused the job, in its own words;
+    // empty when it said nothing.
+    QString spoolerAnswer;
 };
 
 // The hidden report form: holds the slip page and the report's printer

@@ -12,8 +12,10 @@
 #include "support/RecordBytes.h"
 #include "support/TestFiles.h"
 
+#include <QLabel>
 #include <QPrinter>
 #include <QPrintPreviewWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -29,6 +31,7 @@ private slots:
     void asksToLoadTheFormsThenPrintsOneJob();
     void unreadableSlipSaysWhichAndPrintsNothing();
     void annullaSaysNothingWasSent();
+    void progressNamesEachSlipAsItIsDrawn();
     void previewShowsEveryPageAndSavesThemInOnePdf();
     void calibrationSheetPreviewPrintsTheSheet();
 
@@ -142,6 +145,59 @@ void TestBatchPrint::annullaSaysNothingWasSent()
     QCOMPARE(Dialogs::history().last().text,
              QStringLiteral("Stampa annullata.\rNessuno dei 3 moduli è stato inviato alla "
                             "stampante."));
+}
+
+namespace {
+
+// What the progress window says while each page is drawn.
+class ProgressSeen : public PageSource
+{
+public:
+    ProgressSeen(PageSource& pages, TQRFM& form) : pages_(pages)
+    {
+        QObject::connect(&form, &TQRFM::progressShown, [this](QWidget* w) { progress_ = w; });
+    }
+    int pageCount() const override { return pages_.pageCount(); }
+    void loadPage(int page) override { pages_.loadPage(page); }
+    void drawPage(QPainter& painter, int page) override
+    {
+        const auto* text = progress_->findChild<QLabel*>(QStringLiteral("PrintProgressText"));
+        const auto* bar = progress_->findChild<QProgressBar*>();
+        seen << QStringLiteral("%1 [%2/%3]")
+                    .arg(text->toolTip())
+                    .arg(bar->value())
+                    .arg(bar->maximum());
+        pages_.drawPage(painter, page);
+    }
+    QString pageName(int page) const override { return pages_.pageName(page); }
+    QString pageDetail(int page) const override { return pages_.pageDetail(page); }
+    QStringList seen;
+
+private:
+    PageSource& pages_;
+    QPointer<QWidget> progress_;
+};
+
+} // namespace
+
+void TestBatchPrint::progressNamesEachSlipAsItIsDrawn()
+{
+    {
+        QFile file(register_);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(RecordBytes::Live("0", {{"CCNR", "1111"}, {"INTEST1", "  ROSSI MARIO  "}}));
+        file.write(RecordBytes::Live("1", {{"CCNR", "2222"}}));
+    }
+    SlipFile reg(register_);
+    reg.OpenSlipFile();
+    TQRFM form(ReportOutput{jobFile(), {}});
+    SlipBatch batch(reg, {1, 0}, QStringLiteral("0"), QStringLiteral("0"));
+    ProgressSeen watching(batch, form);
+    Dialogs::queueAnswer(DialogAnswer::Ok);
+    QVERIFY(PrintBatch(form, watching));
+    // The slip's number and payee; a slip without a payee by its number alone.
+    QCOMPARE(watching.seen,
+             QStringList({"Modulo 1 di 2: N. 1 [0/2]", "Modulo 2 di 2: N. 0 - ROSSI MARIO [1/2]"}));
 }
 
 void TestBatchPrint::previewShowsEveryPageAndSavesThemInOnePdf()

@@ -1,12 +1,14 @@
 // Batches of slips through a real CUPS spooler (set up by
 // test-spooler-batch.sh): the whole batch is one job whose document holds a
 // page per slip, "Annulla" hands nothing on, and a queue that rejects jobs
-// fails the batch. The script asks the spooler what each job wants.
+// fails the batch with a message that says so. The script asks the spooler what each job wants.
 #include "register/SlipFile.h"
+#include "report/BatchPrint.h"
 #include "report/PdfWords.h"
 #include "report/PrintProgressWindow.h"
 #include "report/QREPU.h"
 #include "report/SlipBatch.h"
+#include "shell/MessageDialogs.h"
 #include "support/RecordBytes.h"
 #include "support/TestFiles.h"
 
@@ -105,15 +107,30 @@ void TestSpoolerBatch::batchIsOneJobOfAPagePerSlip()
     QCOMPARE(documents.size(), 1);
     const QList<PdfPage> pages = ReadPdfWords(spool.filePath(documents.first()));
     QCOMPARE(pages.size(), 3); // the copies are the spooler's to make
+    // Each page is its own slip, every label where the corrections put it:
+    // the account on both halves and the payee on both halves.
     const QStringList accounts = {"3333", "1111", "2222"};
+    const QStringList payees = {"DUE", "ZERO", "UNO"};
     for (int p = 0; p < 3; ++p) {
-        const QList<PdfWord> found = pages[p].matching(accounts[p]);
-        QCOMPARE(found.size(), 2);
-        // QRCCNR1 and QRCCNR11, placed by the corrections.
-        const double lefts[] = {5 + (20 + 102) * MmPerUnit, 5 + (20 + 604) * MmPerUnit};
-        for (int half = 0; half < 2; ++half) {
-            QVERIFY(qAbs(found[half].xMin / PointsPerMm - lefts[half]) < 0.1);
-            QVERIFY(qAbs(found[half].yMin / PointsPerMm - (5 + (15 + 3) * MmPerUnit)) < 0.1);
+        for (const auto& [text, labels] :
+             {std::pair{accounts[p], std::pair{"QRCCNR1", "QRCCNR11"}},
+              std::pair{payees[p], std::pair{"QRINTEST1", "QRINTEST11"}}}) {
+            const QList<PdfWord> found = pages[p].matching(text);
+            QCOMPARE(found.size(), 2);
+            for (const char* name : {labels.first, labels.second}) {
+                const SlipLabelInfo& info = SlipLabelTable()[std::size_t(SlipLabelIndex(name))];
+                const double left = 5 + (20 + info.baseLeft) * MmPerUnit;
+                const double top = 5 + (15 + info.baseTop) * MmPerUnit;
+                const bool placed = std::any_of(found.begin(), found.end(), [&](const PdfWord& w) {
+                    return qAbs(w.xMin / PointsPerMm - left) < 0.1 &&
+                           qAbs(w.yMin / PointsPerMm - top) < 0.1;
+                });
+                QVERIFY2(placed, qPrintable(QStringLiteral("page %1: %2 not at %3, %4 mm")
+                                                .arg(p + 1)
+                                                .arg(QString::fromLatin1(name))
+                                                .arg(left)
+                                                .arg(top)));
+            }
         }
     }
 }
@@ -141,13 +158,22 @@ void TestSpoolerBatch::rejectingQueueFailsTheBatch()
     TQRFM report;
     QSignalSpy jobs(&report, &TQRFM::pagesSent);
     SlipBatch batch(reg, {0, 1}, QStringLiteral("0"), QStringLiteral("0"));
-    try {
-        report.PrintPages(batch);
-        QFAIL("the rejected job passed for printed");
-    } catch (const PrintJobError& failure) {
-        QCOMPARE(failure.cause, PrintJobError::Cause::Refused);
-    }
+    Dialogs::clearHistory();
+    Dialogs::queueAnswer(DialogAnswer::Ok); // the forms are in
+    Dialogs::queueAnswer(DialogAnswer::Ok); // the message read
+    QVERIFY(!PrintBatch(report, batch));
     QCOMPARE(jobs.count(), 0);
+    QCOMPARE(Dialogs::history().size(), 2);
+    const Dialogs::Shown& told = Dialogs::history().last();
+    QCOMPARE(told.kind, DialogKind::Error);
+    // In Italian, with the spooler's own answer quoted, and nothing taken for sent.
+    QVERIFY2(told.text.startsWith(QStringLiteral("La stampante non ha accettato la stampa "
+                                                 "(risposta del sistema di stampa: ")),
+             qPrintable(told.text));
+    QVERIFY2(!told.text.contains(QStringLiteral("The spooler")), qPrintable(told.text));
+    QVERIFY2(
+        told.text.contains(QStringLiteral("Nessuno dei 2 moduli è stato inviato alla stampante.")),
+        qPrintable(told.text));
 }
 
 QTEST_MAIN(TestSpoolerBatch)
