@@ -74,7 +74,7 @@ void TMainFM::PrintedInHistory(const QString& printer, int copies, PrintKind kin
 // shows and takes the focus first, and the report form asks just after.
 void TMainFM::FindPrinterWhenIdle()
 {
-    QTimer::singleShot(0, this, [this, form = QPointer<TQRFM>(QRFM)] {
+    QTimer::singleShot(0, this, [form = QPointer<TQRFM>(QRFM)] {
         if (form)
             Guarded(form, [&] { form->printer(); });
     });
