@@ -1,6 +1,6 @@
 # Reads the built information document back and checks that the guide's
-# essentials came through: the file names a user must find and the questions
-# the program asks.
+# essentials came through: the file names a user must find, the questions
+# the program asks, and the picture of the calibration sheet.
 execute_process(COMMAND ${PDFTOTEXT} -enc UTF-8 ${PDF} -
                 OUTPUT_VARIABLE text RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
@@ -16,9 +16,27 @@ foreach(expected
     "Volete salvare i dati ?"
     "Volete terminare il programma ?"
     "Correzione verticale"
-    "PREVIEW")
+    "PREVIEW"
+    "Stampa selezionati"
+    "Caricate 12 moduli CH8-BIS nella stampante"
+    "Il foglio di prova"
+    "Anteprima del foglio di prova"
+    "1,32 mm"
+    "0,53 mm")
   string(FIND "${text}" "${expected}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "The information document lacks \"${expected}\"")
   endif()
 endforeach()
+
+# The calibration sheet's picture, the guide's one image.
+if(PDFIMAGES)
+  execute_process(COMMAND ${PDFIMAGES} -list ${PDF}
+                  OUTPUT_VARIABLE images RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "pdfimages could not read ${PDF}")
+  endif()
+  if(NOT images MATCHES "\n +[0-9]+ +[0-9]+ +image ")
+    message(FATAL_ERROR "The information document lacks the calibration sheet's picture:\n${images}")
+  endif()
+endif()

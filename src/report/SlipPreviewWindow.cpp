@@ -79,7 +79,8 @@ SlipPreviewWindow::SlipPreviewWindow(TQRFM* form, PreviewDocument document)
     bar->addSeparator();
     printAction = AddAction(bar, "StampaAction", QStringLiteral("Stampa"), QKeySequence::Print);
     setupAction = AddAction(bar, "SetupAction", QStringLiteral("Imposta stampante..."));
-    savePdfAction = AddAction(bar, "SalvaPdfAction", QStringLiteral("Salva PDF..."));
+    savePdfAction =
+        AddAction(bar, "SalvaPdfAction", QStringLiteral("Salva PDF..."), QKeySequence::Save);
     bar->addSeparator();
     QAction* close =
         AddAction(bar, "ChiudiAction", QStringLiteral("Chiudi"), QKeySequence(Qt::Key_Escape));

@@ -219,7 +219,8 @@ void TestBatchPrint::previewShowsEveryPageAndSavesThemInOnePdf()
     QTimer::singleShot(0, this, [&] {
         SlipPreviewWindow* preview = form.previewWindow();
         pageCount = preview->view()->pageCount();
-        preview->savePdfAction->trigger();
+        QVERIFY(QTest::qWaitForWindowActive(preview));
+        QTest::keyClick(preview, Qt::Key_S, Qt::ControlModifier); // "Salva PDF..."
         preview->printAction->trigger();
         preview->close();
     });

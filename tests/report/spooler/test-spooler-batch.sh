@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Batches of slips through a real CUPS spooler: one job for the whole batch
-# with its copies collated, nothing at all after "Annulla", a failure when
-# the queue rejects jobs.
+# with its copies collated, nothing at all after "Annulla" or a slip that
+# cannot be read, a failure when the queue rejects jobs.
 #   test-spooler-batch.sh <batch-test-executable>
 batch=${1:?usage: test-spooler-batch.sh <batch-test-executable>}
 source "$(dirname "$0")/private-spooler.sh"
@@ -22,6 +22,11 @@ run annullaHandsNothingOn || fail "Annulla on a batch"
 spooler_jobs
 [ "$(value job-id | wc -l)" -eq 1 ] || fail "Annulla sent a job: the spooler holds $(value job-id | wc -l)"
 echo "PASS: Annulla sends nothing"
+
+run unreadableSlipHandsNothingOn || fail "a batch with a slip that cannot be read"
+spooler_jobs
+[ "$(value job-id | wc -l)" -eq 1 ] || fail "a failed batch sent a job: the spooler holds $(value job-id | wc -l)"
+echo "PASS: a batch that fails halfway sends nothing"
 
 timeout 20 cupsreject "$queue" || skip "private queue cannot reject jobs"
 CH8BIS_SPOOLER_REFUSES=1 run rejectingQueueFailsTheBatch || fail "a batch on a queue that rejects jobs"

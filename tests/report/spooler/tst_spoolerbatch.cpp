@@ -63,6 +63,7 @@ private slots:
     void init();
     void batchIsOneJobOfAPagePerSlip();
     void annullaHandsNothingOn();
+    void unreadableSlipHandsNothingOn();
     void rejectingQueueFailsTheBatch();
 
 private:
@@ -146,6 +147,32 @@ void TestSpoolerBatch::annullaHandsNothingOn()
     QCOMPARE(report.PrintPages(cancelling), JobEnd::Cancelled);
     QCOMPARE(cancelling.drawn, 1); // the pages after "Annulla" are not even drawn
     QCOMPARE(jobs.count(), 0);
+    // The script counts the spooler's jobs afterwards.
+}
+
+void TestSpoolerBatch::unreadableSlipHandsNothingOn()
+{
+    // Another program's torn write: a fragment of a fourth slip, reached
+    // after two pages are drawn.
+    {
+        QFile file(path_);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write(RecordBytes::Live("3").left(100));
+    }
+    SlipFile reg(path_);
+    reg.OpenSlipFile();
+    TQRFM report;
+    QSignalSpy jobs(&report, &TQRFM::pagesSent);
+    SlipBatch batch(reg, {0, 1, 3, 2}, QStringLiteral("0"), QStringLiteral("0"));
+    Dialogs::clearHistory();
+    Dialogs::queueAnswer(DialogAnswer::Ok);
+    Dialogs::queueAnswer(DialogAnswer::Ok);
+    QVERIFY(!PrintBatch(report, batch));
+    QCOMPARE(jobs.count(), 0);
+    const QString told = Dialogs::history().last().text;
+    QVERIFY2(told.startsWith(QStringLiteral("Il bollettino N. 3 (il 3° di 4)")), qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("Nessuno dei 4 moduli è stato inviato")),
+             qPrintable(told));
     // The script counts the spooler's jobs afterwards.
 }
 
