@@ -164,6 +164,43 @@ void SlipEdit::contextMenuEvent(QContextMenuEvent* event)
     menu->popup(event->globalPos());
 }
 
+// Whether a drop of this text would go in whole: the entry rule lets it in
+// and it meets the typing limit (a drop adds to the text, it replaces nothing).
+bool SlipEdit::takesDrop(const QString& dropped) const
+{
+    const QString line = OneLine(dropped);
+    if (!refusalOf(line, true).isEmpty())
+        return false;
+    const qsizetype length = text().size() + (upperCase_ ? line.toUpper() : line).size();
+    return length <= typingLimit_ || length <= text().size();
+}
+
+// Another program that moves dragged text deletes it from its own window as
+// soon as the drop target agrees to a move, before it learns whether the drop
+// took: text that will stay out is asked for as a copy, so it is never lost.
+void SlipEdit::offerCopyUnlessTaken(QDragMoveEvent* event) const
+{
+    if (!event->isAccepted() || event->dropAction() != Qt::MoveAction ||
+        !(event->possibleActions() & Qt::CopyAction))
+        return;
+    if (!takesDrop(event->mimeData()->text())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    }
+}
+
+void SlipEdit::dragEnterEvent(QDragEnterEvent* event)
+{
+    QLineEdit::dragEnterEvent(event);
+    offerCopyUnlessTaken(event);
+}
+
+void SlipEdit::dragMoveEvent(QDragMoveEvent* event)
+{
+    QLineEdit::dragMoveEvent(event);
+    offerCopyUnlessTaken(event);
+}
+
 void SlipEdit::dropEvent(QDropEvent* event)
 {
     const QString dropped = event->mimeData()->text();
@@ -180,18 +217,24 @@ void SlipEdit::dropEvent(QDropEvent* event)
         QTimer::singleShot(0, this, [this, refusal] { emit entryRefused(refusal); });
         return;
     }
+    const QString before = text();
     if (line == dropped) {
         QLineEdit::dropEvent(event);
-        return;
+    } else {
+        QMimeData oneLine;
+        oneLine.setText(line);
+        QDropEvent flattened(event->position(), event->possibleActions(), &oneLine,
+                             event->buttons(), event->modifiers());
+        flattened.setDropAction(event->dropAction());
+        QLineEdit::dropEvent(&flattened);
+        event->setDropAction(flattened.dropAction());
+        event->setAccepted(flattened.isAccepted());
     }
-    QMimeData oneLine;
-    oneLine.setText(line);
-    QDropEvent flattened(event->position(), event->possibleActions(), &oneLine, event->buttons(),
-                         event->modifiers());
-    flattened.setDropAction(event->dropAction());
-    QLineEdit::dropEvent(&flattened);
-    event->setDropAction(flattened.dropAction());
-    event->setAccepted(flattened.isAccepted());
+    // Kept out by the typing limit: the program it came from is told so.
+    if (text() == before && !line.isEmpty()) {
+        event->setDropAction(Qt::IgnoreAction);
+        event->ignore();
+    }
 }
 
 void SlipEdit::mouseReleaseEvent(QMouseEvent* event)

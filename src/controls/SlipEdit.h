@@ -46,6 +46,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
@@ -54,6 +56,8 @@ private:
 
     void applyUpperCase();
     QString refusalOf(const QString& text, bool pasted) const;
+    bool takesDrop(const QString& dropped) const;
+    void offerCopyUnlessTaken(QDragMoveEvent* event) const;
 
     int typingLimit_ = 32767;
     bool upperCase_ = false;

@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #ifdef CH8BIS_HAVE_XCB
 #include <xcb/xcb.h>
@@ -29,9 +30,10 @@ const QString Digits = QStringLiteral("Accetto solo valori numerici !!");
 
 // Text into the slip fields by the roads a user takes, with an X server's own
 // key and mouse events (xdotool through XTEST): typed, pasted with Ctrl+V,
-// Shift+Insert, the context menu and the middle button; composed and dropped
-// text by synthesized events, which xdotool cannot make. Then the amount
-// typed the Italian way, and a list left with no line chosen.
+// Shift+Insert, the context menu and the middle button, dragged from another
+// program; composed text, which xdotool cannot make, and drops by synthesized
+// events. Then the amount typed the Italian way, and a list left with no line
+// chosen.
 class TestRealEntry : public QObject
 {
     Q_OBJECT
@@ -259,7 +261,8 @@ private slots:
         QCOMPARE(edit->text(), after);
     }
 
-    // An input method and a drop, which xdotool cannot drive, take the same rules.
+    // An input method, which xdotool cannot drive, and a drop sent to the field
+    // take the same rules.
     void composedAndDropped_data()
     {
         QTest::addColumn<bool>("drop");
@@ -310,6 +313,88 @@ private slots:
             QVERIFY2(notices().front().contains(notice), qPrintable(notices().front()));
             if (notice.startsWith(QLatin1String("U+"))) // the character itself, as it is
                 QVERIFY(notices().front().contains(QStringLiteral("\u00ab\u0151\u00bb")));
+        }
+        QTEST(edit->text(), "after");
+    }
+
+    // Text dragged with the real mouse from another program onto a field. What
+    // the field does not take it asks for as a copy, so that the program it
+    // came from, which would move it, keeps it; what it takes is moved in.
+    void droppedFromAnotherProgram_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("notice"); // a part of it; empty: none
+        QTest::addColumn<QString>("told");   // what the other program hears of its drop
+        QTest::newRow("unstorable") << "ESEG1" << QStringLiteral("Erd\u0151s") << ""
+                                    << "U+0151"
+                                    << "copy";
+        QTest::newRow("letters on digits") << "CAP"
+                                           << "12a"
+                                           << "" << Digits << "copy";
+        QTest::newRow("past the limit") << "CCNR" << QString(30, u'7') << ""
+                                        << ""
+                                        << "copy";
+        QTest::newRow("lines") << "VIA" << QStringLiteral("Via Po\n3") << "Via Po 3"
+                               << ""
+                               << "move";
+    }
+    void droppedFromAnotherProgram()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFETCH(QString, notice);
+        QFETCH(QString, told);
+        SlipEdit* edit = field(name);
+        enter(edit);
+        // Beside or below the window, where nothing covers it.
+        const QRect frame = w_->frameGeometry();
+        const QPoint place = frame.bottom() + 60 < 768 ? QPoint(20, frame.bottom() + 10)
+                                                       : QPoint(frame.right() + 10, 20);
+        QProcess source;
+        source.start(QStringLiteral(DRAG_SOURCE),
+                     {text, QString::number(place.x()), QString::number(place.y())});
+        QVERIFY(source.waitForStarted());
+        const auto ended = qScopeGuard([&] {
+            source.kill();
+            source.waitForFinished();
+        });
+        QTRY_VERIFY(source.canReadLine());
+        const QList<QByteArray> ready = source.readLine().trimmed().split(' ');
+        QCOMPARE(ready.size(), 3);
+        const QPoint start(ready[1].toInt(), ready[2].toInt());
+        const QPoint end = edit->mapToGlobal(QPoint(20, edit->height() / 2));
+        if (!notice.isEmpty())
+            Dialogs::queueAnswer(DialogAnswer::Ok);
+
+        // One xdotool run drives the whole drag, in small steps as a hand does.
+        QStringList drag;
+        auto at = [&](QPoint global) {
+            drag << QStringLiteral("mousemove") << QString::number(global.x())
+                 << QString::number(global.y()) << QStringLiteral("sleep")
+                 << QStringLiteral("0.05");
+        };
+        at(start);
+        drag << QStringLiteral("mousedown") << QStringLiteral("1");
+        for (int step = 1; step <= 10; ++step)
+            at(start + (end - start) * step / 10);
+        drag << QStringLiteral("sleep") << QStringLiteral("0.2") << QStringLiteral("mouseup")
+             << QStringLiteral("1");
+        QProcess mouse;
+        mouse.start(QStringLiteral(CH8BIS_XDOTOOL), drag);
+        QVERIFY(mouse.waitForStarted());
+        QTRY_COMPARE(mouse.state(), QProcess::NotRunning);
+        QCOMPARE(mouse.exitCode(), 0);
+        QTRY_VERIFY(source.canReadLine());
+        QCOMPARE(source.readLine().trimmed(), told.toLatin1());
+
+        if (notice.isEmpty()) {
+            settle();
+            QCOMPARE(notices(), QStringList());
+        } else {
+            QTRY_COMPARE(notices().size(), 1);
+            QVERIFY2(notices().front().contains(notice), qPrintable(notices().front()));
         }
         QTEST(edit->text(), "after");
     }
