@@ -1,16 +1,19 @@
 // A batch of slips from the register to PDF, against the same slips made
 // one by one as STAMPA makes them (read, fill, place, one PDF each), in the
-// same run; and the memory the batch takes while it runs.
+// same run; the batch both drawn straight into a PDF and sent as
+// "Stampa selezionati" sends it (the report form's job, its progress window
+// up, to a PDF file); and the memory each batch takes while it runs.
 //
 //   bench_batch [SLIPS]     (SLIPS defaults to 500)
 #include "register/SlipFile.h"
+#include "report/QREPU.h"
 #include "report/SlipBatch.h"
 #include "report/SlipPainter.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -114,13 +117,50 @@ BatchRun BatchMs(SlipFile& file, int slips, const QString& folder)
     return run;
 }
 
+// The batch as the register window prints it: the report form's job, with
+// its progress window, written to a PDF file in place of a printer.
+BatchRun JobMs(SlipFile& file, int slips, const QString& folder)
+{
+    std::vector<qint64> indexes(static_cast<std::size_t>(slips));
+    std::iota(indexes.begin(), indexes.end(), qint64(0));
+    BatchRun run;
+    TQRFM form(ReportOutput{folder + QStringLiteral("/job.pdf"), {}});
+    form.printer();
+    run.before = ResidentMb();
+    run.peak = run.before;
+    QElapsedTimer timer;
+    timer.start();
+    SlipBatch batch(file, std::move(indexes), QStringLiteral("15"), QStringLiteral("20"));
+    // The peak is sampled as each page is loaded.
+    struct Sampled : PageSource
+    {
+        SlipBatch& pages;
+        BatchRun& run;
+        Sampled(SlipBatch& p, BatchRun& r) : pages(p), run(r) {}
+        int pageCount() const override { return pages.pageCount(); }
+        void loadPage(int page) override
+        {
+            run.peak = std::max(run.peak, ResidentMb());
+            pages.loadPage(page);
+        }
+        void drawPage(QPainter& painter, int page) override { pages.drawPage(painter, page); }
+        QString pageName(int page) const override { return pages.pageName(page); }
+        QString pageDetail(int page) const override { return pages.pageDetail(page); }
+    } sampled(batch, run);
+    if (form.PrintPages(sampled) != JobEnd::Sent)
+        return run;
+    run.ms = timer.nsecsElapsed() / 1e6;
+    run.peak = std::max(run.peak, ResidentMb());
+    return run;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     const int slips = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
 
     QTemporaryDir dir;
@@ -132,15 +172,21 @@ int main(int argc, char* argv[])
 
     // Memory first, before the slips one by one have grown the heap.
     const BatchRun memory = BatchMs(file, slips, dir.path());
+    const BatchRun jobMemory = JobMs(file, slips, dir.path());
     const double baseline = OneByOneMs(file, slips, dir.path());
     const double measured = BatchMs(file, slips, dir.path()).ms;
+    const double job = JobMs(file, slips, dir.path()).ms;
     std::printf("slips:                          %d\n", slips);
     std::printf("one by one, a PDF each:         %.1f ms\n", baseline);
     std::printf("one batch, one PDF:             %.1f ms\n", measured);
     std::printf("ratio batch / one by one:       %.2f (goal: at most 1.5)\n", measured / baseline);
+    std::printf("the batch as a print job:       %.1f ms\n", job);
+    std::printf("ratio job / one by one:         %.2f (goal: at most 1.5)\n", job / baseline);
     std::printf("memory before the batch:        %.1f MB\n", memory.before);
     std::printf("memory at its peak during it:   %.1f MB\n", memory.peak);
     std::printf("growth during the batch:        %.1f MB (goal: at most 50)\n",
                 memory.peak - memory.before);
+    std::printf("growth during the print job:    %.1f MB (goal: at most 50)\n",
+                jobMemory.peak - jobMemory.before);
     return 0;
 }
