@@ -17,9 +17,16 @@ void HistoryRecorder::imported(qint64 firstIndex, const QList<SlipRecord>& recor
 }
 
 void HistoryRecorder::printed(qint64 index, const SlipRecord* record, const QString& printer,
-                              int copies, PrintKind kind)
+                              int copies, PrintKind kind, bool registerReadOnly)
 {
-    tell(history_.recordPrint(index, record, printer, copies, kind));
+    const bool written = history_.recordPrint(index, record, printer, copies, kind);
+    // Last year's slips on a read-only medium print as any others; that their
+    // history cannot be kept there is no news at every print.
+    if (!written && registerReadOnly) {
+        tellNotice();
+        return;
+    }
+    tell(written);
 }
 
 void HistoryRecorder::tellNotice()

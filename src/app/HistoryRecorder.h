@@ -17,8 +17,10 @@ public:
     void changed(HistoryKind kind, qint64 index, const SlipRecord* before, const SlipRecord& after);
     void imported(qint64 firstIndex, const QList<SlipRecord>& records, const QString& fileName);
     // A print of the slip at index (-1: fields on screen that are no saved slip).
+    // From a register that may only be read, a history that cannot be written
+    // is not told.
     void printed(qint64 index, const SlipRecord* record, const QString& printer, int copies,
-                 PrintKind kind);
+                 PrintKind kind, bool registerReadOnly);
     // A damaged history set aside while reading is told here.
     void tellNotice();
     // After writing to history() directly: the notice when it was not written.

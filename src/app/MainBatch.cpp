@@ -141,9 +141,10 @@ void TMainFM::BatchPrinted(const SlipBatch& batch)
     const QPrinter& printer = QRFM->printer();
     const QString where =
         printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+    const bool readOnly = Register.isOpen() && Register.IsReadOnly();
     for (int page = 0; page < batch.pageCount(); ++page)
         history_.printed(batch.indexes()[std::size_t(page)], &batch.recordOf(page), where,
-                         printer.copyCount(), PrintKind::Serie);
+                         printer.copyCount(), PrintKind::Serie, readOnly);
 }
 
 void TMainFM::PrintCalibrationSheet()

@@ -3,9 +3,9 @@
 #include "controls/SlipEdit.h"
 #include "report/AlignmentSettings.h"
 #include "report/QREPU.h"
-#include "shell/FailureGuard.h"
 #include "report/SlipLayout.h"
 #include "shell/ActivationWatcher.h"
+#include "shell/FailureGuard.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -53,6 +53,7 @@ void TMainFM::setReportForm(TQRFM* form)
 // show it; fields typed or changed since are no saved slip.
 void TMainFM::PrintedInHistory(const QString& printer, int copies, PrintKind kind)
 {
+    const bool readOnly = Register.isOpen() && Register.IsReadOnly();
     if (loaded_) {
         SlipRecord onScreen = loaded_->record;
         bool same = true;
@@ -63,11 +64,11 @@ void TMainFM::PrintedInHistory(const QString& printer, int copies, PrintKind kin
             same = same && onScreen.stored(field) == loaded_->record.stored(field);
         }
         if (same) {
-            history_.printed(loaded_->index, &loaded_->record, printer, copies, kind);
+            history_.printed(loaded_->index, &loaded_->record, printer, copies, kind, readOnly);
             return;
         }
     }
-    history_.printed(-1, nullptr, printer, copies, kind);
+    history_.printed(-1, nullptr, printer, copies, kind, readOnly);
 }
 
 // Asking the print system for its default printer takes a while: the window

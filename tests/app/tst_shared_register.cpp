@@ -8,6 +8,8 @@
 #include "app/SlipListModel.h"
 #include "controls/SlipEdit.h"
 #include "register/SlipFile.h"
+#include "report/QREPU.h"
+#include "report/SlipPreviewWindow.h"
 
 #include <QItemSelectionModel>
 #include <QListView>
@@ -85,6 +87,7 @@ class TestSharedRegister : public QObject
 
     DialogWatchdog watchdog_;
     std::unique_ptr<AppFixture> app_;
+    std::unique_ptr<TQRFM> report_;
 
     TMainFM& w() { return app_->window(); }
     QString registerPath() const { return app_->path(QStringLiteral("salvatox1.dati")); }
@@ -116,6 +119,7 @@ private slots:
         const int unscripted = std::exchange(watchdog_.closed, 0);
         const int unasked = Dialogs::queuedAnswers();
         app_.reset();
+        report_.reset();
         QCOMPARE(unscripted, 0);
         QCOMPARE(unasked, 0);
     }
@@ -289,6 +293,41 @@ private slots:
         QVERIFY(errorsShown().isEmpty());
         QCOMPARE(file(), ThreeSlips().join());
         QCOMPARE(w().ListModel->rowCount(), 3);
+    }
+
+    // Last year's slips on a read-only medium, folder and all: a loaded slip
+    // prints and previews as on any register, with no word about its history,
+    // which cannot be kept there.
+    void readOnlyMediumPrints()
+    {
+        app_ = std::make_unique<AppFixture>();
+        WriteRecords(registerPath(), ThreeSlips());
+        QTemporaryDir elsewhere;
+        const QString job = elsewhere.filePath(QStringLiteral("job.pdf"));
+        ReadOnlyFile folder(QFileInfo(registerPath()).absolutePath());
+        ReadOnlyFile slips(registerPath());
+        QVERIFY(folder.ok() && slips.ok());
+        report_ = std::make_unique<TQRFM>();
+        app_->create({job, {}}).setReportForm(report_.get());
+        QVERIFY(app_->start());
+        choose(w(), 1);
+        QCOMPARE(w().CCNR->text(), QStringLiteral("2222"));
+
+        w().StampaBtn->click();
+        QTRY_VERIFY(QFileInfo(job).size() > 0);
+        QString previewed;
+        QTimer::singleShot(0, this, [&] {
+            SlipPreviewWindow* preview = report_->previewWindow();
+            previewed = preview->windowTitle();
+            preview->close();
+        });
+        w().PreviewBtn->click();
+        QVERIFY(!previewed.isEmpty());
+
+        for (const Dialogs::Shown& shown : Dialogs::history())
+            QFAIL(qPrintable(shown.text));
+        QCOMPARE(file(), ThreeSlips().join());
+        QVERIFY(!QFile::exists(app_->path(QStringLiteral("salvatox1.storico"))));
     }
 #endif
 };

@@ -78,15 +78,17 @@ private:
 #endif
 
 #ifdef __linux__
-// A file this thread may read but not write, as on a read-only medium: its
-// write bits go, and the thread drops a superuser's power to write anyway.
-// Both come back when it is destroyed.
+// A file (or folder) this thread may read but not write, as on a read-only
+// medium: its write bits go, and the thread drops a superuser's power to write
+// anyway. Both come back when it is destroyed.
 class ReadOnlyFile
 {
 public:
     explicit ReadOnlyFile(const QString& path) : path_(path), permissions_(QFile::permissions(path))
     {
-        QFile::setPermissions(path_, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        QFile::setPermissions(
+            path_, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther |
+                       (permissions_ & (QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther)));
         ok_ = syscall(SYS_capget, &header_, saved_) == 0;
         __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
         lowered[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
