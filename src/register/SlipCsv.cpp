@@ -10,6 +10,7 @@
 #include <QStringDecoder>
 
 #include <array>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 
@@ -66,15 +67,62 @@ const Utf8Table& Utf8()
     return table;
 }
 
-void AppendStored(QByteArray& out, QByteArray& scratch, std::string_view stored)
+bool NeedsQuotes(std::string_view bytes)
+{
+    for (char c : bytes) {
+        if (c == ';' || c == '"' || c == '\n' || c == '\r')
+            return true;
+    }
+    return false;
+}
+
+// A stored text as UTF-8 at `at`, quoted by the rules of AppendCsvField;
+// returns the end. Room for three bytes a character and two quotes is there.
+char* PutStored(char* at, std::string_view stored)
 {
     const Utf8Table& table = Utf8();
-    scratch.clear();
+    const bool quote = NeedsQuotes(stored);
+    if (quote)
+        *at++ = '"';
     for (char c : stored) {
         const auto b = std::uint8_t(c);
-        scratch.append(table.bytes[b].data(), table.length[b]);
+        if (b < 0x80) {
+            *at++ = c;
+            if (c == '"')
+                *at++ = '"';
+        } else {
+            std::memcpy(at, table.bytes[b].data(), 4);
+            at += table.length[b];
+        }
     }
-    AppendCsvField(out, scratch.constData(), scratch.size(), ';');
+    if (quote)
+        *at++ = '"';
+    return at;
+}
+
+// A UTF-8 text at `at` by the same rules; room for twice its bytes and two
+// quotes is there.
+char* PutUtf8(char* at, QByteArrayView text)
+{
+    const std::string_view bytes(text.data(), std::size_t(text.size()));
+    const bool quote = NeedsQuotes(bytes);
+    if (quote)
+        *at++ = '"';
+    for (char c : bytes) {
+        *at++ = c;
+        if (c == '"')
+            *at++ = '"';
+    }
+    if (quote)
+        *at++ = '"';
+    return at;
+}
+
+// The most bytes a row takes besides its two dates.
+constexpr qsizetype MaxRowBytes()
+{
+    // CRLF, separators, quotes, and at most three bytes a stored byte
+    return 2 + ExportedColumnCount + 2 * qsizetype(Columns.size()) + 3 * SlipRecordSize;
 }
 
 void AppendText(QByteArray& out, const QString& text)
@@ -223,17 +271,29 @@ QByteArray SlipCsvWriter::header()
 void SlipCsvWriter::appendRow(QByteArray& out, const SlipRecord& record, const QString& savedAt,
                               const QString& lastPrint)
 {
-    thread_local QByteArray scratch;
-    for (int i = 0; i < ExportedColumnCount; ++i) {
-        if (i)
-            out.append(';');
-        const int field = Columns[std::size_t(i)].field;
-        if (field != NoField)
-            AppendStored(out, scratch, record.stored(SlipField(field)));
-        else
-            AppendText(out, SlipColumn(i) == SlipColumn::SalvatoIl ? savedAt : lastPrint);
+    appendRow(out, record, QByteArrayView(savedAt.toUtf8()), QByteArrayView(lastPrint.toUtf8()));
+}
+
+// Written straight into the buffer: an export of a million slips spends its
+// time here.
+void SlipCsvWriter::appendRow(QByteArray& out, const SlipRecord& record, QByteArrayView savedAt,
+                              QByteArrayView lastPrint)
+{
+    static_assert(int(SlipColumn::SalvatoIl) == ExportedColumnCount - 2 &&
+                  int(SlipColumn::UltimaStampa) == ExportedColumnCount - 1);
+    const qsizetype start = out.size();
+    out.resize(start + MaxRowBytes() + 2 * (savedAt.size() + lastPrint.size()));
+    char* at = out.data() + start;
+    for (int i = 0; i < ExportedColumnCount - 2; ++i) {
+        at = PutStored(at, record.stored(SlipField(Columns[std::size_t(i)].field)));
+        *at++ = ';';
     }
-    out.append("\r\n");
+    at = PutUtf8(at, savedAt);
+    *at++ = ';';
+    at = PutUtf8(at, lastPrint);
+    *at++ = '\r';
+    *at++ = '\n';
+    out.resize(at - out.constData());
 }
 
 QString ComposedWords(const QString& euro, const QString& cents)

@@ -49,6 +49,9 @@ public:
     // One row; the dates are the history's, empty where it has none.
     static void appendRow(QByteArray& out, const SlipRecord& record, const QString& savedAt,
                           const QString& lastPrint);
+    // The same with the dates as UTF-8, for the export of a whole register.
+    static void appendRow(QByteArray& out, const SlipRecord& record, QByteArrayView savedAt,
+                          QByteArrayView lastPrint);
 };
 
 // One row of a file to import, as the slip it would become.

@@ -40,7 +40,7 @@ void SlipDatesIndex::cells(qint64 index, const SlipRecord& record, QString* save
     case State::None:
         return;
     case State::Elsewhere:
-        *saved = QStringLiteral("modificato altrove");
+        *saved = ElsewhereText();
         return;
     case State::Known:
         *saved = format(savedAt(index));

@@ -35,6 +35,7 @@ public:
 
     // "22/12/2026 09:15", local time; empty for zero.
     static QString format(qint64 seconds);
+    static QString ElsewhereText() { return QStringLiteral("modificato altrove"); }
     // The cells of the two date columns; "modificato altrove" in the first
     // for a slip changed elsewhere.
     void cells(qint64 index, const SlipRecord& record, QString* saved, QString* printed) const;

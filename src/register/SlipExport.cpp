@@ -1,5 +1,6 @@
 #include "register/SlipExport.h"
 
+#include "register/DateText.h"
 #include "register/RegisterReader.h"
 #include "register/SlipCsv.h"
 #include "register/SlipDatesIndex.h"
@@ -37,13 +38,27 @@ qint64 ExportSlips(RegisterReader& reader, const std::vector<qint64>& records,
     sink.buffer.reserve(FlushBytes + 4096);
     qint64 written = 0;
     bool stopped = false;
-    QString saved;
-    QString printed;
+    DateText savedText;
+    DateText printedText;
+    const QByteArray elsewhere = SlipDatesIndex::ElsewhereText().toUtf8();
     const auto add = [&](qint64 index, const SlipRecord& record) {
         if (stopped)
             return;
-        if (dates)
-            dates->cells(index, record, &saved, &printed);
+        QByteArrayView saved;
+        QByteArrayView printed;
+        switch (dates ? dates->state(index, record) : SlipDatesIndex::State::None) {
+        case SlipDatesIndex::State::None:
+            break;
+        case SlipDatesIndex::State::Elsewhere:
+            saved = elsewhere;
+            break;
+        case SlipDatesIndex::State::Known:
+            if (const qint64 at = dates->savedAt(index))
+                saved = savedText.of(at);
+            if (const qint64 at = dates->printedAt(index))
+                printed = printedText.of(at);
+            break;
+        }
         SlipCsvWriter::appendRow(sink.buffer, record, saved, printed);
         ++written;
         if (sink.buffer.size() >= FlushBytes)

@@ -10,6 +10,9 @@
 #include <QtEndian>
 #include <QVariant>
 
+#include <map>
+#include <set>
+
 namespace {
 
 QAtomicInt Connections;
@@ -80,31 +83,102 @@ PrintKind PrintFromKey(const QString& key)
 
 // Events in order, and per slip the summary the register window reads: the
 // hash of the record after its last event, the last saving, the last print.
+// The summary is kept in pages of slips, so that the dates of a million slips
+// come in a thousand reads rather than a million rows.
 const char* const Schema[] = {
     ("CREATE TABLE IF NOT EXISTS events ("
      " id INTEGER PRIMARY KEY, slip INTEGER, at INTEGER NOT NULL, kind TEXT NOT NULL,"
      " hash_before INTEGER, hash_after INTEGER, printer TEXT, copies INTEGER,"
      " print_kind TEXT, note TEXT)"),
     "CREATE INDEX IF NOT EXISTS events_by_slip ON events (slip, id)",
-    ("CREATE TABLE IF NOT EXISTS slips ("
-     " slip INTEGER PRIMARY KEY, hash INTEGER NOT NULL, saved_at INTEGER, printed_at INTEGER)"),
+    "CREATE TABLE IF NOT EXISTS slip_pages (page INTEGER PRIMARY KEY, dates BLOB NOT NULL)",
 };
 
-// A change: the new hash; the saving date when the slip's texts were saved;
-// the last print kept only while the slip's history runs on unbroken.
-const char* const UpsertChange =
-    "INSERT INTO slips (slip, hash, saved_at, printed_at) VALUES (:slip, :hash, :saved, NULL)"
-    " ON CONFLICT (slip) DO UPDATE SET"
-    "  saved_at = CASE WHEN :saves THEN excluded.saved_at"
-    "                  WHEN slips.hash = :before THEN slips.saved_at END,"
-    "  printed_at = CASE WHEN slips.hash = :before THEN slips.printed_at END,"
-    "  hash = excluded.hash";
+// Slips a page holds, and the bytes of each: hash, saving and last print as
+// little-endian 64-bit numbers.
+constexpr qint64 PageSlips = 1024;
+constexpr int EntryBytes = 24;
+// Slips are numbered in six digits; a page past them is a damaged file's.
+constexpr qint64 MostSlips = 1000000;
 
-const char* const UpsertPrint =
-    "INSERT INTO slips (slip, hash, saved_at, printed_at) VALUES (:slip, :hash, NULL, :at)"
-    " ON CONFLICT (slip) DO UPDATE SET"
-    "  saved_at = CASE WHEN slips.hash = excluded.hash THEN slips.saved_at END,"
-    "  printed_at = excluded.printed_at, hash = excluded.hash";
+// The pages one transaction reads and changes, written back together.
+class DatesPages
+{
+public:
+    explicit DatesPages(QSqlDatabase& db) : db_(db) {}
+
+    bool get(qint64 slip, SlipDates* dates)
+    {
+        const QByteArray* page = load(slip / PageSlips);
+        if (!page)
+            return false;
+        const auto* at =
+            reinterpret_cast<const uchar*>(page->constData()) + (slip % PageSlips) * EntryBytes;
+        dates->hash = qFromLittleEndian<quint64>(at);
+        dates->savedAt = qFromLittleEndian<qint64>(at + 8);
+        dates->printedAt = qFromLittleEndian<qint64>(at + 16);
+        return true;
+    }
+
+    void put(qint64 slip, const SlipDates& dates)
+    {
+        QByteArray& page = pages_[slip / PageSlips];
+        auto* at = reinterpret_cast<uchar*>(page.data()) + (slip % PageSlips) * EntryBytes;
+        qToLittleEndian<quint64>(dates.hash, at);
+        qToLittleEndian<qint64>(dates.savedAt, at + 8);
+        qToLittleEndian<qint64>(dates.printedAt, at + 16);
+        changed_.insert(slip / PageSlips);
+    }
+
+    bool store()
+    {
+        QSqlQuery query(db_);
+        query.prepare(QStringLiteral("INSERT OR REPLACE INTO slip_pages (page, dates) "
+                                     "VALUES (:page, :dates)"));
+        for (qint64 page : changed_) {
+            query.bindValue(QStringLiteral(":page"), page);
+            query.bindValue(QStringLiteral(":dates"), pages_[page]);
+            if (!query.exec()) {
+                error_ = query.lastError();
+                return false;
+            }
+        }
+        changed_.clear();
+        return true;
+    }
+
+    const QSqlError& error() const { return error_; }
+
+private:
+    const QByteArray* load(qint64 page)
+    {
+        const auto found = pages_.find(page);
+        if (found != pages_.end())
+            return &found->second;
+        QSqlQuery query(db_);
+        query.prepare(QStringLiteral("SELECT dates FROM slip_pages WHERE page = :page"));
+        query.bindValue(QStringLiteral(":page"), page);
+        if (!query.exec()) {
+            error_ = query.lastError();
+            return nullptr;
+        }
+        QByteArray bytes = query.next() ? query.value(0).toByteArray() : QByteArray();
+        // A page cut short reads as slips the history does not know.
+        if (bytes.size() != PageSlips * EntryBytes)
+            bytes = QByteArray(PageSlips * EntryBytes, '\0');
+        return &pages_.emplace(page, std::move(bytes)).first->second;
+    }
+
+    QSqlDatabase& db_;
+    std::map<qint64, QByteArray> pages_;
+    std::set<qint64> changed_;
+    QSqlError error_;
+};
+
+bool ValidSlip(qint64 slip)
+{
+    return slip >= 0 && slip < MostSlips;
+}
 
 const char* const InsertEvent =
     "INSERT INTO events (slip, at, kind, hash_before, hash_after, printer, copies, print_kind,"
@@ -114,6 +188,23 @@ bool SavesTexts(HistoryKind kind)
 {
     return kind == HistoryKind::Salva || kind == HistoryKind::Modifica ||
            kind == HistoryKind::Importa;
+}
+
+// A change: the new hash; the saving date when the slip's texts were saved;
+// the last print kept only while the slip's history runs on unbroken.
+SlipDates AfterChange(const SlipDates& old, std::uint64_t before, std::uint64_t hash, qint64 now,
+                      bool saves)
+{
+    if (old.hash == 0)
+        return {hash, now, 0};
+    const bool unbroken = old.hash == before;
+    return {hash, saves ? now : (unbroken ? old.savedAt : 0), unbroken ? old.printedAt : 0};
+}
+
+// A print: the saving date stands while the slip is the one saved.
+SlipDates AfterPrint(const SlipDates& old, std::uint64_t hash, qint64 now)
+{
+    return {hash, old.hash == hash ? old.savedAt : 0, now};
 }
 
 } // namespace
@@ -283,7 +374,56 @@ bool SlipHistory::prepareSchema()
             return failed(query.lastError(), QStringLiteral("preparazione dello storico"));
         }
     }
+    // A history that cannot take the move now (read only) is moved another time.
+    movePerSlipRows(db);
     return true;
+}
+
+// A history begun by an earlier build kept one row per slip in "slips": its
+// dates move into the pages once, and the rows go.
+bool SlipHistory::movePerSlipRows(QSqlDatabase& db)
+{
+    const auto hasRows = [&db] {
+        QSqlQuery probe(db);
+        return probe.exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
+                                         "name = 'slips'")) &&
+               probe.next();
+    };
+    if (!hasRows())
+        return true;
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return failed(query.lastError(), QStringLiteral("preparazione dello storico"));
+    bool ok = true;
+    if (hasRows()) { // another window may have moved them meanwhile
+        DatesPages pages(db);
+        QSqlQuery rows(db);
+        rows.setForwardOnly(true);
+        rows.prepare(QStringLiteral("SELECT slip, hash, saved_at, printed_at FROM slips "
+                                    "WHERE slip >= 0 AND slip < :most"));
+        rows.bindValue(QStringLiteral(":most"), MostSlips);
+        ok = rows.exec();
+        while (ok && rows.next()) {
+            SlipDates old;
+            const qint64 slip = rows.value(0).toLongLong();
+            ok = pages.get(slip, &old);
+            pages.put(slip, {FromSql(rows.value(1)), rows.value(2).toLongLong(),
+                             rows.value(3).toLongLong()});
+        }
+        if (!ok || rows.lastError().isValid())
+            ok = failed(rows.lastError().isValid() ? rows.lastError() : pages.error(),
+                        QStringLiteral("preparazione dello storico"));
+        else if (!pages.store())
+            ok = failed(pages.error(), QStringLiteral("preparazione dello storico"));
+        else if (!query.exec(QStringLiteral("DROP TABLE slips")))
+            ok = failed(query.lastError(), QStringLiteral("preparazione dello storico"));
+    }
+    if (ok && query.exec(QStringLiteral("COMMIT")))
+        return true;
+    if (ok)
+        failed(query.lastError(), QStringLiteral("preparazione dello storico"));
+    query.exec(QStringLiteral("ROLLBACK"));
+    return false;
 }
 
 template <typename Work> bool SlipHistory::write(Work&& work)
@@ -331,15 +471,15 @@ bool SlipHistory::recordChange(HistoryKind kind, qint64 index, std::uint64_t bef
         event.bindValue(QStringLiteral(":note"), note.isEmpty() ? QVariant() : QVariant(note));
         if (!event.exec())
             return failed(event.lastError(), QStringLiteral("scrittura dello storico"));
-        QSqlQuery summary(db);
-        summary.prepare(QString::fromLatin1(UpsertChange));
-        summary.bindValue(QStringLiteral(":slip"), index);
-        summary.bindValue(QStringLiteral(":hash"), ToSql(hash));
-        summary.bindValue(QStringLiteral(":saved"), now);
-        summary.bindValue(QStringLiteral(":saves"), SavesTexts(kind) ? 1 : 0);
-        summary.bindValue(QStringLiteral(":before"), ToSql(before));
-        if (!summary.exec())
-            return failed(summary.lastError(), QStringLiteral("scrittura dello storico"));
+        if (!ValidSlip(index))
+            return true;
+        DatesPages pages(db);
+        SlipDates old;
+        if (!pages.get(index, &old))
+            return failed(pages.error(), QStringLiteral("scrittura dello storico"));
+        pages.put(index, AfterChange(old, before, hash, now, SavesTexts(kind)));
+        if (!pages.store())
+            return failed(pages.error(), QStringLiteral("scrittura dello storico"));
         return true;
     });
 }
@@ -351,10 +491,10 @@ bool SlipHistory::recordImport(qint64 firstIndex, const QList<SlipRecord>& recor
     return write([&](QSqlDatabase& db) {
         QSqlQuery event(db);
         event.prepare(QString::fromLatin1(InsertEvent));
-        QSqlQuery summary(db);
-        summary.prepare(QString::fromLatin1(UpsertChange));
+        DatesPages pages(db);
         for (qsizetype i = 0; i < records.size(); ++i) {
-            const qint64 hash = ToSql(RecordHash(records[i]));
+            const std::uint64_t recordHash = RecordHash(records[i]);
+            const qint64 hash = ToSql(recordHash);
             event.bindValue(QStringLiteral(":slip"), firstIndex + i);
             event.bindValue(QStringLiteral(":at"), now);
             event.bindValue(QStringLiteral(":kind"),
@@ -367,14 +507,16 @@ bool SlipHistory::recordImport(qint64 firstIndex, const QList<SlipRecord>& recor
             event.bindValue(QStringLiteral(":note"), note.isEmpty() ? QVariant() : QVariant(note));
             if (!event.exec())
                 return failed(event.lastError(), QStringLiteral("scrittura dello storico"));
-            summary.bindValue(QStringLiteral(":slip"), firstIndex + i);
-            summary.bindValue(QStringLiteral(":hash"), hash);
-            summary.bindValue(QStringLiteral(":saved"), now);
-            summary.bindValue(QStringLiteral(":saves"), 1);
-            summary.bindValue(QStringLiteral(":before"), 0);
-            if (!summary.exec())
-                return failed(summary.lastError(), QStringLiteral("scrittura dello storico"));
+            const qint64 slip = firstIndex + i;
+            SlipDates old;
+            if (!ValidSlip(slip))
+                continue;
+            if (!pages.get(slip, &old))
+                return failed(pages.error(), QStringLiteral("scrittura dello storico"));
+            pages.put(slip, AfterChange(old, 0, recordHash, now, true));
         }
+        if (!pages.store())
+            return failed(pages.error(), QStringLiteral("scrittura dello storico"));
         return true;
     });
 }
@@ -399,15 +541,15 @@ bool SlipHistory::recordPrint(qint64 index, const SlipRecord* record, const QStr
         event.bindValue(QStringLiteral(":note"), QVariant());
         if (!event.exec())
             return failed(event.lastError(), QStringLiteral("scrittura dello storico"));
-        if (!known)
+        if (!known || !ValidSlip(index))
             return true;
-        QSqlQuery summary(db);
-        summary.prepare(QString::fromLatin1(UpsertPrint));
-        summary.bindValue(QStringLiteral(":slip"), index);
-        summary.bindValue(QStringLiteral(":hash"), ToSql(hash));
-        summary.bindValue(QStringLiteral(":at"), now);
-        if (!summary.exec())
-            return failed(summary.lastError(), QStringLiteral("scrittura dello storico"));
+        DatesPages pages(db);
+        SlipDates old;
+        if (!pages.get(index, &old))
+            return failed(pages.error(), QStringLiteral("scrittura dello storico"));
+        pages.put(index, AfterPrint(old, hash, now));
+        if (!pages.store())
+            return failed(pages.error(), QStringLiteral("scrittura dello storico"));
         return true;
     });
 }
@@ -430,19 +572,30 @@ bool SlipHistory::loadDates(std::vector<SlipDates>& dates)
         {
             QSqlQuery query(QSqlDatabase::database(connection_, false));
             query.setForwardOnly(true);
-            if (query.exec(QStringLiteral("SELECT slip, hash, saved_at, printed_at FROM slips "
-                                          "WHERE slip >= 0 AND slip < 1000000 ORDER BY slip"))) {
+            query.prepare(QStringLiteral("SELECT page, dates FROM slip_pages WHERE page >= 0 AND "
+                                         "page < :pages ORDER BY page"));
+            query.bindValue(QStringLiteral(":pages"), (MostSlips + PageSlips - 1) / PageSlips);
+            if (query.exec()) {
                 while (query.next()) {
-                    const auto slip = std::size_t(query.value(0).toLongLong());
-                    if (slip >= dates.size())
-                        dates.resize(slip + 1);
-                    SlipDates& d = dates[slip];
-                    d.hash = FromSql(query.value(1));
-                    d.savedAt = query.value(2).toLongLong();
-                    d.printedAt = query.value(3).toLongLong();
+                    const qint64 page = query.value(0).toLongLong();
+                    const QByteArray bytes = query.value(1).toByteArray();
+                    if (bytes.size() != PageSlips * EntryBytes)
+                        continue; // cut short: its slips have no dates
+                    dates.resize(std::size_t((page + 1) * PageSlips));
+                    const auto* at = reinterpret_cast<const uchar*>(bytes.constData());
+                    SlipDates* d = dates.data() + page * PageSlips;
+                    for (qint64 k = 0; k < PageSlips; ++k, ++d, at += EntryBytes) {
+                        d->hash = qFromLittleEndian<quint64>(at);
+                        d->savedAt = qFromLittleEndian<qint64>(at + 8);
+                        d->printedAt = qFromLittleEndian<qint64>(at + 16);
+                    }
                 }
-                if (!query.lastError().isValid())
+                if (!query.lastError().isValid()) {
+                    // Up to the last slip known, not to the end of its page.
+                    while (!dates.empty() && dates.back().hash == 0)
+                        dates.pop_back();
                     return true;
+                }
             }
             failed(query.lastError(), QStringLiteral("lettura dello storico"));
         }

@@ -107,6 +107,7 @@ private:
     };
     bool open(Open how);
     bool prepareSchema();
+    bool movePerSlipRows(class QSqlDatabase& db);
     bool failed(const class QSqlError& error, const QString& what);
     void setAside();
     void close();

@@ -1,6 +1,8 @@
 #include "register/Cp1252.h"
 #include "register/CsvText.h"
+#include "register/DateText.h"
 #include "register/SlipCsv.h"
+#include "register/SlipDatesIndex.h"
 #include "register/SlipFile.h"
 #include "register/SlipImport.h"
 
@@ -293,6 +295,32 @@ private slots:
         QCOMPARE(plan.rows.size(), 2);
         QCOMPARE(plan.rows[0].line, 2);
         QCOMPARE(plan.rows[1].line, 5);
+    }
+
+    // The export's own date text matches the window's, across both changes
+    // of summer time and in another zone.
+    void exportDatesReadAsTheWindowShowsThem_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDateTime>("from");
+        QTest::newRow("summer time begins")
+            << QByteArray("Europe/Rome") << QDateTime(QDate(2026, 3, 28), QTime(12, 0), Qt::UTC);
+        QTest::newRow("summer time ends")
+            << QByteArray("Europe/Rome") << QDateTime(QDate(2026, 10, 24), QTime(12, 0), Qt::UTC);
+        QTest::newRow("leap day, half-hour zone")
+            << QByteArray("Asia/Kolkata") << QDateTime(QDate(2028, 2, 28), QTime(12, 0), Qt::UTC);
+    }
+    void exportDatesReadAsTheWindowShowsThem()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDateTime, from);
+        const QByteArray old = qgetenv("TZ");
+        qputenv("TZ", zone);
+        DateText text;
+        const qint64 first = from.toSecsSinceEpoch();
+        for (qint64 s = first; s < first + 2 * 86400; s += 7 * 60 + 13)
+            QCOMPARE(QString::fromUtf8(text.of(s)), SlipDatesIndex::format(s));
+        qputenv("TZ", old);
     }
 
     void headerNamesIgnoreCaseAccentsAndBlanks_data()

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -146,6 +147,44 @@ private slots:
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries[0].kind, HistoryKind::Importa);
         QCOMPARE(entries[0].note, QStringLiteral("soci.csv"));
+    }
+
+    // A history begun with one row of dates per slip keeps its dates, and the
+    // slip's next print adds to them.
+    void historyWithRowsPerSlipKeepsItsDates()
+    {
+        const SlipRecord slip = patternSlip(2);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                        QStringLiteral("rows-per-slip"));
+            db.setDatabaseName(storico_);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral(
+                "CREATE TABLE events (id INTEGER PRIMARY KEY, slip INTEGER, at INTEGER NOT NULL,"
+                " kind TEXT NOT NULL, hash_before INTEGER, hash_after INTEGER, printer TEXT,"
+                " copies INTEGER, print_kind TEXT, note TEXT)")));
+            QVERIFY(query.exec(QStringLiteral("CREATE TABLE slips (slip INTEGER PRIMARY KEY, hash "
+                                              "INTEGER NOT NULL, saved_at INTEGER, printed_at "
+                                              "INTEGER)")));
+            QVERIFY(query.exec(QStringLiteral("INSERT INTO slips VALUES (2, %1, 1000, 2000)")
+                                   .arg(qint64(RecordHash(slip)))));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("rows-per-slip"));
+
+        SlipHistory history(register_);
+        history.setClock([] { return at(9, 9); });
+        std::vector<SlipDates> dates;
+        QVERIFY(history.loadDates(dates));
+        QCOMPARE(dates.size(), std::size_t(3));
+        QCOMPARE(dates[2].hash, RecordHash(slip));
+        QCOMPARE(dates[2].savedAt, 1000);
+        QCOMPARE(dates[2].printedAt, 2000);
+        QVERIFY(history.recordPrint(2, &slip, QStringLiteral("P"), 1, PrintKind::Pdf));
+        QVERIFY(history.loadDates(dates));
+        QCOMPARE(dates[2].savedAt, 1000);
+        QCOMPARE(dates[2].printedAt, at(9, 9).toSecsSinceEpoch());
     }
 
     // A file that is no database goes aside under a dated name, a new history

@@ -1,0 +1,74 @@
+#include "register/DateText.h"
+
+#include <QDateTime>
+
+namespace {
+
+constexpr qint64 QuarterSeconds = 15 * 60;
+
+qint64 FloorDiv(qint64 a, qint64 b)
+{
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+
+// Year, month and day of a count of days since 1970-01-01 (proleptic Gregorian).
+void CivilDate(qint64 days, qint64* year, int* month, int* day)
+{
+    days += 719468;
+    const qint64 era = FloorDiv(days, 146097);
+    const qint64 dayOfEra = days - era * 146097;
+    const qint64 yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const qint64 shifted = (5 * dayOfYear + 2) / 153;
+    *day = int(dayOfYear - (153 * shifted + 2) / 5 + 1);
+    *month = int(shifted < 10 ? shifted + 3 : shifted - 9);
+    *year = yearOfEra + era * 400 + (*month <= 2);
+}
+
+void Two(char* at, int value)
+{
+    at[0] = char('0' + value / 10);
+    at[1] = char('0' + value % 10);
+}
+
+} // namespace
+
+QByteArrayView DateText::of(qint64 seconds)
+{
+    const qint64 minute = FloorDiv(seconds, 60);
+    if (minute == minute_)
+        return text_;
+    const qint64 quarter = FloorDiv(seconds, QuarterSeconds);
+    if (quarter != quarter_) {
+        offset_ = QDateTime::fromSecsSinceEpoch(quarter * QuarterSeconds).offsetFromUtc();
+        quarter_ = quarter;
+    }
+    const qint64 local = minute * 60 + offset_;
+    const qint64 days = FloorDiv(local, 86400);
+    const qint64 inDay = local - days * 86400;
+    qint64 year = 0;
+    int month = 0;
+    int day = 0;
+    CivilDate(days, &year, &month, &day);
+    if (year < 1000 || year > 9999) {
+        // Outside four digits QDateTime's own text is the one to show.
+        text_ = QDateTime::fromSecsSinceEpoch(minute * 60)
+                    .toString(QStringLiteral("dd/MM/yyyy HH:mm"))
+                    .toUtf8();
+    } else {
+        text_.resize(16);
+        Two(&text_[0], day);
+        text_[2] = '/';
+        Two(&text_[3], month);
+        text_[5] = '/';
+        Two(&text_[6], int(year / 100));
+        Two(&text_[8], int(year % 100));
+        text_[10] = ' ';
+        Two(&text_[11], int(inDay / 3600));
+        text_[13] = ':';
+        Two(&text_[14], int(inDay / 60 % 60));
+    }
+    minute_ = minute;
+    return text_;
+}
