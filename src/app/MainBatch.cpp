@@ -2,6 +2,7 @@
 #include "app/MainU.h"
 #include "app/RegisterWindow.h"
 #include "controls/SlipEdit.h"
+#include "report/AlignmentSettings.h"
 #include "report/BatchPrint.h"
 #include "report/CalibrationSheet.h"
 #include "report/QREPU.h"
@@ -24,6 +25,16 @@ namespace {
 QString SlipsTitle(std::size_t count)
 {
     return count == 1 ? QStringLiteral("1 bollettino") : QStringLiteral("%1 bollettini").arg(count);
+}
+
+// A batch fills many forms at once, so it prints with the corrections the
+// user saved, not with arrows moved for a trial and left unsaved.
+std::shared_ptr<SlipBatch> BatchOf(SlipFile& reg, const std::vector<qint64>& records,
+                                   const QString& settingsPath)
+{
+    const AlignmentSettings saved = ReadAlignmentSettings(settingsPath);
+    // A correction that is no number stops here, as it stops STAMPA.
+    return std::make_shared<SlipBatch>(reg, records, saved.edit1, saved.edit2);
 }
 
 } // namespace
@@ -111,12 +122,11 @@ void TMainFM::PrintSlips(const std::vector<qint64>& records)
     if (!QRFM || records.empty())
         return;
     Register.FollowPath();
-    // A correction that is no number stops here, as it stops STAMPA.
-    SlipBatch batch(Register, records, Edit1->text(), Edit2->text());
+    const std::shared_ptr<SlipBatch> batch = BatchOf(Register, records, seams_.settingsPath);
     const int copies = TextToInt32(Edit3->text());
     QRFM->setCopies(copies);
-    if (PrintBatch(*QRFM, batch))
-        BatchPrinted(batch);
+    if (PrintBatch(*QRFM, *batch))
+        BatchPrinted(*batch);
 }
 
 void TMainFM::PreviewSlips(const std::vector<qint64>& records)
@@ -124,7 +134,7 @@ void TMainFM::PreviewSlips(const std::vector<qint64>& records)
     if (!QRFM || records.empty())
         return;
     Register.FollowPath();
-    auto batch = std::make_shared<SlipBatch>(Register, records, Edit1->text(), Edit2->text());
+    auto batch = BatchOf(Register, records, seams_.settingsPath);
     // The preview's print uses the copies of this window, as STAMPA does, or
     // what its printer setup chooses after.
     QRFM->setCopies(TextToInt32(Edit3->text()));

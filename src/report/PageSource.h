@@ -28,6 +28,9 @@ public:
     virtual QString pageName(int page) const = 0;
     // What the loaded page shows, for the progress window.
     virtual QString pageDetail(int page) const { return pageName(page); }
+    // Whether the progress window counts and names the pages; a batch of
+    // slips does even for one slip, so the user sees which one goes out.
+    virtual bool countsPages() const { return pageCount() > 1; }
 };
 
 // A page that failed to draw, and how many were drawn before it.

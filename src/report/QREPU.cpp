@@ -145,7 +145,7 @@ JobEnd TQRFM::PrintJob(PageSource& pages, const std::function<void(QWidget*)>& w
         progress->close();
         GiveBackFocus(back);
     });
-    if (pages.pageCount() > 1)
+    if (pages.countsPages())
         progress->setPageCount(pages.pageCount());
     if (watch)
         watch(progress);
@@ -168,7 +168,7 @@ JobEnd TQRFM::PrintJob(PageSource& pages, const std::function<void(QWidget*)>& w
     };
     try {
         DrawPages(painter, printer(), pages, [&](int page) {
-            if (pages.pageCount() > 1)
+            if (pages.countsPages())
                 progress->showPage(page, pages.pageDetail(page));
             QCoreApplication::processEvents();
             return !progress->cancelled();

@@ -47,6 +47,7 @@ public:
     void drawPage(QPainter& painter, int page) override;
     QString pageName(int page) const override;
     QString pageDetail(int page) const override;
+    bool countsPages() const override { return true; }
 
     const std::vector<qint64>& indexes() const { return indexes_; }
     // The record as it was read for a page drawn (334 bytes a slip: what

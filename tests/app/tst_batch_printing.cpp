@@ -159,6 +159,31 @@ private slots:
         QVERIFY(Dialogs::history().isEmpty());
     }
 
+    void slipsPrintWithTheSavedCorrections()
+    {
+        // Saved as 15 and 20; the arrows moved since and not saved.
+        {
+            QFile ini(app_->path(QStringLiteral("Allinea.ini")));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write("[ALLINEA]\r\nEDITC=0\r\nEDIT1=15\r\nEDIT2=20\r\n");
+        }
+        w_->Edit1->setText(QStringLiteral("40"));
+        w_->Edit2->setText(QStringLiteral("2"));
+        clickRecord(0);
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        QTest::mouseClick(w_->StampaSelBtn, Qt::LeftButton);
+        const QList<PdfPage> pages = ReadPdfWords(jobFile());
+        QCOMPARE(pages.size(), 1);
+        const QList<PdfWord> account = pages.first().matching(QStringLiteral("1111"));
+        QCOMPARE(account.size(), 2);
+        constexpr double MmPerUnit = 25.4 / 96.0;
+        // QRCCNR1 at 3, 102 units from the margins' corner.
+        QVERIFY2(qAbs(account.first().xMin / PointsPerMm - (5 + (20 + 102) * MmPerUnit)) < 0.1,
+                 qPrintable(QString::number(account.first().xMin / PointsPerMm)));
+        QVERIFY2(qAbs(account.first().yMin / PointsPerMm - (5 + (15 + 3) * MmPerUnit)) < 0.1,
+                 qPrintable(QString::number(account.first().yMin / PointsPerMm)));
+    }
+
     void calibrationSheetUsesTheCorrectionsShownNow()
     {
         // Moved with the arrows and not saved: the sheet shows them all the same.

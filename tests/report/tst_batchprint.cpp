@@ -171,6 +171,7 @@ public:
     }
     QString pageName(int page) const override { return pages_.pageName(page); }
     QString pageDetail(int page) const override { return pages_.pageDetail(page); }
+    bool countsPages() const override { return pages_.countsPages(); }
     QStringList seen;
 
 private:
@@ -198,6 +199,13 @@ void TestBatchPrint::progressNamesEachSlipAsItIsDrawn()
     // The slip's number and payee; a slip without a payee by its number alone.
     QCOMPARE(watching.seen,
              QStringList({"Modulo 1 di 2: N. 1 [0/2]", "Modulo 2 di 2: N. 0 - ROSSI MARIO [1/2]"}));
+
+    // A batch of one slip names it too.
+    SlipBatch one(reg, {0}, QStringLiteral("0"), QStringLiteral("0"));
+    ProgressSeen watchingOne(one, form);
+    Dialogs::queueAnswer(DialogAnswer::Ok);
+    QVERIFY(PrintBatch(form, watchingOne));
+    QCOMPARE(watchingOne.seen, QStringList({"Modulo 1 di 1: N. 0 - ROSSI MARIO [0/1]"}));
 }
 
 void TestBatchPrint::previewShowsEveryPageAndSavesThemInOnePdf()
