@@ -1,5 +1,6 @@
 #include "report/PrintProgressWindow.h"
 
+#include <QCloseEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
@@ -21,10 +22,7 @@ PrintProgressWindow::PrintProgressWindow(QWidget* parent)
     bar_->setRange(0, 1);
     bar_->setValue(0);
     cancel_->setObjectName(QStringLiteral("AnnullaBtn"));
-    connect(cancel_, &QPushButton::clicked, this, [this] {
-        cancelled_ = true;
-        cancel_->setEnabled(false);
-    });
+    connect(cancel_, &QPushButton::clicked, this, &PrintProgressWindow::cancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(text_);
@@ -51,4 +49,26 @@ void PrintProgressWindow::showPage(int page, const QString& detail)
 void PrintProgressWindow::setDone()
 {
     bar_->setValue(bar_->maximum());
+}
+
+void PrintProgressWindow::cancel()
+{
+    cancelled_ = true;
+    cancel_->setEnabled(false);
+}
+
+void PrintProgressWindow::finish()
+{
+    finished_ = true;
+    close();
+}
+
+void PrintProgressWindow::closeEvent(QCloseEvent* event)
+{
+    if (finished_) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    cancel();
+    event->ignore();
 }

@@ -19,10 +19,20 @@ public:
     void setPageCount(int count);
     void showPage(int page, const QString& detail);
     void setDone();
+    // Closes the window once the job is over, sent or not.
+    void finish();
+
+protected:
+    // Closed by the window manager while the job is made: as Annulla, and
+    // the window stays until the job is over.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    void cancel();
+
     QLabel* text_;
     QProgressBar* bar_;
     QPushButton* cancel_;
     bool cancelled_ = false;
+    bool finished_ = false;
 };

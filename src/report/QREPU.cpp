@@ -142,7 +142,7 @@ JobEnd TQRFM::PrintJob(PageSource& pages, const std::function<void(QWidget*)>& w
 
     auto* progress = new PrintProgressWindow(this);
     const auto closeProgress = qScopeGuard([progress, back] {
-        progress->close();
+        progress->finish();
         GiveBackFocus(back);
     });
     if (pages.countsPages())

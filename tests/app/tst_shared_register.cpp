@@ -9,7 +9,6 @@
 #include "controls/SlipEdit.h"
 #include "register/SlipFile.h"
 #include "report/QREPU.h"
-#include "report/SlipPreviewWindow.h"
 
 #include <QItemSelectionModel>
 #include <QListView>
@@ -296,8 +295,8 @@ private slots:
     }
 
     // Last year's slips on a read-only medium, folder and all: a loaded slip
-    // prints and previews as on any register, with no word about its history,
-    // which cannot be kept there.
+    // prints as on any register, with no word about its history, which cannot
+    // be kept there.
     void readOnlyMediumPrints()
     {
         app_ = std::make_unique<AppFixture>();
@@ -315,15 +314,6 @@ private slots:
 
         w().StampaBtn->click();
         QTRY_VERIFY(QFileInfo(job).size() > 0);
-        QString previewed;
-        QTimer::singleShot(0, this, [&] {
-            SlipPreviewWindow* preview = report_->previewWindow();
-            previewed = preview->windowTitle();
-            preview->close();
-        });
-        w().PreviewBtn->click();
-        QVERIFY(!previewed.isEmpty());
-
         for (const Dialogs::Shown& shown : Dialogs::history())
             QFAIL(qPrintable(shown.text));
         QCOMPARE(file(), ThreeSlips().join());

@@ -54,6 +54,7 @@ private slots:
     void jobAsksForCopiesOnA4Landscape_data();
     void jobAsksForCopiesOnA4Landscape();
     void progressWindowShowsWhileTheJobIsMade();
+    void cancelSendsNoJob_data();
     void cancelSendsNoJob();
     void previewIsMaximisedAndNotModal();
     void previewPrintsTheLabelsAsTheyAreNow();
@@ -175,18 +176,34 @@ void TestReportForm::progressWindowShowsWhileTheJobIsMade()
     QCOMPARE(jobs.count(), 1);
 }
 
+// Annulla, or the window closed by the window manager (Alt+F4), while the
+// job is made: nothing is sent, and the window goes when the job is over.
+void TestReportForm::cancelSendsNoJob_data()
+{
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("Annulla") << false;
+    QTest::newRow("window closed") << true;
+}
+
 void TestReportForm::cancelSendsNoJob()
 {
+    QFETCH(bool, closed);
     TQRFM form;
     QSignalSpy jobs(&form, &TQRFM::jobSent);
     form.setOutput({jobFile(), {}});
-    connect(&form, &TQRFM::progressShown, this, [](QWidget* progress) {
-        QTest::mouseClick(progress->findChild<QAbstractButton*>(QStringLiteral("AnnullaBtn")),
-                          Qt::LeftButton);
+    QPointer<QWidget> shown;
+    connect(&form, &TQRFM::progressShown, this, [&](QWidget* progress) {
+        shown = progress;
+        if (closed)
+            progress->close();
+        else
+            QTest::mouseClick(progress->findChild<QAbstractButton*>(QStringLiteral("AnnullaBtn")),
+                              Qt::LeftButton);
     });
     form.Print();
     QCOMPARE(jobs.count(), 0);
     QVERIFY(!QFile::exists(jobFile()));
+    QTRY_VERIFY(shown.isNull());
 }
 
 void TestReportForm::previewIsMaximisedAndNotModal()

@@ -16,7 +16,10 @@ public:
     {
         timer_.setInterval(300);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (QWidget* dialog = QApplication::activeModalWidget()) {
+            // A print's progress window goes by itself once the job is made;
+            // closing it would cancel the job.
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (dialog && dialog->objectName() != QLatin1String("PrintProgress")) {
                 ++closed;
                 dialog->close();
             }
