@@ -123,33 +123,47 @@ private slots:
         QCOMPARE(unasked, 0);
     }
 
-    // Window A loads a slip, window B changes or deletes it, then A presses
-    // MODIFICA or CANCELLA: nothing is written, a notice tells which slip and
-    // what to do, A's list is rebuilt and the fields stay as the user left them.
+    // Window A loads a slip, window B (or another copy of the program) changes
+    // or deletes it, then A presses MODIFICA or CANCELLA: nothing is written, a
+    // notice tells which slip and what to do, A's list is rebuilt and the
+    // fields stay as the user left them.
     void otherWindowMeanwhile_data()
     {
         QTest::addColumn<bool>("otherDeletes");
         QTest::addColumn<bool>("weDelete");
+        QTest::addColumn<bool>("otherProgram");
         QTest::addColumn<int>("outcome");
-        QTest::newRow("B deletes, A changes") << true << false << int(SlipFile::Replaced::Deleted);
-        QTest::newRow("B changes, A changes") << false << false << int(SlipFile::Replaced::Changed);
-        QTest::newRow("B deletes, A deletes") << true << true << int(SlipFile::Replaced::Deleted);
-        QTest::newRow("B changes, A deletes") << false << true << int(SlipFile::Replaced::Changed);
+        const int deleted = int(SlipFile::Replaced::Deleted);
+        const int changed = int(SlipFile::Replaced::Changed);
+        QTest::newRow("B deletes, A changes") << true << false << false << deleted;
+        QTest::newRow("B changes, A changes") << false << false << false << changed;
+        QTest::newRow("B deletes, A deletes") << true << true << false << deleted;
+        QTest::newRow("B changes, A deletes") << false << true << false << changed;
+        QTest::newRow("another program deletes, A changes") << true << false << true << deleted;
+        QTest::newRow("another program deletes, A deletes") << true << true << true << deleted;
     }
     void otherWindowMeanwhile()
     {
         QFETCH(bool, otherDeletes);
         QFETCH(bool, weDelete);
+        QFETCH(bool, otherProgram);
         QFETCH(int, outcome);
         QVERIFY(startWith(ThreeSlips()));
         choose(w(), 1);
         QCOMPARE(w().CCNR->text(), QStringLiteral("2222"));
         w().INTEST1->setText(QStringLiteral("EDITED IN A"));
 
-        std::unique_ptr<TMainFM> b = otherWindow();
-        choose(*b, 1);
-        QCOMPARE(b->CCNR->text(), QStringLiteral("2222"));
-        if (otherDeletes) {
+        std::unique_ptr<TMainFM> b = otherProgram ? nullptr : otherWindow();
+        if (b) {
+            choose(*b, 1);
+            QCOMPARE(b->CCNR->text(), QStringLiteral("2222"));
+        }
+        if (otherProgram) {
+            QCOMPARE(QProcess::execute(
+                         QStringLiteral(REGISTER_WRITER),
+                         {registerPath(), QStringLiteral("--delete"), QStringLiteral("1")}),
+                     0);
+        } else if (otherDeletes) {
             Dialogs::queueAnswer(DialogAnswer::Yes);
             b->Cancellabtn->click();
         } else {
@@ -257,6 +271,46 @@ private slots:
         QCOMPARE(Stored(RecordAt(now, count), "CCNR"), QByteArray("8888"));
         QCOMPARE(BytesOf(old), ThreeSlips().join());
         QVERIFY(errorsShown().isEmpty());
+    }
+
+    // A line whose slip went since the list was made (another program deleted
+    // it, or put another register in place, or removed it), clicked before the
+    // list follows: nothing loads, a notice says so, and the list shows the
+    // register on disk now; the fields stay as they were.
+    void lineGoneMeanwhile_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("slip deleted") << "delete" << 2;
+        QTest::newRow("register renamed over") << "rename" << 1;
+        QTest::newRow("register removed") << "remove" << 0;
+    }
+    void lineGoneMeanwhile()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(int, lines);
+        QVERIFY(startWith(ThreeSlips()));
+        w().INTEST2->setText(QStringLiteral("typing"));
+        if (meanwhile == QLatin1String("delete")) {
+            QCOMPARE(QProcess::execute(
+                         QStringLiteral(REGISTER_WRITER),
+                         {registerPath(), QStringLiteral("--delete"), QStringLiteral("2")}),
+                     0);
+        } else if (meanwhile == QLatin1String("rename")) {
+            WriteRecords(app_->path(QStringLiteral("restored.dati")),
+                         {Live("0", {{"CCNR", "7777"}})});
+            QVERIFY(renameOver(app_->path(QStringLiteral("restored.dati")), registerPath()));
+        } else {
+            QVERIFY(QFile::remove(registerPath()));
+        }
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        choose(w(), 2); // at once: the list has not followed yet
+        QCOMPARE(noticesShown(), QStringList{RegisterNotices::LineGone(QStringLiteral("2"))});
+        QVERIFY(errorsShown().isEmpty());
+        QCOMPARE(w().ListModel->rowCount(), lines);
+        QCOMPARE(w().CCNR->text(), QString());
+        QCOMPARE(w().INTEST2->text(), QStringLiteral("typing"));
+        QVERIFY(!buttonsShown());
     }
 
 #ifdef __linux__
