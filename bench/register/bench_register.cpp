@@ -8,6 +8,7 @@
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include "app/MainU.h"
+#include "app/PartyDropDown.h"
 #include "app/SlipListModel.h"
 #include "controls/SlipEdit.h"
 #include "register/SlipRecord.h"
@@ -295,6 +296,9 @@ int main(int argc, char* argv[])
     const double plain = MedianMs(repetitions, [&] { PlainRead(path); });
 
     auto window = StartWindow(dir.path()); // the activation lists once
+    // Settled: the drop-downs' index, built in steps while the window
+    // answers, complete, as a first key typed in a slip field completes it.
+    window->CCNROffers->refresh();
     const int lines = window->ListModel->rowCount();
     const double mostra = MedianMs(repetitions, [&] { Mostra(*window); });
     const double complete = MedianMs(repetitions, [&] {

@@ -62,10 +62,22 @@ void TMainFM::wireFinding()
     INTEST1Offers = offers(INTEST1, PartyIndex::Kind::Payee);
     ESEG1Offers = offers(ESEG1, PartyIndex::Kind::Payer);
     CCNROffers = offers(CCNR, PartyIndex::Kind::Account);
+    BuildPartiesWhenIdle();
+}
+
+void TMainFM::BuildPartiesWhenIdle()
+{
     // The index is built once, as soon as the window has shown itself, so the
-    // first key typed finds it ready.
-    QTimer::singleShot(0, this,
-                       [this] { Guarded(this, [this] { parties_.follow(partyReader_); }); });
+    // first key typed finds it ready; in steps of a few milliseconds, so the
+    // window answers while a long register is read. A key typed before the
+    // end reads the rest at once.
+    constexpr qint64 StepRecords = 32768;
+    QTimer::singleShot(0, this, [this] {
+        bool done = true;
+        Guarded(this, [&] { done = parties_.followPart(partyReader_, StepRecords); });
+        if (!done)
+            BuildPartiesWhenIdle();
+    });
 }
 
 void TMainFM::RegistroBtnClick()

@@ -204,6 +204,7 @@ private:
     void EmptyFields();
     void HideRecordButtons();
     void FindPrinterWhenIdle();
+    void BuildPartiesWhenIdle(); // the drop-downs' index
     // True, after the notice, when the register can only be read.
     bool RegisterIsReadOnly(RegisterNotices::Operation operation);
     void ListSlips();      // the live records into the list, followed from now on

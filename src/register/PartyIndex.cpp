@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -24,10 +25,10 @@ void KeyOf(std::string_view stored, std::string& key)
 
 std::size_t ReasonOf(const SlipRecord& record)
 {
-    std::string both(record.stored(SlipField::CAUSAL1));
-    both.push_back('\n');
-    both.append(record.stored(SlipField::CAUSAL2));
-    return std::hash<std::string>{}(both);
+    const std::hash<std::string_view> hash;
+    const std::size_t first = hash(record.stored(SlipField::CAUSAL1));
+    return first ^ (hash(record.stored(SlipField::CAUSAL2)) + 0x9e3779b97f4a7c15u + (first << 6) +
+                    (first >> 2));
 }
 
 SlipField NameField(PartyIndex::Kind kind)
@@ -65,6 +66,7 @@ void PartyIndex::clear()
         list.byKey.clear();
     }
     read_ = 0;
+    end_ = 0;
 }
 
 void PartyIndex::add(qint64 index, const SlipRecord& record)
@@ -72,42 +74,94 @@ void PartyIndex::add(qint64 index, const SlipRecord& record)
     read_ = index + 1;
     if (record.isDeleted())
         return;
-    const std::size_t reason = ReasonOf(record);
     for (Kind kind : {Kind::Payee, Kind::Payer, Kind::Account}) {
         KeyOf(record.stored(NameField(kind)), key_);
         if (key_.empty())
             continue;
+        // Only a payee's slips are asked whether they share one reason.
+        const bool payee = kind == Kind::Payee;
         List& list = lists_[int(kind)];
         const auto found = list.byKey.find(key_);
         if (found == list.byKey.end()) {
             list.byKey.emplace(key_, list.entries.size());
-            list.entries.push_back({key_, index, reason, false});
+            list.entries.push_back({key_, index, payee ? ReasonOf(record) : 0, false});
+            if (list.entries.size() > maxNames_ + maxNames_ / 4)
+                forgetOldest(list);
             continue;
         }
         Entry& entry = list.entries[found->second];
         entry.newest = index;
-        entry.mixed = entry.mixed || entry.reason != reason;
+        if (payee && !entry.mixed)
+            entry.mixed = entry.reason != ReasonOf(record);
     }
+}
+
+void PartyIndex::forgetOldest(List& list) const
+{
+    // Every slip is the newest of at most one name of a kind: no two alike.
+    std::vector<qint64> newest;
+    newest.reserve(list.entries.size());
+    for (const Entry& entry : list.entries)
+        newest.push_back(entry.newest);
+    const auto cut = newest.begin() + std::ptrdiff_t(newest.size() - maxNames_);
+    std::nth_element(newest.begin(), cut, newest.end());
+    const qint64 oldestKept = *cut;
+    std::size_t kept = 0;
+    for (std::size_t at = 0; at < list.entries.size(); ++at) {
+        Entry& entry = list.entries[at];
+        if (entry.newest < oldestKept) {
+            list.byKey.erase(entry.folded);
+            continue;
+        }
+        if (kept != at) {
+            list.byKey.find(entry.folded)->second = kept;
+            list.entries[kept] = std::move(entry);
+        }
+        ++kept;
+    }
+    list.entries.resize(kept);
 }
 
 bool PartyIndex::follow(RegisterReader& reader)
 {
-    const RegisterStamp now = StampOf(reader.path());
-    if (now == stamp_)
-        return false;
-    // Only slips saved since, when the same file just grew; a change made in
-    // the same moment as a save shows in the offers' texts, which are read
-    // afresh, and in the names at the next change.
-    const bool onlySaved = now.exists && stamp_.exists && now.device == stamp_.device &&
-                           now.file == stamp_.file && now.size > stamp_.size &&
-                           stamp_.size / SlipRecordSize == read_;
-    if (!onlySaved) {
-        clear();
-        reader.reopen();
+    bool read = false;
+    while (!followPart(reader, std::numeric_limits<qint64>::max(), read)) {
     }
-    stamp_ = now;
-    reader.scan(read_, [this](qint64 index, const SlipRecord& record) { add(index, record); });
-    return true;
+    return read;
+}
+
+bool PartyIndex::followPart(RegisterReader& reader, qint64 records)
+{
+    bool read = false;
+    return followPart(reader, records, read);
+}
+
+bool PartyIndex::followPart(RegisterReader& reader, qint64 records, bool& read)
+{
+    const RegisterStamp now = StampOf(reader.path());
+    if (now != stamp_) {
+        // Only slips saved since, when the same file just grew; a change made
+        // in the same moment as a save shows in the offers' texts, which are
+        // read afresh, and in the names at the next change.
+        const bool onlySaved = now.exists && stamp_.exists && now.device == stamp_.device &&
+                               now.file == stamp_.file && now.size > stamp_.size;
+        if (!onlySaved) {
+            clear();
+            reader.reopen();
+        }
+        stamp_ = now;
+        end_ = now.exists ? now.size / SlipRecordSize : 0;
+        read = true;
+    }
+    if (read_ >= end_)
+        return true;
+    const qint64 until = read_ + std::min(records, end_ - read_);
+    reader.scan(
+        read_, [this](qint64 index, const SlipRecord& record) { add(index, record); }, until);
+    read = true;
+    if (read_ < until)
+        end_ = read_; // the file is shorter than it was: its change brings the index up
+    return read_ >= end_;
 }
 
 const PartyIndex::Entry* PartyIndex::payeeOf(const SlipRecord& record) const

@@ -11,6 +11,8 @@
 // The payees, payers and account numbers found in the live slips of the
 // register, for the drop-downs of the main window. Built once by reading the
 // register, then kept up to date: after a save only the new slips are read.
+// Of each kind it keeps the names most recently saved, at most a set number,
+// so that a register of millions of different accounts stays a small index.
 class PartyIndex
 {
 public:
@@ -30,9 +32,16 @@ public:
         bool oneReason;
     };
 
+    // Names kept of each kind by default: far more payees than an office has.
+    static constexpr std::size_t DefaultMaxNames = 100000;
+    explicit PartyIndex(std::size_t maxNames = DefaultMaxNames) : maxNames_(maxNames) {}
+
     // Brings the index to the register as it is on disk now; cheap when
     // nothing changed. True when it read anything.
     bool follow(RegisterReader& reader);
+    // The same, in steps of at most `records` records, so that a window can
+    // build it while it answers the user. True once the index is up to date.
+    bool followPart(RegisterReader& reader, qint64 records);
 
     // Those whose name contains the typed text ignoring case and accents,
     // the most recently saved first, at most `limit`.
@@ -46,7 +55,7 @@ private:
     {
         std::string folded;
         qint64 newest;
-        std::size_t reason; // hash of CAUSAL1 and CAUSAL2 of the first slip
+        std::size_t reason; // hash of CAUSAL1 and CAUSAL2 of the first slip (payees only)
         bool mixed;         // another slip bears another reason
     };
     struct List
@@ -57,10 +66,15 @@ private:
 
     void clear();
     void add(qint64 index, const SlipRecord& record);
+    // Keeps the maxNames_ names of the list saved most recently.
+    void forgetOldest(List& list) const;
+    bool followPart(RegisterReader& reader, qint64 records, bool& read);
     const Entry* payeeOf(const SlipRecord& record) const;
 
+    std::size_t maxNames_;
     List lists_[3];
-    RegisterStamp stamp_;
-    qint64 read_ = 0; // records read so far
-    std::string key_; // reused for every lookup
+    RegisterStamp stamp_; // the register as the index is built to
+    qint64 read_ = 0;     // records read so far
+    qint64 end_ = 0;      // records in the register as stamped
+    std::string key_;     // reused for every lookup
 };

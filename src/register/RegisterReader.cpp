@@ -48,11 +48,11 @@ qint64 RegisterReader::readBlock(qint64 first, qint64 records)
     return got < 0 ? 0 : got / SlipRecordSize;
 }
 
-void RegisterReader::scan(qint64 from, const Visit& visit)
+void RegisterReader::scan(qint64 from, const Visit& visit, qint64 until)
 {
     if (!ensureOpen())
         return;
-    const qint64 count = this->count();
+    const qint64 count = std::min(this->count(), until);
     for (qint64 first = std::max<qint64>(from, 0); first < count;) {
         const qint64 got = readBlock(first, std::min(BlockRecords, count - first));
         for (qint64 k = 0; k < got; ++k)

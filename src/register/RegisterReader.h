@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 // One state of the register file: a save makes it longer, a change or a
@@ -33,8 +34,8 @@ public:
     bool read(qint64 index, SlipRecord& record);
 
     using Visit = std::function<void(qint64 index, const SlipRecord& record)>;
-    // Records from `from` to the end, in large blocks.
-    void scan(qint64 from, const Visit& visit);
+    // Records from `from` to the end, or up to `until`, in large blocks.
+    void scan(qint64 from, const Visit& visit, qint64 until = std::numeric_limits<qint64>::max());
     // The records at the given indices, ascending, in large blocks.
     void scanSome(const std::vector<qint64>& indices, const Visit& visit);
 

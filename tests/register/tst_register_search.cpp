@@ -403,6 +403,66 @@ private slots:
         QVERIFY(torino().oneReason);
         QVERIFY(!index.follow(reader));
     }
+
+    // A register of more names than the index keeps offers those saved most
+    // recently, a name saved again among them.
+    void offersKeepTheNewestNames_data()
+    {
+        QTest::addColumn<QByteArrayList>("accounts");
+        QTest::addColumn<std::vector<qint64>>("records");
+        QTest::newRow("each once")
+            << QByteArrayList{"11", "12", "13", "14", "15", "16"} << Records({5, 4});
+        QTest::newRow("an old one saved again")
+            << QByteArrayList{"11", "12", "13", "11", "14"} << Records({4, 3});
+    }
+    void offersKeepTheNewestNames()
+    {
+        QFETCH(QByteArrayList, accounts);
+        QFETCH(std::vector<qint64>, records);
+        QList<QByteArray> slips;
+        for (const QByteArray& account : accounts)
+            slips << Live(QByteArray::number(slips.size()), {{"CCNR", account}});
+        WriteRecords(path_, slips);
+        RegisterReader reader(path_);
+        PartyIndex index(2);
+        index.follow(reader);
+        std::vector<qint64> got;
+        for (const PartyIndex::Offer& offer :
+             index.offers(reader, PartyIndex::Kind::Account, u"1", 10))
+            got.push_back(offer.record);
+        QCOMPARE(got, records);
+    }
+
+    // Built in steps, the index offers what it offers built at once, also
+    // when the register grows or is cut short between two steps.
+    void buildsInSteps_data()
+    {
+        QTest::addColumn<int>("change"); // 0 none, 1 a slip saved, 2 the file cut short
+        QTest::addColumn<std::vector<qint64>>("records");
+        QTest::newRow("unchanged") << 0 << Records({4, 3, 1});
+        QTest::newRow("a slip saved") << 1 << Records({5, 4, 3});
+        QTest::newRow("cut short") << 2 << Records({1, 0});
+    }
+    void buildsInSteps()
+    {
+        QFETCH(int, change);
+        QFETCH(std::vector<qint64>, records);
+        RegisterReader reader(path_);
+        PartyIndex index;
+        QVERIFY(!index.followPart(reader, 2));
+        if (change == 1)
+            Append(path_, {Live("5", {{"INTEST1", "Associazione Pescatori"}})});
+        if (change == 2)
+            QVERIFY(QFile::resize(path_, 2 * Size));
+        while (!index.followPart(reader, 2)) {
+        }
+        std::vector<qint64> got;
+        for (const PartyIndex::Offer& offer :
+             index.offers(reader, PartyIndex::Kind::Payee, u"o", 3))
+            got.push_back(offer.record);
+        QCOMPARE(got, records);
+        QVERIFY(!index.follow(reader)); // up to date: nothing read
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRegisterSearch)
