@@ -162,6 +162,11 @@ void TMainFM::PrintCalibrationSheet()
     if (!QRFM)
         return;
     CalibrationSheet sheet(Edit1->text(), Edit2->text());
+    SendCalibrationSheet(sheet, nullptr);
+}
+
+void TMainFM::SendCalibrationSheet(CalibrationSheet& sheet, QWidget* preview)
+{
     if (ShowMessage(DialogKind::Confirmation,
                     QStringLiteral("Caricate un foglio di carta comune A4 nella stampante")) !=
         DialogAnswer::Ok)
@@ -171,7 +176,9 @@ void TMainFM::PrintCalibrationSheet()
     QRFM->setCopies(1);
     const auto restore = qScopeGuard([&] { QRFM->setCopies(copies); });
     try {
-        if (QRFM->PrintPages(sheet) == JobEnd::Cancelled)
+        const JobEnd end =
+            preview ? QRFM->PrintPagesFromPreview(preview, sheet) : QRFM->PrintPages(sheet);
+        if (end == JobEnd::Cancelled)
             ShowMessage(DialogKind::Notice,
                         QStringLiteral("Stampa annullata: il foglio di prova non è stato "
                                        "inviato alla stampante."));
@@ -187,8 +194,9 @@ void TMainFM::PreviewCalibrationSheet()
 {
     if (!QRFM)
         return;
-    QRFM->Preview({std::make_shared<CalibrationSheet>(Edit1->text(), Edit2->text()),
-                   QStringLiteral("Foglio di prova"),
-                   QStringLiteral("foglio-di-prova"),
-                   {}});
+    // Its Stampa prints the sheet shown as the menu prints one: a single plain
+    // sheet, after the question.
+    auto sheet = std::make_shared<CalibrationSheet>(Edit1->text(), Edit2->text());
+    QRFM->Preview({sheet, QStringLiteral("Foglio di prova"), QStringLiteral("foglio-di-prova"),
+                   [this, sheet](QWidget* preview) { SendCalibrationSheet(*sheet, preview); }});
 }

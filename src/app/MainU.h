@@ -18,6 +18,7 @@
 
 class QLabel;
 class QMenu;
+class CalibrationSheet;
 class SlipBatch;
 class QPushButton;
 class QFrame;
@@ -195,6 +196,8 @@ private:
     void wireRegisterBatch(); // batch printing on the register window
     // Every slip of a batch handed to the printer goes into its history.
     void BatchPrinted(const SlipBatch& batch);
+    // `preview` is the sheet's preview window when its Stampa asks.
+    void SendCalibrationSheet(CalibrationSheet& sheet, QWidget* preview);
 
     // Steps shared by the register operations
     int SelectedRow() const; // -1 with no line selected

@@ -215,6 +215,25 @@ private slots:
             ->trigger();
         QCOMPARE(pages2, 1);
     }
+
+    void calibrationSheetPrintedFromItsPreviewIsOneSheetAfterTheQuestion()
+    {
+        w_->Edit3->setText(QStringLiteral("3"));
+        int copiesSent = 0;
+        connect(report_.get(), &TQRFM::pagesSent, this,
+                [&] { copiesSent = report_->printer().copyCount(); });
+        QTimer::singleShot(0, this, [&] {
+            Dialogs::queueAnswer(DialogAnswer::Ok);
+            report_->previewWindow()->printAction->trigger();
+            report_->previewWindow()->close();
+        });
+        w_->ListMenu->findChild<QAction*>(QStringLiteral("AnteprimaFoglioAction"))->trigger();
+        QCOMPARE(Dialogs::history().size(), 1);
+        QCOMPARE(Dialogs::history().first().text,
+                 QStringLiteral("Caricate un foglio di carta comune A4 nella stampante"));
+        QCOMPARE(copiesSent, 1);
+        QCOMPARE(ReadPdfWords(jobFile()).size(), 1);
+    }
 };
 
 QTEST_MAIN(TestBatchPrinting)
