@@ -159,7 +159,7 @@ int main(int argc, char* argv[])
     RegisterReader reader(path);
     std::vector<qint64> all(static_cast<std::size_t>(records));
     std::iota(all.begin(), all.end(), qint64(0));
-    qint64 exportBytes = 0;
+    QByteArray exportedCsv;
     SlipHistory history(path);
     const double exported = MedianMs(repetitions, [&] {
         SlipDatesIndex dates;
@@ -167,7 +167,20 @@ int main(int argc, char* argv[])
         QBuffer out;
         out.open(QIODevice::WriteOnly);
         ExportSlips(reader, all, &dates, out);
-        exportBytes = out.size();
+        exportedCsv = out.data();
+    });
+    const qint64 exportBytes = exportedCsv.size();
+    // Its parts: the dates read from the history, and the CSV's bytes alone
+    // copied into memory as the export hands them on, a megabyte at a time.
+    const double datesRead = MedianMs(repetitions, [&] {
+        SlipDatesIndex dates;
+        dates.load(history);
+    });
+    const double bytesAlone = MedianMs(repetitions, [&] {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        for (qint64 at = 0; at < exportBytes; at += BlockBytes)
+            out.write(exportedCsv.constData() + at, std::min(BlockBytes, exportBytes - at));
     });
 
     // The register window opened, its first rows drawn with their dates.
@@ -180,13 +193,28 @@ int main(int argc, char* argv[])
         QCoreApplication::processEvents();
         datesShown = !w.RegistroView->model()->index(0, 9).data().toString().isEmpty();
     });
+    // The same window without a history: what the dates add.
+    const QString storico = SlipHistory::PathFor(path);
+    QFile::rename(storico, storico + QStringLiteral(".aside"));
+    const double bareWindow = MedianMs(repetitions, [&] {
+        RegisterWindow w(file, QString());
+        w.show();
+        QCoreApplication::processEvents();
+    });
+    QFile::rename(storico + QStringLiteral(".aside"), storico);
     file.CloseSlipFile();
 
     std::printf("%-34s %9.1f ms\n", "plain read (1 MB blocks)", plain);
     std::printf("%-34s %9.1f ms  %5.2f x plain   (%.0f MB of CSV)\n", "export with dates", exported,
                 ratio(exported, plain), double(exportBytes) / 1e6);
+    std::printf("%-34s %9.1f ms  %5.2f x plain\n", "  of which the dates read", datesRead,
+                ratio(datesRead, plain));
+    std::printf("%-34s %9.1f ms  %5.2f x plain\n", "  the CSV's bytes alone into memory",
+                bytesAlone, ratio(bytesAlone, plain));
     std::printf("%-34s %9.1f ms  %5.2f x plain   (%s)\n", "register window with dates", window,
                 ratio(window, plain), datesShown ? "dates shown" : "NO DATES");
+    std::printf("%-34s %9.1f ms  %5.2f x plain\n", "  the same window without history", bareWindow,
+                ratio(bareWindow, plain));
 
     // Import against SALVA's writes, each on a register of its own.
     const QByteArray csv = ImportFile(importRows);

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QtEndian>
 
 #include <array>
 #include <cstring>
@@ -45,11 +46,19 @@ const std::array<ColumnInfo, 17> Columns = {{
     {SlipColumn::Importo, "Importo", NoField},
 }};
 
-// The UTF-8 form of each Windows-1252 byte, for writing a million slips quickly.
+// The UTF-8 form of each Windows-1252 byte, and what each byte asks of a
+// CSV field, for writing a million slips quickly.
 struct Utf8Table
 {
+    enum Kind : std::uint8_t
+    {
+        Plain = 0,
+        Quoted = 1, // a separator, a quote or a line break: the field goes in quotes
+        Wide = 2,   // more than one byte in UTF-8
+    };
     std::array<std::array<char, 4>, 256> bytes{};
     std::array<std::uint8_t, 256> length{};
+    std::array<std::uint8_t, 256> kind{};
     Utf8Table()
     {
         for (int b = 0; b < 256; ++b) {
@@ -57,7 +66,10 @@ struct Utf8Table
                 QString(QChar(char16_t(Cp1252::toUnicode(std::uint8_t(b))))).toUtf8();
             length[b] = std::uint8_t(utf8.size());
             std::copy(utf8.begin(), utf8.end(), bytes[b].begin());
+            kind[b] = utf8.size() > 1 ? Wide : Plain;
         }
+        for (char c : {';', '"', '\n', '\r'})
+            kind[std::uint8_t(c)] = Quoted;
     }
 };
 
@@ -76,19 +88,80 @@ bool NeedsQuotes(std::string_view bytes)
     return false;
 }
 
+// Where each exported field lies in the record.
+struct StoredAt
+{
+    int offset;
+    int capacity;
+};
+
+const std::array<StoredAt, ExportedColumnCount - 2>& ExportedFields()
+{
+    static const auto fields = [] {
+        std::array<StoredAt, ExportedColumnCount - 2> at{};
+        for (std::size_t i = 0; i < at.size(); ++i) {
+            const SlipFieldInfo& info = InfoOf(SlipField(Columns[i].field));
+            at[i] = {info.offset, info.capacity};
+        }
+        return at;
+    }();
+    return fields;
+}
+
+constexpr std::uint64_t EveryByte = 0x0101010101010101ull;
+constexpr std::uint64_t HighBits = 0x8080808080808080ull;
+
+// Nonzero when one of the eight bytes is `c`.
+constexpr std::uint64_t HoldsByte(std::uint64_t word, std::uint8_t c)
+{
+    const std::uint64_t x = word ^ (EveryByte * c);
+    return (x - EveryByte) & ~x & HighBits;
+}
+
+// True when the text is plain ASCII without a separator, a quote or a line
+// break, looked at eight bytes at a time. The record goes on to `end`: a
+// short tail is read whole where the record allows, the bytes past the text
+// masked to NULs, which are plain.
+bool PlainText(const std::uint8_t* text, int length, const std::uint8_t* end)
+{
+    std::uint64_t found = 0;
+    for (int at = 0; at < length; at += 8) {
+        std::uint64_t word = 0;
+        const int left = length - at;
+        if (text + at + 8 <= end) {
+            word = qFromLittleEndian<std::uint64_t>(text + at);
+            if (left < 8)
+                word &= (std::uint64_t(1) << (8 * left)) - 1;
+        } else {
+            for (int k = 0; k < left; ++k)
+                word |= std::uint64_t(text[at + k]) << (8 * k);
+        }
+        found |= (word & HighBits) | HoldsByte(word, ';') | HoldsByte(word, '"') |
+                 HoldsByte(word, '\n') | HoldsByte(word, '\r');
+    }
+    return found == 0;
+}
+
 // A stored text as UTF-8 at `at`, quoted by the rules of AppendCsvField;
 // returns the end. Room for three bytes a character and two quotes is there.
-char* PutStored(char* at, std::string_view stored)
+char* PutStored(char* at, const std::uint8_t* stored, int length, const std::uint8_t* end)
 {
     const Utf8Table& table = Utf8();
-    const bool quote = NeedsQuotes(stored);
+    if (PlainText(stored, length, end)) { // the common case: plain letters and digits
+        std::memcpy(at, stored, std::size_t(length));
+        return at + length;
+    }
+    unsigned kinds = 0;
+    for (int i = 0; i < length; ++i)
+        kinds |= table.kind[stored[i]];
+    const bool quote = kinds & Utf8Table::Quoted;
     if (quote)
         *at++ = '"';
-    for (char c : stored) {
-        const auto b = std::uint8_t(c);
+    for (int i = 0; i < length; ++i) {
+        const std::uint8_t b = stored[i];
         if (b < 0x80) {
-            *at++ = c;
-            if (c == '"')
+            *at++ = char(b);
+            if (b == '"')
                 *at++ = '"';
         } else {
             std::memcpy(at, table.bytes[b].data(), 4);
@@ -284,8 +357,11 @@ void SlipCsvWriter::appendRow(QByteArray& out, const SlipRecord& record, QByteAr
     const qsizetype start = out.size();
     out.resize(start + MaxRowBytes() + 2 * (savedAt.size() + lastPrint.size()));
     char* at = out.data() + start;
-    for (int i = 0; i < ExportedColumnCount - 2; ++i) {
-        at = PutStored(at, record.stored(SlipField(Columns[std::size_t(i)].field)));
+    const std::uint8_t* bytes = record.bytes.data();
+    for (const StoredAt& field : ExportedFields()) {
+        // Only a file written elsewhere can hold a length above the capacity.
+        const int length = std::min<int>(bytes[field.offset], field.capacity);
+        at = PutStored(at, bytes + field.offset + 1, length, bytes + SlipRecordSize);
         *at++ = ';';
     }
     at = PutUtf8(at, savedAt);
