@@ -346,6 +346,11 @@ void TestReportForm::savePdfSaysWhatFailed_data()
                                       << "è una cartella";
     QTest::newRow("no permission") << "locked/slip.pdf"
                                    << "permesso";
+    // On the small disks of with-small-disks.sh, where it runs the test.
+    QTest::newRow("disk full") << "full/slip.pdf"
+                               << "disco è pieno";
+    QTest::newRow("read-only disk") << "readonly/slip.pdf"
+                                    << "permesso";
 }
 
 void TestReportForm::savePdfSaysWhatFailed()
@@ -361,15 +366,21 @@ void TestReportForm::savePdfSaysWhatFailed()
             .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                             QFileDevice::ExeOwner);
     });
-    if (says == QStringLiteral("permesso") &&
+    if (name.startsWith(QLatin1String("locked/")) &&
         QFileInfo(dir_.filePath(QStringLiteral("locked"))).isWritable())
         QSKIP("this user may write anywhere");
     QFile plain(dir_.filePath(QStringLiteral("plain")));
     QVERIFY(plain.open(QIODevice::WriteOnly));
     plain.close();
 
+    const QString smallDisks = qEnvironmentVariable("CH8BIS_SMALL_DISKS");
+    const bool onSmallDisk =
+        name.startsWith(QLatin1String("full/")) || name.startsWith(QLatin1String("readonly/"));
+    if (onSmallDisk && smallDisks.isEmpty())
+        QSKIP("needs the small disks of with-small-disks.sh");
+
     TQRFM form;
-    const QString target = dir_.filePath(name);
+    const QString target = onSmallDisk ? QDir(smallDisks).filePath(name) : dir_.filePath(name);
     form.setOutput({QString(), [&](QWidget*, const QString&) { return target; }});
     Dialogs::queueAnswer(DialogAnswer::Ok);
     WhenUp(form, [&] { form.previewWindow()->savePdfAction->trigger(); });
@@ -382,6 +393,10 @@ void TestReportForm::savePdfSaysWhatFailed()
     QVERIFY2(!shown.text.contains(QStringLiteral("riavviare")), qPrintable(shown.text));
     QVERIFY2(shown.text.contains(QDir::toNativeSeparators(QFileInfo(target).absolutePath())),
              qPrintable(shown.text));
+    // Nothing half written is left behind, under its name or a passing one.
+    const QStringList left = QFileInfo(target).dir().entryList(
+        {QFileInfo(target).fileName() + u'*'}, QDir::Files | QDir::Hidden);
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
 }
 
 void TestReportForm::toolbarShowsTheDotsOfItsDialogs()

@@ -261,6 +261,43 @@ private slots:
         QCOMPARE(edit->text(), after);
     }
 
+    // A paste into the amount brings the words of the new figures; one that
+    // leaves no amount leaves no words, so that SALVA and STAMPA never carry
+    // words of another amount.
+    void pasteIntoTheAmountKeepsItsWords_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("clip");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("euro") << "IMPORTO"
+                              << "30"
+                              << "#TRENTA/00#";
+        QTest::newRow("cents") << "CENTES"
+                               << "5"
+                               << "#DODICI/5#";
+        QTest::newRow("euro pasted over with nothing") << "IMPORTO"
+                                                       << ""
+                                                       << "";
+    }
+    void pasteIntoTheAmountKeepsItsWords()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, clip);
+        w_->IMPORTO->setText(QStringLiteral("12"));
+        w_->CENTES->setText(QStringLiteral("00"));
+        w_->IMPLETT->setText(QStringLiteral("#DODICI/00#"));
+        SlipEdit* edit = field(name);
+        click(edit, QPoint(10, edit->height() / 2));
+        QTRY_COMPARE(QApplication::focusWidget(), edit);
+        edit->selectAll();
+        QGuiApplication::clipboard()->setText(clip);
+        key(QStringLiteral("shift+Insert"));
+        QTRY_COMPARE(edit->text(), clip);
+        QTEST(w_->IMPLETT->text(), "words");
+        settle();
+        QCOMPARE(notices(), QStringList());
+    }
+
     // An input method, which xdotool cannot drive, and a drop sent to the field
     // take the same rules.
     void composedAndDropped_data()
