@@ -21,6 +21,9 @@ foreach(expected
     "Caricate 12 moduli CH8-BIS nella stampante"
     "Il foglio di prova"
     "Anteprima del foglio di prova"
+    "Esporta CSV..."
+    "Aggiungere 37 bollettini al registro?"
+    "salvatox1.storico"
     "1,32 mm"
     "0,53 mm")
   string(FIND "${text}" "${expected}" at)
