@@ -1,25 +1,88 @@
 #!/usr/bin/env bash
-# Takes a picture of the real main window under Xvfb (no window manager) for
-# the README: docs/mainwindow.png. Needs xvfb, x11-apps (xwd) and netpbm.
+# Takes the pictures of the real program under Xvfb (no window manager) for
+# the README and the guide: docs/mainwindow.png, the main window on an empty
+# register, and docs/registro.png, the register window opened with Ctrl+F on
+# a register of a few slips, searched for "torino", with one slip chosen. Needs xvfb, xdotool,
+# x11-apps (xwd) and netpbm.
 # Usage: scripts/screenshot.sh [build-dir]
 set -euo pipefail
+export LC_ALL=C # lengths counted in bytes
 cd "$(dirname "$0")/.."
 build=${1:-build}
-out=$PWD/docs/mainwindow.png
+docs=$PWD/docs
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$build/app/ch8bis" "$work/"
-cd "$work"
-xvfb-run -a -s "-screen 0 800x600x24" bash -c '
+mkdir "$work/empty" "$work/full"
+cp "$build/app/ch8bis" "$work/empty/"
+cp "$build/app/ch8bis" "$work/full/"
+
+# One field of a register record: its length byte, its Windows-1252 text,
+# zeros up to its capacity.
+field() {
+    local capacity=$1 text
+    text=$(printf '%s' "$2" | iconv -f UTF-8 -t CP1252)
+    printf "\\x$(printf %02x ${#text})"
+    printf '%s' "$text"
+    head -c $((capacity - ${#text})) /dev/zero
+}
+# A live slip: number, payer (two lines), payee (two lines), street, postal
+# code, town, account, euro, cents, reason (two lines), amount in words.
+slip() {
+    printf '\x01 '
+    field 6 "$1"; field 23 "$2"; field 23 "$3"; field 34 "$4"; field 34 "$5"
+    field 23 "$6"; field 5 "$7"; field 17 "$8"; field 10 "$9"; field 6 "${10}"
+    field 2 "${11}"; field 45 "${12}"; field 45 "${13}"; field 45 "${14}"
+}
+{
+    slip 0 "ROSSI MARIO" "" "COMUNE DI TORINO" "SERVIZIO TRIBUTI" "Via Po 12" 10123 Torino \
+        11223344 180 50 "TARI 2025 RATA 1" "" "#CENTOOTTANTA/50#"
+    slip 1 "ROSSI MARIO" "" "ACEA ATO 2" "" "Via Po 12" 10123 Torino 55667788 64 20 \
+        "BOLLETTA ACQUA 1/2025" "" "#SESSANTAQUATTRO/20#"
+    slip 2 "BIANCHI ANNA" "presso Verdi" "CONDOMINIO VIA ROMA 3" "" "Via Roma 3" 20121 \
+        Milano 99887766 350 00 "RATA CONDOMINIALE" "MARZO 2025" "#TRECENTOCINQUANTA/00#"
+    slip 3 "ROSSI MARIO" "" "COMUNE DI TORINO" "SERVIZIO TRIBUTI" "Via Po 12" 10123 Torino \
+        11223344 180 50 "TARI 2025 RATA 2" "" "#CENTOOTTANTA/50#"
+    slip 4 "ASS. CITTÀ APERTA" "" "PRO LOCO TORINO" "" "Corso Francia 8" 10138 \
+        Torino 44556677 25 00 "QUOTA ASSOCIATIVA 2025" "" "#VENTICINQUE/00#"
+    slip 5 "ROSSI MARIO" "" "COMUNE DI TORINO" "SERVIZIO TRIBUTI" "Via Po 12" 10123 Torino \
+        11223344 180 50 "TARI 2025 RATA 3" "" "#CENTOOTTANTA/50#"
+} > "$work/full/salvatox1.dati"
+
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  set -e
+  # The window named $1 once it is up, or nothing.
+  window() {
+    for _ in $(seq 50); do
+      id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+      [ -n "$id" ] && { echo "$id"; return; }
+      sleep 0.2
+    done
+  }
+  shot() { xwd -silent -id "$1" | xwdtopnm 2>/dev/null | pnmtopng > "$2"; }
+
+  cd "$1/empty"
   QT_QPA_PLATFORM=xcb ./ch8bis &
   pid=$!
-  for _ in $(seq 50); do
-    id=$(xdotool search --name "CH8-BIS" 2>/dev/null | head -n 1) && [ -n "$id" ] && break
-    sleep 0.2
-  done
+  main=$(window "CH8-BIS")
   sleep 1.5
-  xwd -silent -id "$id" | xwdtopnm 2>/dev/null | pnmtopng > shot.png
-  kill $pid
-'
-mv shot.png "$out"
-echo "wrote $out"
+  shot "$main" ../mainwindow.png
+  kill $pid; wait $pid 2>/dev/null || true
+
+  cd "$1/full"
+  QT_QPA_PLATFORM=xcb ./ch8bis &
+  pid=$!
+  main=$(window "CH8-BIS")
+  sleep 1.5
+  xdotool key --window "$main" ctrl+f
+  registro=$(window "^Registro")
+  sleep 0.5
+  xdotool type --delay 60 "torino"
+  sleep 0.5
+  xdotool mousemove --window "$registro" 300 135 click 1 # the slip N. 3 chosen
+  sleep 1
+  shot "$registro" ../registro.png
+  kill $pid; wait $pid 2>/dev/null || true
+' screenshot "$work"
+mv "$work/mainwindow.png" "$docs/mainwindow.png"
+mv "$work/registro.png" "$docs/registro.png"
+echo "wrote $docs/mainwindow.png and $docs/registro.png"

@@ -4,6 +4,7 @@
 #include "app/RegisterWindow.h"
 #include "app/SlipListModel.h"
 #include "controls/SlipEdit.h"
+#include "register/RegisterColumns.h"
 #include "shell/FailureGuard.h"
 
 #include <QDir>
@@ -148,7 +149,8 @@ void TMainFM::FillFromOffer(PartyIndex::Kind kind, const PartyIndex::Offer& offe
         return;
     auto fill = [&](SlipField field) {
         SlipEdit* edit = fieldFor(field);
-        QString text = slip.text(field).left(edit->typingLimit());
+        // As typed: one line within the field's limit.
+        QString text = RegisterFieldText(slip, field).left(edit->typingLimit());
         if (field == SlipField::CAP) // the postal code takes digits only
             text.removeIf([](QChar c) { return c < QLatin1Char('0') || c > QLatin1Char('9'); });
         edit->setText(text);

@@ -1,5 +1,6 @@
 #include "register/PartyIndex.h"
 
+#include "register/RegisterColumns.h"
 #include "register/SearchFold.h"
 #include "register/SlipRecord.h"
 
@@ -194,8 +195,8 @@ std::vector<PartyIndex::Offer> PartyIndex::offers(RegisterReader& reader, Kind k
         if (!reader.read(found[i]->newest, record))
             continue; // the register became shorter: the next key brings the index up
         const Entry* payee = kind == Kind::Payee ? found[i] : payeeOf(record);
-        offers.push_back({found[i]->newest, record.text(NameField(kind)),
-                          record.text(DetailField(kind)), payee && !payee->mixed});
+        offers.push_back({found[i]->newest, RegisterFieldText(record, NameField(kind)),
+                          RegisterFieldText(record, DetailField(kind)), payee && !payee->mixed});
     }
     return offers;
 }

@@ -23,7 +23,7 @@ qint32 NumberOf(const SlipRecord& record)
 void RegisterCatalogue::add(qint64 index, const SlipRecord& record)
 {
     const std::size_t at = std::size_t(index);
-    if (at >= deleted_.size()) {
+    if (at >= deleted_.size()) { // the file grew while it was read
         deleted_.resize(at + 1);
         cents_.resize(at + 1);
         numbers_.resize(at + 1);
@@ -37,14 +37,22 @@ void RegisterCatalogue::load(RegisterReader& reader)
 {
     stamp_ = StampOf(reader.path());
     reader.reopen();
-    deleted_.clear();
-    cents_.clear();
-    numbers_.clear();
-    const qint64 expected = reader.count();
-    deleted_.reserve(std::size_t(expected));
-    cents_.reserve(std::size_t(expected));
-    numbers_.reserve(std::size_t(expected));
-    reader.scan(0, [this](qint64 index, const SlipRecord& record) { add(index, record); });
+    // Sized once for the records there now: a million of them are read in
+    // little more than the time the file takes to read.
+    const std::size_t expected = std::size_t(reader.count());
+    deleted_.assign(expected, 0);
+    cents_.assign(expected, SlipAmount::Invalid);
+    numbers_.assign(expected, -1);
+    qint64 read = 0;
+    reader.scan(0, [this, &read](qint64 index, const SlipRecord& record) {
+        add(index, record);
+        read = index + 1;
+    });
+    if (std::size_t(read) < expected) { // the file became shorter while it was read
+        deleted_.resize(std::size_t(read));
+        cents_.resize(std::size_t(read));
+        numbers_.resize(std::size_t(read));
+    }
 }
 
 bool RegisterCatalogue::follow(RegisterReader& reader)

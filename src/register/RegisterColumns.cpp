@@ -3,9 +3,7 @@
 #include "register/SlipAmount.h"
 #include "register/SlipRecord.h"
 
-namespace {
-
-QString Shown(const SlipRecord& record, SlipField field)
+QString RegisterFieldText(const SlipRecord& record, SlipField field)
 {
     QString text = record.text(field);
     for (QChar& c : text)
@@ -13,8 +11,6 @@ QString Shown(const SlipRecord& record, SlipField field)
             c = QLatin1Char(' ');
     return text;
 }
-
-} // namespace
 
 QString RegisterColumnTitle(RegisterColumn column)
 {
@@ -72,13 +68,13 @@ QString RegisterCellText(const SlipRecord& record, RegisterColumn column)
         const qint64 cents = SlipAmount::centsOf(record);
         if (cents != SlipAmount::Invalid)
             return SlipAmount::format(cents);
-        return Shown(record, SlipField::IMPORTO) + QLatin1Char(',') +
-               Shown(record, SlipField::CENTES);
+        return RegisterFieldText(record, SlipField::IMPORTO) + QLatin1Char(',') +
+               RegisterFieldText(record, SlipField::CENTES);
     }
     const ColumnFields shown = FieldsOf(column);
-    QString text = Shown(record, shown.fields[0]);
+    QString text = RegisterFieldText(record, shown.fields[0]);
     if (shown.count == 2) {
-        const QString second = Shown(record, shown.fields[1]);
+        const QString second = RegisterFieldText(record, shown.fields[1]);
         if (!second.isEmpty())
             text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + second;
     }

@@ -32,6 +32,10 @@ struct ColumnFields
 };
 ColumnFields FieldsOf(RegisterColumn column);
 
+// A field's text as the window shows it: control bytes that a file written
+// elsewhere may hold (a byte 0, a line break) become blanks.
+QString RegisterFieldText(const SlipRecord& record, SlipField field);
+
 // The text a cell shows: the fields' stored text joined by a blank, the
 // amount as "1.234,56" (or as stored when it is no number), control bytes a
 // file written elsewhere may hold shown as blanks.

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -159,10 +161,28 @@ void SortSlips(RegisterReader& reader, const RegisterCatalogue& catalogue,
     });
     while (next < ascending.size())
         addKey(ascending[next++], {}, {});
-    for (SortItem& item : items)
-        item.prefix = PrefixOf(arena.data() + item.offset, item.length);
 
+    // A register repeats its payees, payers and towns: each distinct key is
+    // sorted once, and the records are then put in the order of their keys,
+    // in file order among equal ones.
     const char* base = arena.data();
+    const auto keyOf = [base](const SortItem& item) {
+        return std::string_view(base + item.offset, item.length);
+    };
+    std::unordered_map<std::string_view, quint32> ids;
+    ids.reserve(std::min<std::size_t>(items.size(), 1 << 16));
+    std::vector<SortItem> distinct;
+    std::vector<quint32> idOf;
+    idOf.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto [at, added] = ids.try_emplace(keyOf(items[i]), quint32(distinct.size()));
+        if (added) {
+            distinct.push_back(items[i]);
+            distinct.back().record = qint64(distinct.size() - 1); // the key's id
+            distinct.back().prefix = PrefixOf(base + items[i].offset, items[i].length);
+        }
+        idOf.push_back(at->second);
+    }
     auto less = [base](const SortItem& a, const SortItem& b) {
         if (a.prefix != b.prefix)
             return a.prefix < b.prefix;
@@ -173,9 +193,19 @@ void SortSlips(RegisterReader& reader, const RegisterCatalogue& catalogue,
             return order < 0;
         return a.length < b.length;
     };
-    std::stable_sort(items.begin(), items.end(), [&](const SortItem& a, const SortItem& b) {
+    std::sort(distinct.begin(), distinct.end(), [&](const SortItem& a, const SortItem& b) {
         return descending ? less(b, a) : less(a, b);
     });
+    // Counting sort by the rank of each record's key.
+    const quint32 keys = quint32(distinct.size()); // ids are 32-bit
+    std::vector<std::size_t> start(std::size_t(keys) + 1, 0);
+    std::vector<quint32> rankOf(keys, 0);
+    for (std::size_t rank = 0; rank < keys; ++rank)
+        rankOf[std::size_t(distinct[rank].record)] = quint32(rank);
+    for (quint32 id : idOf)
+        ++start[rankOf[id] + 1];
+    for (std::size_t rank = 0; rank < keys; ++rank)
+        start[rank + 1] += start[rank];
     for (std::size_t i = 0; i < items.size(); ++i)
-        records[i] = items[i].record;
+        records[start[rankOf[idOf[i]]]++] = items[i].record;
 }

@@ -4,9 +4,9 @@
 
 #include "app/PartyDropDown.h"
 
-#include <QListWidget>
 #include "app/RegisterWindow.h"
 #include "app/SlipListModel.h"
+#include <QListWidget>
 
 #include <QAbstractItemModelTester>
 #include <QAbstractItemView>
@@ -58,25 +58,25 @@ private slots:
     {
         app_ = std::make_unique<AppFixture>();
         WriteRecords(registerPath(),
-                  {Live("0", {{"INTEST1", "COMUNE DI TORINO"},
-                              {"INTEST2", "TRIBUTI"},
-                              {"CCNR", "1111"},
-                              {"IMPORTO", "1180"},
-                              {"CENTES", "50"},
-                              {"CAUSAL1", "TARI"},
-                              {"ESEG1", "Rossi Mario"},
-                              {"ESEG2", "presso Bianchi"},
-                              {"VIA", "Via Po 1"},
-                              {"CAP", "10100"},
-                              {"LOCAL", "Torino"},
-                              {"IMPLETT", "#OLD#"}}),
-                   Deleted("1", {{"INTEST1", "Comune di Torino"}, {"CAUSAL1", "IMU"}}),
-                   Live("2", {{"INTEST1", "Acea"},
-                              {"CCNR", "2222"},
-                              {"IMPORTO", "90"},
-                              {"CENTES", "00"},
-                              {"ESEG1", "Bianchi Anna"},
-                              {"CAP", "1A23"}})});
+                     {Live("0", {{"INTEST1", "COMUNE DI TORINO"},
+                                 {"INTEST2", "TRIBUTI"},
+                                 {"CCNR", "1111"},
+                                 {"IMPORTO", "1180"},
+                                 {"CENTES", "50"},
+                                 {"CAUSAL1", "TARI"},
+                                 {"ESEG1", "Rossi Mario"},
+                                 {"ESEG2", "presso Bianchi"},
+                                 {"VIA", "Via Po 1"},
+                                 {"CAP", "10100"},
+                                 {"LOCAL", "Torino"},
+                                 {"IMPLETT", "#OLD#"}}),
+                      Deleted("1", {{"INTEST1", "Comune di Torino"}, {"CAUSAL1", "IMU"}}),
+                      Live("2", {{"INTEST1", "Acea"},
+                                 {"CCNR", "2222"},
+                                 {"IMPORTO", "90"},
+                                 {"CENTES", "00"},
+                                 {"ESEG1", "Bianchi Anna"},
+                                 {"CAP", "1A23"}})});
         QVERIFY(app_->start());
         w_ = &app_->window();
     }
@@ -233,6 +233,30 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w_->INTEST2));
         QCOMPARE(w_->INTEST1->text(), QStringLiteral("ace"));
         QCOMPARE(w_->CCNR->text(), QString());
+    }
+
+    // A slip another program wrote badly fills the fields as typed text
+    // would: control bytes as blanks, a length above the capacity cut to it.
+    void badlyWrittenSlipFillsAsTyped()
+    {
+        QByteArray bad = Live("3", {{"ESEG1", QByteArray("Verdi\0Luca", 10)},
+                                    {"VIA", "Via\tPo\n3"},
+                                    {"CAP", "10121"},
+                                    {"LOCAL", "Asti"}});
+        bad[PlaceOf("CAP").offset] = char(200);
+        QByteArray file = BytesOf(registerPath());
+        WriteRecords(registerPath(), {file + bad});
+        w_->NUOVOBTN->click();
+        w_->ESEG1->setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(w_->ESEG1, QStringLiteral("verdi"));
+        QTRY_VERIFY(w_->ESEG1Offers->isOpen());
+        QCOMPARE(w_->ESEG1Offers->list()->item(0)->text(),
+                 QStringLiteral("Verdi Luca  \u2014  Asti"));
+        QTest::keyClick(w_->ESEG1, Qt::Key_Down);
+        QTest::keyClick(w_->ESEG1, Qt::Key_Return);
+        const QStringList payer{w_->ESEG1->text(), w_->ESEG2->text(), w_->VIA->text(),
+                                w_->CAP->text(), w_->LOCAL->text()};
+        QCOMPARE(payer, (QStringList{"Verdi Luca", "", "Via Po 3", "10121", "Asti"}));
     }
 
     // What another program saves is offered at the next key.

@@ -235,6 +235,26 @@ private slots:
         QCOMPARE(find(words, withDeleted).records, found);
     }
 
+    // Words are looked for in the stored text of each field alone: not in the
+    // bytes past a field's length, not across two fields; the first and the
+    // last byte of the searched fields count.
+    void wordsWithinTheStoredText()
+    {
+        QByteArray cut = Live("5", {{"INTEST1", "Condominio Rossi"},
+                                    {"CENTES", "77"},
+                                    {"CAUSAL1", "Zeta"},
+                                    {"CAUSAL2", QByteArray(44, 'q') + 'W'}});
+        cut[PlaceOf("INTEST1").offset] = char(10); // "Condominio"; " Rossi" is left over
+        Append(path_, {cut});
+        QCOMPARE(find(QStringLiteral("condominio")).records, Records({1, 5}));
+        QCOMPARE(find(QStringLiteral("condominio rossi")).records, Records({}));
+        QCOMPARE(find(QStringLiteral("77zeta")).records, Records({}));
+        QCOMPARE(find(QStringLiteral("qw")).records, Records({5}));
+        QCOMPARE(find(QStringLiteral("qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqw")).records,
+                 Records({}));
+        QCOMPARE(find(QStringLiteral("5")).records, Records({0, 1, 5})); // cents, cents, N.
+    }
+
     void rangeCountAndSum()
     {
         RegisterFound found = find(QString(), true, 9000, 200000);

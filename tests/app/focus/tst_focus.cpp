@@ -2,6 +2,7 @@
 #include "support/RecordBytes.h"
 #include "support/TestFiles.h"
 
+#include "app/PartyDropDown.h"
 #include "app/SlipListModel.h"
 #include "controls/SlipEdit.h"
 #include "controls/UpDown.h"
@@ -12,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QListView>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -450,6 +452,68 @@ private slots:
         other.kill();
         other.waitForFinished();
         QVERIFY2(ok, qPrintable(failed));
+    }
+
+    // The payees' drop-down with real keys and a real click: it never takes
+    // the keyboard from the field nor the activation from the window; Esc
+    // closes it changing nothing, a click on an offer fills the payee, and
+    // Tab goes on in the Tab cycle.
+    void payeeOffersWithRealKeysAndClick()
+    {
+        const QString path = app_->path(QStringLiteral("salvatox1.dati"));
+        const QByteArray before = BytesOf(path);
+        WriteRecords(path, {before + Live("2", {{"INTEST1", "COMUNE DI TORINO"},
+                                                {"INTEST2", "TRIBUTI"},
+                                                {"CCNR", "3333"}})});
+        PartyDropDown* offers = w_->INTEST1Offers;
+        int runs = 0;
+        const auto type = [](const char* text) {
+            xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
+                     QString::fromLatin1(text)});
+        };
+        const auto offersUp = [this, offers] {
+            return offers->isOpen() && focusOn(w_->INTEST1) && offers->list()->count() == 1;
+        };
+        QString failed;
+        const bool ok =
+            drive({{QStringLiteral("main window active, its activation over"),
+                    [this] { return focusedIn(w_); },
+                    [this, &runs] {
+                        runs = w_->activation().runs();
+                        // Off the centre, where an earlier road may have left the pointer.
+                        click(w_->INTEST1, QPoint(12, w_->INTEST1->height() / 2));
+                    },
+                    300},
+                   {QStringLiteral("INTEST1 has the keyboard"),
+                    [this] { return focusOn(w_->INTEST1); }, [type] { type("tor"); }},
+                   {QStringLiteral("offers shown, INTEST1 keeps the keyboard"), offersUp,
+                    [] { key(QStringLiteral("Escape")); }},
+                   {QStringLiteral("Esc closed the offers and changed nothing"),
+                    [this, offers] {
+                        return !offers->isOpen() && focusOn(w_->INTEST1) &&
+                               w_->INTEST1->text() == QLatin1String("tor") &&
+                               w_->CCNR->text().isEmpty();
+                    },
+                    [type] { type("i"); }},
+                   {QStringLiteral("offers shown again"), offersUp,
+                    [offers] {
+                        QListWidget* list = offers->list();
+                        click(list->viewport(), list->visualItemRect(list->item(0)).center());
+                    }},
+                   {QStringLiteral("the click filled the payee, INTEST1 keeps the keyboard"),
+                    [this, offers] {
+                        return !offers->isOpen() && focusOn(w_->INTEST1) &&
+                               w_->INTEST1->text() == QLatin1String("COMUNE DI TORINO") &&
+                               w_->INTEST2->text() == QLatin1String("TRIBUTI") &&
+                               w_->CCNR->text() == QLatin1String("3333");
+                    },
+                    [] { key(QStringLiteral("Tab")); }},
+                   {QStringLiteral("Tab went on to INTEST2"),
+                    [this] { return focusOn(w_->INTEST2); }, nullptr}},
+                  failed);
+        WriteRecords(path, {before});
+        QVERIFY2(ok, qPrintable(failed));
+        QCOMPARE(w_->activation().runs(), runs); // the window was never left
     }
 
     // With no line chosen, the first Down chooses the first line.

@@ -1,0 +1,406 @@
+// Times finding and reusing slips on a register of a million slips against a
+// plain read of the same file, measured in the same run:
+//  - the register window opened until its first rows are drawn;
+//  - a sort by each column, clicked on its header;
+//  - each key typed in the filter box, until the rows found are drawn;
+//  - each key typed in the payee, payer and account fields, until the
+//    drop-down shows its offers;
+//  - what opening the register window and working in it adds to the
+//    program's peak memory.
+// Each run of the program is a process of its own, started over the register
+// as the user starts it; the medians of the runs are shown.
+//
+//   bench_find [records] [runs]
+//   bench_find --make DIR [records]     writes the register alone, to profile on
+//   bench_find --window DIR             one run over DIR's register
+//
+// Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+
+#include "app/MainU.h"
+#include "app/PartyDropDown.h"
+#include "app/RegisterWindow.h"
+#include "controls/SlipEdit.h"
+#include "register/SlipRecord.h"
+#include "shell/ActivationWatcher.h"
+#include "shell/FailureGuard.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <vector>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
+
+namespace {
+
+constexpr qint64 BlockBytes = 1 << 20;
+
+double PeakMegabytes()
+{
+#ifdef Q_OS_UNIX
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+#else
+    return 0.0;
+#endif
+}
+
+double Ms(const QElapsedTimer& clock)
+{
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+const char* const Towns[] = {
+    "Torino", "Città di Castello", "Forlì", "Cantù", "Milano", "Genova", "Napoli", "Bari", "Aosta",
+    "Trento"};
+const char* const Reasons[] = {"Tassa rifiuti", "Quota associativa", "Affitto", "Contributo",
+                               "Rata mutuo"};
+
+// A register as an office fills it over the years: 20,000 payees, each with
+// its account, 250,000 payers, amounts of every size, every seventh slip
+// deleted, accents in the towns.
+bool BuildRegister(const QString& path, qint64 records)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray block;
+    block.reserve(BlockBytes + SlipRecordSize);
+    SlipRecord slip;
+    for (qint64 i = 0; i < records; ++i) {
+        const qint64 payee = (i * 7919) % 20000;
+        const qint64 payer = (i * 104729) % 250000;
+        const char* town = Towns[payer % 10];
+        slip.setText(SlipField::STATO, i % 7 == 3 ? QStringLiteral("*") : QStringLiteral(" "));
+        slip.setText(SlipField::NUMERO, QString::number(i));
+        slip.setText(SlipField::CCNR, QString::number(10000000 + payee * 37));
+        slip.setText(
+            SlipField::INTEST1,
+            QStringLiteral("Comune di %1 %2").arg(QString::fromUtf8(Towns[payee % 10])).arg(payee));
+        slip.setText(SlipField::INTEST2, QStringLiteral("Servizio tributi"));
+        slip.setText(
+            SlipField::CAUSAL1,
+            QStringLiteral("%1 %2").arg(QString::fromUtf8(Reasons[payee % 5])).arg(2000 + i % 25));
+        slip.setText(SlipField::CAUSAL2, QStringLiteral("Rata %1").arg(i % 4 + 1));
+        slip.setText(SlipField::ESEG1, QStringLiteral("Rossi Mario %1").arg(payer));
+        slip.setText(SlipField::ESEG2, QStringLiteral("presso Bianchi"));
+        slip.setText(SlipField::VIA, QStringLiteral("Via Po %1").arg(payer % 200));
+        slip.setText(SlipField::CAP, QStringLiteral("%1").arg(10000 + payer % 89999));
+        slip.setText(SlipField::LOCAL, QString::fromUtf8(town));
+        slip.setText(SlipField::IMPORTO, QString::number((i * 31) % 99999));
+        slip.setText(SlipField::CENTES, QStringLiteral("%1").arg(i % 100, 2, 10, QLatin1Char('0')));
+        slip.setText(SlipField::IMPLETT, QStringLiteral("#IMPORTO/00#"));
+        block.append(reinterpret_cast<const char*>(slip.bytes.data()), SlipRecordSize);
+        if (block.size() >= BlockBytes || i + 1 == records) {
+            if (file.write(block) != block.size())
+                return false;
+            block.clear();
+        }
+    }
+    return file.flush();
+}
+
+// The same file read from start to end in 1 MB blocks, counting the deleted.
+qint64 PlainRead(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return -1;
+    std::vector<char> block(std::size_t(BlockBytes / SlipRecordSize * SlipRecordSize));
+    qint64 deleted = 0;
+    for (;;) {
+        const qint64 got = file.read(block.data(), qint64(block.size()));
+        if (got <= 0)
+            break;
+        for (qint64 at = 0; at + SlipRecordSize <= got; at += SlipRecordSize)
+            deleted += block[std::size_t(at) + 1] == '*';
+    }
+    return deleted;
+}
+
+void Settle()
+{
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+}
+
+// A key typed as the keyboard gives it, the result drawn.
+void Type(QWidget* to, int key, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(to, &release);
+    QCoreApplication::processEvents();
+}
+
+int KeyOf(QChar c)
+{
+    if (c.isLetter())
+        return Qt::Key_A + (c.toLower().unicode() - 'a');
+    if (c.isDigit())
+        return Qt::Key_0 + (c.unicode() - '0');
+    return Qt::Key_Space;
+}
+
+// Each key of `word` typed at the end of the field, then one Backspace; the
+// time of each, and whether the last key left `check` true.
+std::vector<double> TypeWord(QWidget* field, const QString& word,
+                             const std::function<bool()>& check, bool* ok)
+{
+    std::vector<double> times;
+    QElapsedTimer clock;
+    for (QChar c : word) {
+        clock.start();
+        Type(field, KeyOf(c), QString(c));
+        times.push_back(Ms(clock));
+    }
+    *ok = check();
+    clock.start();
+    Type(field, Qt::Key_Backspace, QStringLiteral("\b"));
+    times.push_back(Ms(clock));
+    return times;
+}
+
+// One run of the program over the register in dir; prints "name value" lines.
+int WindowRun(const QString& dir)
+{
+    WindowSeams seams;
+    seams.endApplication = [] {};
+    seams.settingsPath = QDir(dir).filePath(QStringLiteral("Allinea.ini"));
+    TMainFM window(std::move(seams), QDir(dir).filePath(QStringLiteral("salvatox1.dati")));
+    InstallFailureHandler([](QObject*, const std::exception& failure) {
+        std::fprintf(stderr, "failure: %s\n", failure.what());
+        std::exit(1);
+    });
+    window.show();
+    window.activateWindow();
+    while (window.activation().runs() < 1)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    Settle(); // the drop-downs' index is built once the window is up
+    const double before = PeakMegabytes();
+
+    std::map<QString, double> figures;
+    QElapsedTimer clock;
+    clock.start();
+    window.RegistroBtnClick();
+    QCoreApplication::processEvents(); // the first rows drawn
+    figures[QStringLiteral("open")] = Ms(clock);
+    RegisterWindow* r = window.RegistroFM;
+    const qint64 live = qint64(r->shownRecords().size());
+    figures[QStringLiteral("rows")] = double(live);
+
+    QHeaderView* header = r->RegistroView->horizontalHeader();
+    double slowestSort = 0;
+    for (int column = 0; column < r->RegistroView->model()->columnCount(); ++column) {
+        for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            clock.start();
+            header->setSortIndicator(column, order); // as a click on the header does
+            QCoreApplication::processEvents();
+            const double ms = Ms(clock);
+            slowestSort = std::max(slowestSort, ms);
+            figures[QStringLiteral("sort%1%2")
+                        .arg(column)
+                        .arg(order == Qt::AscendingOrder ? 'a' : 'd')] = ms;
+        }
+    }
+    figures[QStringLiteral("sortmax")] = slowestSort;
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+
+    r->FiltroEdit->setFocus(Qt::OtherFocusReason);
+    bool found = false;
+    // A word in the payees' names, then an amount as it is shown.
+    std::vector<double> filterKeys = TypeWord(
+        r->FiltroEdit, QStringLiteral("castello 1234"),
+        [&] { return !r->shownRecords().empty() && qint64(r->shownRecords().size()) < live; },
+        &found);
+    r->FiltroEdit->clear();
+    QCoreApplication::processEvents();
+    figures[QStringLiteral("filtermax")] = *std::max_element(filterKeys.begin(), filterKeys.end());
+    figures[QStringLiteral("filtermedian")] = Median(filterKeys);
+    figures[QStringLiteral("filterfound")] = found;
+    r->hide();
+
+    window.activateWindow();
+    Settle();
+    const struct
+    {
+        const char* name;
+        SlipEdit* field;
+        PartyDropDown* offers;
+        QString typed;
+    } dropDowns[] = {
+        {"payee", window.INTEST1, window.INTEST1Offers, QStringLiteral("castello 12")},
+        {"payer", window.ESEG1, window.ESEG1Offers, QStringLiteral("mario 17")},
+        {"account", window.CCNR, window.CCNROffers, QStringLiteral("1000")},
+    };
+    double slowestOffer = 0;
+    std::vector<double> offerKeys;
+    bool offered = true;
+    for (const auto& d : dropDowns) {
+        d.field->setText(QString());
+        d.field->setFocus(Qt::OtherFocusReason);
+        bool open = false;
+        const std::vector<double> keys = TypeWord(
+            d.field, d.typed, [&] { return d.offers->isOpen(); }, &open);
+        offered = offered && open;
+        offerKeys.insert(offerKeys.end(), keys.begin(), keys.end());
+        const double slowest = *std::max_element(keys.begin(), keys.end());
+        slowestOffer = std::max(slowestOffer, slowest);
+        figures[QStringLiteral("offer-%1").arg(QLatin1String(d.name))] = slowest;
+        d.offers->close();
+    }
+    figures[QStringLiteral("offermax")] = slowestOffer;
+    figures[QStringLiteral("offermedian")] = Median(offerKeys);
+    figures[QStringLiteral("offered")] = offered;
+    figures[QStringLiteral("added")] = PeakMegabytes() - before;
+    figures[QStringLiteral("before")] = before;
+
+    for (const auto& [name, value] : figures)
+        std::printf("%s %.3f\n", qPrintable(name), value);
+    return 0;
+}
+
+std::map<QString, double> RunInChild(const QString& dir)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--window"), dir});
+    child.waitForFinished(-1);
+    std::map<QString, double> figures;
+    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 2)
+            figures[QString::fromLatin1(parts[0])] = parts[1].toDouble();
+    }
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() > 2 && args[1] == QLatin1String("--window"))
+        return WindowRun(args[2]);
+    if (args.size() > 2 && args[1] == QLatin1String("--make")) // a register to profile on
+        return BuildRegister(QDir(args[2]).filePath(QStringLiteral("salvatox1.dati")),
+                             args.size() > 3 ? args[3].toLongLong() : 1000000)
+                   ? 0
+                   : 1;
+
+    const qint64 records = args.size() > 1 ? args[1].toLongLong() : 1000000;
+    const int runs = args.size() > 2 ? std::max(1, args[2].toInt()) : 3;
+
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("salvatox1.dati"));
+    QElapsedTimer building;
+    building.start();
+    if (!BuildRegister(path, records)) {
+        std::fprintf(stderr, "cannot build the register in %s\n", qPrintable(dir.path()));
+        return 1;
+    }
+    std::printf("register: %lld records (%lld deleted), %.0f MB, built in %.0f ms\n", records,
+                PlainRead(path), double(records * SlipRecordSize) / 1e6,
+                double(building.elapsed()));
+    std::printf("runs of the program: %d, medians shown\n\n", runs);
+
+    PlainRead(path); // the file in the system's cache for every timing alike
+    std::vector<double> plainTimes;
+    for (int i = 0; i < 5; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        PlainRead(path);
+        plainTimes.push_back(Ms(clock));
+    }
+    const double plain = Median(plainTimes);
+
+    std::vector<std::map<QString, double>> all;
+    for (int i = 0; i < runs; ++i)
+        all.push_back(RunInChild(dir.path()));
+    const auto median = [&](const QString& name) {
+        std::vector<double> values;
+        for (const auto& figures : all)
+            if (const auto it = figures.find(name); it != figures.end())
+                values.push_back(it->second);
+        return Median(values);
+    };
+    const auto ratio = [plain](double ms) { return plain > 0 ? ms / plain : 0.0; };
+    const auto line = [&](const char* what, double ms, const QString& note = QString()) {
+        std::printf("%-40s %9.1f ms  %6.2f x plain%s\n", what, ms, ratio(ms), qPrintable(note));
+    };
+
+    std::printf("%-40s %9.1f ms\n", "plain read (1 MB blocks)", plain);
+    const double open = median(QStringLiteral("open"));
+    line("register window, first rows drawn", open,
+         QStringLiteral("   (%1 rows)").arg(qint64(median(QStringLiteral("rows")))));
+    const char* const titles[] = {"N.",       "Conto",       "Importo",      "Intestato a",
+                                  "Causale",  "Eseguito da", "Via",          "CAP",
+                                  "Località", "Salvato il",  "Ultima stampa"};
+    for (int column = 0; column < 11; ++column) {
+        const double up = median(QStringLiteral("sort%1a").arg(column));
+        const double down = median(QStringLiteral("sort%1d").arg(column));
+        const QByteArray what = QStringLiteral("sort by %1 (up / down)")
+                                    .arg(QString::fromUtf8(titles[column]))
+                                    .toUtf8();
+        std::printf("%-40s %9.1f ms  %6.2f x plain   (down %.1f ms)\n", what.constData(), up,
+                    ratio(up), down);
+    }
+    const double sortmax = median(QStringLiteral("sortmax"));
+    line("slowest sort", sortmax);
+    const double filtermax = median(QStringLiteral("filtermax"));
+    line("filter box, slowest key", filtermax,
+         median(QStringLiteral("filterfound")) > 0 ? QString()
+                                                   : QStringLiteral("   (NOTHING FOUND)"));
+    line("filter box, median key", median(QStringLiteral("filtermedian")));
+    for (const char* name : {"payee", "payer", "account"}) {
+        const QByteArray what =
+            QStringLiteral("drop-down of the %1, slowest key").arg(QLatin1String(name)).toUtf8();
+        line(what.constData(), median(QStringLiteral("offer-%1").arg(QLatin1String(name))));
+    }
+    const double offermax = median(QStringLiteral("offermax"));
+    line("drop-downs, median key", median(QStringLiteral("offermedian")),
+         median(QStringLiteral("offered")) > 0 ? QString() : QStringLiteral("   (NOT OPENED)"));
+    const double added = median(QStringLiteral("added"));
+    std::printf("\npeak memory: program over the register %.1f MB; the register window, its "
+                "sorts and searches add %.1f MB\n",
+                median(QStringLiteral("before")), added);
+
+    const bool met = ratio(open) <= 2.0 && ratio(sortmax) <= 10.0 && ratio(filtermax) <= 2.0 &&
+                     ratio(offermax) <= 1.0 && added <= 150.0 &&
+                     median(QStringLiteral("filterfound")) > 0 &&
+                     median(QStringLiteral("offered")) > 0;
+    std::printf("targets: first rows within 2 x plain, every sort within 10 x, every filter key "
+                "within 2 x, every drop-down key within 1 x, adding at most 150 MB: %s\n",
+                met ? "met" : "NOT met");
+    return 0;
+}
