@@ -15,6 +15,9 @@ QString ReadOnly(const QString& registerName, Operation operation)
     case Operation::Delete:
         notDone = QStringLiteral("il bollettino non è stato cancellato.");
         break;
+    case Operation::Restore:
+        notDone = QStringLiteral("il bollettino non è stato ripristinato.");
+        break;
     }
     return QStringLiteral("Il registro %1 si può solo leggere: %2\r"
                           "Per salvare o cambiare bollettini, copiate il registro in una "

@@ -13,6 +13,7 @@ enum class Operation
     Save,
     Change,
     Delete,
+    Restore,
 };
 
 // The register can only be read: what was not done, and what to do.

@@ -504,6 +504,12 @@ void RegisterWindow::RipristinaBtnClick()
         follow();
         return;
     }
+    file_.FollowPath();
+    if (file_.IsReadOnly()) {
+        Notice(RegisterNotices::ReadOnly(QFileInfo(file_.path()).fileName(),
+                                         RegisterNotices::Operation::Restore));
+        return;
+    }
     const QString number = model_->data(model_->index(current.row(), 0)).toString();
     if (ShowMessage(DialogKind::Confirmation,
                     QStringLiteral("Volete ripristinare il bollettino N. %1 ?").arg(number)) !=

@@ -1,5 +1,6 @@
 #include "support/RecordBytes.h"
 
+#include "app/RegisterNotices.h"
 #include "app/RegisterTableModel.h"
 #include "app/RegisterWindow.h"
 #include "register/SlipFile.h"
@@ -185,6 +186,29 @@ private slots:
         QCOMPARE(Dialogs::history().back().kind, DialogKind::Notice);
         QCOMPARE(cell(2, 3), QStringLiteral("Enel Energia")); // and the window has followed
     }
+
+#ifdef __linux__
+    // Last year's register on a read-only medium: Ripristina says at once that
+    // it can only be read, and writes nothing.
+    void restoreOnReadOnlyRegister()
+    {
+        w_.reset();
+        const QByteArray before = BytesOf(path_);
+        ReadOnlyFile readOnly(path_);
+        QVERIFY(readOnly.ok());
+        open();
+        QVERIFY(file_->IsReadOnly());
+        w_->CancellatiBox->click();
+        selectRow(2);
+        Dialogs::queueAnswer(DialogAnswer::Ok); // the notice, in place of the question
+        w_->RipristinaBtn->click();
+        QCOMPARE(BytesOf(path_), before);
+        QCOMPARE(Dialogs::history().size(), 1);
+        QCOMPARE(Dialogs::history().back().text,
+                 RegisterNotices::ReadOnly(QStringLiteral("salvatox1.dati"),
+                                           RegisterNotices::Operation::Restore));
+    }
+#endif
 
     void followsTheFileKeepingSearchAndSelection()
     {
