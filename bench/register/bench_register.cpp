@@ -119,8 +119,9 @@ qint64 PlainRead(const QString& path)
     return deleted;
 }
 
-// The program as started, over a register, with a failure ending the run.
-std::unique_ptr<TMainFM> StartWindow(const QString& dir)
+// The program as started, over a register, with a failure ending the run;
+// shown and asked for the focus, its events not yet handled.
+std::unique_ptr<TMainFM> ShowWindow(const QString& dir)
 {
     WindowSeams seams;
     seams.endApplication = [] {};
@@ -133,6 +134,12 @@ std::unique_ptr<TMainFM> StartWindow(const QString& dir)
     });
     window->show();
     window->activateWindow();
+    return window;
+}
+
+std::unique_ptr<TMainFM> StartWindow(const QString& dir)
+{
+    auto window = ShowWindow(dir);
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
     return window;
@@ -186,7 +193,7 @@ int OpenRun(const QString& dir)
 {
     QElapsedTimer clock;
     clock.start();
-    auto window = StartWindow(dir);
+    auto window = ShowWindow(dir);
     while (window->activation().runs() < 1)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     UntilAnswering();

@@ -6,6 +6,7 @@
 #include "controls/SlipListView.h"
 #include "controls/UpDown.h"
 
+#include <QFontDatabase>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -19,12 +20,28 @@ namespace {
 
 const QColor Navy(0, 0, 128);
 
-// "MS Sans Serif" where it exists, else the nearest plain sans-serif face.
+// "MS Sans Serif" where it exists, else the first of its look-alikes that
+// does, else the nearest plain sans-serif face. The face is chosen once:
+// asked for one that is missing, the system would look for a stand-in at
+// every size and weight, a good part of the time the window takes to show.
+QStringList WindowFamilies()
+{
+    static const QStringList families = [] {
+        const QStringList wanted{QStringLiteral("MS Sans Serif"),
+                                 QStringLiteral("Microsoft Sans Serif"),
+                                 QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")};
+        for (const QString& family : wanted)
+            if (QFontDatabase::hasFamily(family))
+                return QStringList{family};
+        return wanted;
+    }();
+    return families;
+}
+
 QFont WindowFont(ControlFont spec)
 {
     QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    font.setFamilies(WindowFamilies());
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(spec.pixels);
     font.setBold(spec.bold);

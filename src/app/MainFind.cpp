@@ -72,7 +72,7 @@ void TMainFM::BuildPartiesWhenIdle()
     // first key typed finds it ready; in steps of a few milliseconds, so the
     // window answers while a long register is read. A key typed before the
     // end reads the rest at once.
-    constexpr qint64 StepRecords = 32768;
+    constexpr qint64 StepRecords = 8192;
     QTimer::singleShot(0, this, [this] {
         bool done = true;
         Guarded(this, [&] { done = parties_.followPart(partyReader_, StepRecords); });
