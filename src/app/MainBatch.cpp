@@ -10,6 +10,7 @@
 #include "shell/FailureGuard.h"
 #include "shell/MessageDialogs.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -142,19 +143,29 @@ void TMainFM::PreviewSlips(const std::vector<qint64>& records)
                              [this, batch](QWidget* preview) {
                                  if (PrintBatch(*QRFM, *batch, preview))
                                      BatchPrinted(*batch);
+                             },
+                             [this, batch](const QString& fileName) {
+                                 BatchPrinted(*batch, QFileInfo(fileName).fileName(), 1,
+                                              PrintKind::Pdf);
                              }};
     QRFM->Preview(std::move(document));
+}
+
+void TMainFM::BatchPrinted(const SlipBatch& batch, const QString& where, int copies, PrintKind kind)
+{
+    const bool readOnly = Register.isOpen() && Register.IsReadOnly();
+    for (int page = 0; page < batch.pageCount(); ++page)
+        history_.printed(batch.indexes()[std::size_t(page)], &batch.recordOf(page), where, copies,
+                         kind, readOnly);
 }
 
 void TMainFM::BatchPrinted(const SlipBatch& batch)
 {
     const QPrinter& printer = QRFM->printer();
-    const QString where =
-        printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
-    const bool readOnly = Register.isOpen() && Register.IsReadOnly();
-    for (int page = 0; page < batch.pageCount(); ++page)
-        history_.printed(batch.indexes()[std::size_t(page)], &batch.recordOf(page), where,
-                         printer.copyCount(), PrintKind::Serie, readOnly);
+    BatchPrinted(batch,
+                 printer.outputFileName().isEmpty() ? printer.printerName()
+                                                    : printer.outputFileName(),
+                 printer.copyCount(), PrintKind::Serie);
 }
 
 void TMainFM::PrintCalibrationSheet()
@@ -197,6 +208,9 @@ void TMainFM::PreviewCalibrationSheet()
     // Its Stampa prints the sheet shown as the menu prints one: a single plain
     // sheet, after the question.
     auto sheet = std::make_shared<CalibrationSheet>(Edit1->text(), Edit2->text());
-    QRFM->Preview({sheet, QStringLiteral("Foglio di prova"), QStringLiteral("foglio-di-prova"),
-                   [this, sheet](QWidget* preview) { SendCalibrationSheet(*sheet, preview); }});
+    QRFM->Preview({sheet,
+                   QStringLiteral("Foglio di prova"),
+                   QStringLiteral("foglio-di-prova"),
+                   [this, sheet](QWidget* preview) { SendCalibrationSheet(*sheet, preview); },
+                   {}});
 }

@@ -195,7 +195,10 @@ private:
     void wireBatch();         // the calibration sheet in the slip list's menu
     void wireRegisterBatch(); // batch printing on the register window
     // Every slip of a batch handed to the printer goes into its history.
+    // Every slip of the batch into its history: printed (on the report's
+    // printer) or saved as PDF.
     void BatchPrinted(const SlipBatch& batch);
+    void BatchPrinted(const SlipBatch& batch, const QString& where, int copies, PrintKind kind);
     // `preview` is the sheet's preview window when its Stampa asks.
     void SendCalibrationSheet(CalibrationSheet& sheet, QWidget* preview);
 

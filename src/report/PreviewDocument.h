@@ -21,4 +21,6 @@ struct PreviewDocument
     QString pdfStem;
     // The preview's "Stampa"; without it, the pages print as they stand.
     std::function<void(QWidget* preview)> print;
+    // "Salva PDF..." has written every page to this file.
+    std::function<void(const QString& fileName)> saved;
 };

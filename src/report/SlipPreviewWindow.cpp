@@ -170,6 +170,8 @@ void SlipPreviewWindow::savePdf()
             SavePdfFile(name, [&](QIODevice& device) {
                 WritePagesPdf(device, *document_.pages, layout, document_.title);
             });
+            if (document_.saved)
+                document_.saved(name);
         } else {
             WriteSlipPdf(name, form_->page(), layout, SlipPdfTitle(account));
             emit form_->pdfSaved(name);

@@ -184,6 +184,32 @@ private slots:
                  qPrintable(QString::number(account.first().yMin / PointsPerMm)));
     }
 
+    void batchSavedAsPdfGoesIntoEachSlipsHistory()
+    {
+        const QString chosen = app_->path(QStringLiteral("serie.pdf"));
+        report_->setOutput({jobFile(), [&](QWidget*, const QString&) { return chosen; }});
+        clickRecord(3);
+        clickRecord(0, Qt::ControlModifier);
+        QTimer::singleShot(0, this, [&] {
+            report_->previewWindow()->savePdfAction->trigger();
+            report_->previewWindow()->close();
+        });
+        QTest::mouseClick(w_->AnteprimaSelBtn, Qt::LeftButton);
+        QCOMPARE(ReadPdfWords(chosen).size(), 2);
+
+        SlipHistory history(app_->path(QStringLiteral("salvatox1.dati")));
+        for (qint64 slip : {0, 3}) {
+            QList<HistoryEntry> entries;
+            QVERIFY(history.entriesOf(slip, entries));
+            QCOMPARE(entries.size(), 1);
+            QCOMPARE(entries.first().kind, HistoryKind::Stampa);
+            QCOMPARE(entries.first().printKind, PrintKind::Pdf);
+        }
+        QList<HistoryEntry> none;
+        QVERIFY(history.entriesOf(2, none));
+        QVERIFY(none.isEmpty());
+    }
+
     void calibrationSheetUsesTheCorrectionsShownNow()
     {
         // Moved with the arrows and not saved: the sheet shows them all the same.

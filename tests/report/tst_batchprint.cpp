@@ -219,10 +219,12 @@ void TestBatchPrint::previewShowsEveryPageAndSavesThemInOnePdf()
                                 return chosen;
                             }});
     int printed = 0;
+    QString savedAs;
     PreviewDocument document{std::make_shared<SlipBatch>(reg, std::vector<qint64>{1, 2},
                                                          QStringLiteral("0"), QStringLiteral("0")),
                              QStringLiteral("2 bollettini"), QStringLiteral("bollettini"),
-                             [&](QWidget*) { ++printed; }};
+                             [&](QWidget*) { ++printed; },
+                             [&](const QString& name) { savedAs = name; }};
     int pageCount = 0;
     QTimer::singleShot(0, this, [&] {
         SlipPreviewWindow* preview = form.previewWindow();
@@ -239,6 +241,7 @@ void TestBatchPrint::previewShowsEveryPageAndSavesThemInOnePdf()
     QCOMPARE(QFileInfo(proposed).fileName(),
              QStringLiteral("bollettini-%1.pdf")
                  .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+    QCOMPARE(savedAs, chosen); // told, so the slips' history can say so
     QCOMPARE(PdfTitle(chosen), QStringLiteral("2 bollettini"));
     const QList<PdfPage> pages = ReadPdfWords(chosen);
     QCOMPARE(pages.size(), 2);
@@ -255,6 +258,7 @@ void TestBatchPrint::calibrationSheetPreviewPrintsTheSheet()
         std::make_shared<CalibrationSheet>(QStringLiteral("15"), QStringLiteral("20")),
         QStringLiteral("Foglio di prova"),
         QStringLiteral("foglio-di-prova"),
+        {},
         {}};
     QTimer::singleShot(0, this, [&] {
         SlipPreviewWindow* preview = form.previewWindow();
