@@ -32,14 +32,20 @@ foreach(expected
   endif()
 endforeach()
 
-# The calibration sheet's picture, the guide's one image.
-if(PDFIMAGES)
+# Every picture the guide names is in the document, none left out for a
+# file that could not be read.
+if(PDFIMAGES AND SOURCE)
+  file(READ ${SOURCE} markdown)
+  string(REGEX MATCHALL "!\\[[^]]*\\]\\([^)]+\\)" pictures "${markdown}")
+  list(LENGTH pictures wanted)
   execute_process(COMMAND ${PDFIMAGES} -list ${PDF}
                   OUTPUT_VARIABLE images RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "pdfimages could not read ${PDF}")
   endif()
-  if(NOT images MATCHES "\n +[0-9]+ +[0-9]+ +image ")
-    message(FATAL_ERROR "The information document lacks the calibration sheet's picture:\n${images}")
+  string(REGEX MATCHALL "\n +[0-9]+ +[0-9]+ +image " found "${images}")
+  list(LENGTH found drawn)
+  if(drawn LESS wanted)
+    message(FATAL_ERROR "The guide names ${wanted} pictures, its document shows ${drawn}:\n${images}")
   endif()
 endif()
