@@ -28,8 +28,13 @@ std::vector<std::pair<QByteArray, QByteArray>> JobOptions(QPrinter& printer)
     const int copies = printer.copyCount();
     if (copies > 1) {
         options.emplace_back("copies", QByteArray::number(copies));
-        if (printer.collateCopies())
+        // The printer's own option as Qt names it, and the one every IPP
+        // printer knows, so that driverless queues collate as well.
+        if (printer.collateCopies()) {
             options.emplace_back("Collate", "True");
+            options.emplace_back("multiple-document-handling",
+                                 "separate-documents-collated-copies");
+        }
     }
     switch (printer.duplex()) {
     case QPrinter::DuplexNone:

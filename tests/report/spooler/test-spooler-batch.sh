@@ -16,6 +16,8 @@ grep -E '^(job-id|copies|multiple-document-handling|Collate|media|job-state) ' "
 [ "$(value job-id | wc -l)" -eq 1 ] || fail "expected one job, the spooler holds $(value job-id | wc -l)"
 [ "$(value copies)" = 2 ] || fail "copies: expected 2, the job asks for '$(value copies)'"
 [ "$(value Collate)" = true ] || fail "collate: the job asks for '$(value Collate)'"
+[ "$(value multiple-document-handling)" = separate-documents-collated-copies ] ||
+  fail "collated copies: the job asks for '$(value multiple-document-handling)'"
 echo "PASS: one job of three pages, 2 copies collated"
 
 run annullaHandsNothingOn || fail "Annulla on a batch"
