@@ -203,7 +203,10 @@ int WindowRun(const QString& dir)
     window.activateWindow();
     while (window.activation().runs() < 1)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    Settle(); // the drop-downs' index is built once the window is up
+    // Settled: the drop-downs' index, built in steps while the window
+    // answers, complete, as a first key typed in a slip field completes it.
+    window.CCNROffers->refresh();
+    Settle();
     const double before = PeakMegabytes();
 
     std::map<QString, double> figures;

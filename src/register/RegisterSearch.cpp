@@ -8,7 +8,6 @@
 #include <functional>
 #include <limits>
 #include <string_view>
-#include <unordered_map>
 
 namespace {
 
@@ -83,20 +82,50 @@ RegisterFound FindSlips(RegisterReader& reader, const RegisterCatalogue& catalog
 
 namespace {
 
-struct SortItem
+// A distinct key of a text column: its first sixteen bytes as two numbers,
+// for most comparisons, and where the whole of it lies in the arena.
+struct SortKey
 {
-    quint64 prefix; // the key's first eight bytes, for most comparisons
-    quint32 offset; // of the whole key in the arena
+    quint64 head;
+    quint64 next;
+    quint32 offset;
     quint32 length;
-    qint64 record;
+    quint32 id;
 };
 
-quint64 PrefixOf(const char* key, std::size_t length)
+quint64 BytesAt(const char* key, std::size_t length, std::size_t from)
 {
-    quint64 prefix = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-        prefix = (prefix << 8) | (i < length ? quint64(std::uint8_t(key[i])) : 0);
-    return prefix;
+    quint64 bytes = 0;
+    for (std::size_t i = from; i < from + 8; ++i)
+        bytes = (bytes << 8) | (i < length ? quint64(std::uint8_t(key[i])) : 0);
+    return bytes;
+}
+
+// The records, distinct indices, in file order: marked in a map of the
+// register rather than compared, since a sorted list is sorted again at every
+// click on a header.
+std::vector<qint64> InFileOrder(const std::vector<qint64>& records, qint64 fileRecords)
+{
+    std::vector<std::uint8_t> present(std::size_t(std::max<qint64>(fileRecords, 0)), 0);
+    std::vector<qint64> ordered;
+    ordered.reserve(records.size());
+    std::vector<qint64> beyond; // no longer in the file
+    for (qint64 record : records) {
+        if (record >= 0 && record < fileRecords)
+            present[std::size_t(record)] = 1;
+        else
+            beyond.push_back(record);
+    }
+    for (std::size_t index = 0; index < present.size(); ++index)
+        if (present[index])
+            ordered.push_back(qint64(index));
+    std::sort(beyond.begin(), beyond.end());
+    ordered.insert(ordered.end(), beyond.begin(), beyond.end());
+    if (ordered.size() != records.size()) { // a record twice: compared after all
+        ordered = records;
+        std::sort(ordered.begin(), ordered.end());
+    }
+    return ordered;
 }
 
 // Records come in file order; the stable sort keeps it among equal keys.
@@ -120,7 +149,7 @@ void SortSlips(RegisterReader& reader, const RegisterCatalogue& catalogue,
                std::vector<qint64>& records, RegisterColumn column, bool descending)
 {
     if (column == RegisterColumn::Numero || column == RegisterColumn::Importo) {
-        std::sort(records.begin(), records.end()); // ties in file order
+        records = InFileOrder(records, catalogue.size()); // ties in file order
         SortByNumber(records, descending, [&](qint64 record) -> qint64 {
             if (record >= catalogue.size())
                 return std::numeric_limits<qint64>::min();
@@ -130,82 +159,119 @@ void SortSlips(RegisterReader& reader, const RegisterCatalogue& catalogue,
         return;
     }
 
-    std::vector<qint64> ascending = records;
-    std::sort(ascending.begin(), ascending.end());
+    const std::vector<qint64> ascending = InFileOrder(records, catalogue.size());
     const ColumnFields fields = FieldsOf(column);
+    // Every record's key, folded, one after another in the arena, with its hash.
+    const std::uint8_t* fold = SearchFold::foldTable();
     std::vector<char> arena;
-    std::vector<SortItem> items;
-    items.reserve(ascending.size());
-    auto append = [&](std::string_view text) {
-        for (char c : text)
-            arena.push_back(char(SearchFold::foldByte(std::uint8_t(c))));
+    struct Keyed
+    {
+        quint32 offset;
+        quint32 length;
+        quint32 hash;
     };
-    std::size_t next = 0;
-    auto addKey = [&](qint64 record, std::string_view first, std::string_view second) {
+    std::vector<Keyed> keys; // in `ascending` order
+    keys.reserve(ascending.size());
+    auto addKey = [&](std::string_view first, std::string_view second) {
         const std::size_t offset = arena.size();
-        append(first);
-        if (!second.empty()) {
-            if (!first.empty())
-                arena.push_back(' ');
-            append(second);
-        }
-        items.push_back({0, quint32(offset), quint32(arena.size() - offset), record});
+        const bool both = !first.empty() && !second.empty();
+        arena.resize(offset + first.size() + (both ? 1 : 0) + second.size());
+        char* to = arena.data() + offset;
+        quint32 hash = 2166136261u; // FNV-1a
+        auto put = [&](char c) {
+            *to++ = c;
+            hash = (hash ^ std::uint8_t(c)) * 16777619u;
+        };
+        for (char c : first)
+            put(char(fold[std::uint8_t(c)]));
+        if (both)
+            put(' ');
+        for (char c : second)
+            put(char(fold[std::uint8_t(c)]));
+        keys.push_back({quint32(offset), quint32(arena.size() - offset), hash});
     };
+    arena.reserve(ascending.size() * 32);
+    std::size_t next = 0;
     reader.scanSome(ascending, [&](qint64 index, const SlipRecord& record) {
         // Records the file no longer holds sort first, with an empty key.
-        while (next < ascending.size() && ascending[next] < index)
-            addKey(ascending[next++], {}, {});
+        while (next < ascending.size() && ascending[next] < index) {
+            addKey({}, {});
+            ++next;
+        }
         ++next;
-        addKey(index, record.stored(fields.fields[0]),
+        addKey(record.stored(fields.fields[0]),
                fields.count == 2 ? record.stored(fields.fields[1]) : std::string_view());
     });
-    while (next < ascending.size())
-        addKey(ascending[next++], {}, {});
+    while (keys.size() < ascending.size())
+        addKey({}, {});
 
     // A register repeats its payees, payers and towns: each distinct key is
     // sorted once, and the records are then put in the order of their keys,
-    // in file order among equal ones.
+    // in file order among equal ones. The distinct keys are found through an
+    // open table of their ids, twice as large as the keys found so far.
     const char* base = arena.data();
-    const auto keyOf = [base](const SortItem& item) {
-        return std::string_view(base + item.offset, item.length);
-    };
-    std::unordered_map<std::string_view, quint32> ids;
-    ids.reserve(std::min<std::size_t>(items.size(), 1 << 16));
-    std::vector<SortItem> distinct;
+    std::vector<SortKey> distinct;
     std::vector<quint32> idOf;
-    idOf.reserve(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const auto [at, added] = ids.try_emplace(keyOf(items[i]), quint32(distinct.size()));
-        if (added) {
-            distinct.push_back(items[i]);
-            distinct.back().record = qint64(distinct.size() - 1); // the key's id
-            distinct.back().prefix = PrefixOf(base + items[i].offset, items[i].length);
+    idOf.reserve(keys.size());
+    std::vector<quint32> table(1024, 0); // id + 1, 0 for a free slot
+    auto same = [&](const Keyed& key, const SortKey& known) {
+        return key.length == known.length &&
+               std::memcmp(base + key.offset, base + known.offset, key.length) == 0;
+    };
+    auto place = [&](quint32 hash, const std::vector<quint32>& in) {
+        std::size_t slot = hash & (in.size() - 1);
+        while (in[slot] != 0)
+            slot = (slot + 1) & (in.size() - 1);
+        return slot;
+    };
+    std::vector<quint32> hashes; // of the distinct keys, for growing the table
+    for (const Keyed& key : keys) {
+        std::size_t slot = key.hash & (table.size() - 1);
+        while (table[slot] != 0 && !same(key, distinct[table[slot] - 1]))
+            slot = (slot + 1) & (table.size() - 1);
+        if (table[slot] != 0) {
+            idOf.push_back(table[slot] - 1);
+            continue;
         }
-        idOf.push_back(at->second);
+        const quint32 id = quint32(distinct.size());
+        const char* text = base + key.offset;
+        distinct.push_back({BytesAt(text, key.length, 0), BytesAt(text, key.length, 8), key.offset,
+                            key.length, id});
+        hashes.push_back(key.hash);
+        table[slot] = id + 1;
+        idOf.push_back(id);
+        if (distinct.size() * 2 > table.size()) {
+            std::vector<quint32> larger(table.size() * 2, 0);
+            for (quint32 known = 0; known < distinct.size(); ++known)
+                larger[place(hashes[known], larger)] = known + 1;
+            table.swap(larger);
+        }
     }
-    auto less = [base](const SortItem& a, const SortItem& b) {
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix;
+    auto less = [base](const SortKey& a, const SortKey& b) {
+        if (a.head != b.head)
+            return a.head < b.head;
+        if (a.next != b.next)
+            return a.next < b.next;
         const std::size_t common = std::min(a.length, b.length);
         const int order =
-            common > 8 ? std::memcmp(base + a.offset + 8, base + b.offset + 8, common - 8) : 0;
+            common > 16 ? std::memcmp(base + a.offset + 16, base + b.offset + 16, common - 16) : 0;
         if (order != 0)
             return order < 0;
         return a.length < b.length;
     };
-    std::sort(distinct.begin(), distinct.end(), [&](const SortItem& a, const SortItem& b) {
+    std::sort(distinct.begin(), distinct.end(), [&](const SortKey& a, const SortKey& b) {
         return descending ? less(b, a) : less(a, b);
     });
     // Counting sort by the rank of each record's key.
-    const quint32 keys = quint32(distinct.size()); // ids are 32-bit
-    std::vector<std::size_t> start(std::size_t(keys) + 1, 0);
-    std::vector<quint32> rankOf(keys, 0);
-    for (std::size_t rank = 0; rank < keys; ++rank)
-        rankOf[std::size_t(distinct[rank].record)] = quint32(rank);
+    const quint32 count = quint32(distinct.size()); // ids are 32-bit
+    std::vector<std::size_t> start(std::size_t(count) + 1, 0);
+    std::vector<quint32> rankOf(count, 0);
+    for (std::size_t rank = 0; rank < count; ++rank)
+        rankOf[distinct[rank].id] = quint32(rank);
     for (quint32 id : idOf)
         ++start[rankOf[id] + 1];
-    for (std::size_t rank = 0; rank < keys; ++rank)
+    for (std::size_t rank = 0; rank < count; ++rank)
         start[rank + 1] += start[rank];
-    for (std::size_t i = 0; i < items.size(); ++i)
-        records[start[rankOf[idOf[i]]]++] = items[i].record;
+    for (std::size_t i = 0; i < ascending.size(); ++i)
+        records[start[rankOf[idOf[i]]]++] = ascending[i];
 }

@@ -59,6 +59,11 @@ std::uint8_t foldByte(std::uint8_t byte) noexcept
     return Fold[byte];
 }
 
+const std::uint8_t* foldTable() noexcept
+{
+    return Fold.data();
+}
+
 QByteArray foldBytes(std::string_view bytes)
 {
     QByteArray folded(qsizetype(bytes.size()), Qt::Uninitialized);

@@ -14,6 +14,8 @@ namespace SearchFold {
 // Lower case without the accent: 'À' and 'à' give 'a', 'Ç' gives 'c'. Letters
 // with no plain form ('æ', 'ß', 'ð') keep their lower case; all else stays.
 std::uint8_t foldByte(std::uint8_t byte) noexcept;
+// The same as a table of 256 bytes, for loops over a whole register.
+const std::uint8_t* foldTable() noexcept;
 
 // The text in Windows-1252 and folded, ready to be looked for.
 QByteArray foldText(QStringView text);

@@ -79,8 +79,9 @@ bool FoundAt(const std::uint8_t* record, const Stretch& stretch, int at, std::st
     const int end = lengthByte + 1 + stored;
     if (at + int(needle.size()) > end)
         return false;
+    const std::uint8_t* fold = SearchFold::foldTable();
     for (std::size_t k = 1; k < needle.size(); ++k)
-        if (SearchFold::foldByte(record[at + int(k)]) != std::uint8_t(needle[k]))
+        if (fold[record[at + int(k)]] != std::uint8_t(needle[k]))
             return false;
     return true;
 }
@@ -90,6 +91,7 @@ bool InFields(const SlipRecord& record, std::string_view needle)
     const Stretch& stretch = TheStretch();
     const std::uint8_t* bytes = record.bytes.data();
     const std::uint8_t first = std::uint8_t(needle[0]);
+    const std::uint8_t* fold = SearchFold::foldTable();
     int at = stretch.begin;
 #ifdef CH8BIS_MATCH_SSE2
     // Sixteen bytes at a time, the places where the first letter may be: the
@@ -105,14 +107,14 @@ bool InFields(const SlipRecord& record, std::string_view needle)
         while (places != 0) {
             const int place = at + std::countr_zero(places);
             places &= places - 1;
-            if (place < stretch.end && SearchFold::foldByte(bytes[place]) == first &&
+            if (place < stretch.end && fold[bytes[place]] == first &&
                 FoundAt(bytes, stretch, place, needle))
                 return true;
         }
     }
 #endif
     for (; at < stretch.end; ++at)
-        if (SearchFold::foldByte(bytes[at]) == first && FoundAt(bytes, stretch, at, needle))
+        if (fold[bytes[at]] == first && FoundAt(bytes, stretch, at, needle))
             return true;
     return false;
 }
