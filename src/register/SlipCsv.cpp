@@ -46,19 +46,11 @@ const std::array<ColumnInfo, 17> Columns = {{
     {SlipColumn::Importo, "Importo", NoField},
 }};
 
-// The UTF-8 form of each Windows-1252 byte, and what each byte asks of a
-// CSV field, for writing a million slips quickly.
+// The UTF-8 form of each Windows-1252 byte, for writing a million slips quickly.
 struct Utf8Table
 {
-    enum Kind : std::uint8_t
-    {
-        Plain = 0,
-        Quoted = 1, // a separator, a quote or a line break: the field goes in quotes
-        Wide = 2,   // more than one byte in UTF-8
-    };
     std::array<std::array<char, 4>, 256> bytes{};
     std::array<std::uint8_t, 256> length{};
-    std::array<std::uint8_t, 256> kind{};
     Utf8Table()
     {
         for (int b = 0; b < 256; ++b) {
@@ -66,10 +58,7 @@ struct Utf8Table
                 QString(QChar(char16_t(Cp1252::toUnicode(std::uint8_t(b))))).toUtf8();
             length[b] = std::uint8_t(utf8.size());
             std::copy(utf8.begin(), utf8.end(), bytes[b].begin());
-            kind[b] = utf8.size() > 1 ? Wide : Plain;
         }
-        for (char c : {';', '"', '\n', '\r'})
-            kind[std::uint8_t(c)] = Quoted;
     }
 };
 
@@ -118,13 +107,19 @@ constexpr std::uint64_t HoldsByte(std::uint64_t word, std::uint8_t c)
     return (x - EveryByte) & ~x & HighBits;
 }
 
-// True when the text is plain ASCII without a separator, a quote or a line
-// break, looked at eight bytes at a time. The record goes on to `end`: a
-// short tail is read whole where the record allows, the bytes past the text
-// masked to NULs, which are plain.
-bool PlainText(const std::uint8_t* text, int length, const std::uint8_t* end)
+// What a stored text asks of its CSV field, looked at eight bytes at a time.
+// The record goes on to `end`: a short tail is read whole where the record
+// allows, the bytes past the text masked to NULs, which ask nothing.
+struct TextNeeds
 {
-    std::uint64_t found = 0;
+    bool quotes = false; // a separator, a quote or a line break
+    bool wide = false;   // a byte above ASCII, more than one byte in UTF-8
+};
+
+TextNeeds NeedsOf(const std::uint8_t* text, int length, const std::uint8_t* end)
+{
+    std::uint64_t high = 0;
+    std::uint64_t special = 0;
     for (int at = 0; at < length; at += 8) {
         std::uint64_t word = 0;
         const int left = length - at;
@@ -136,26 +131,35 @@ bool PlainText(const std::uint8_t* text, int length, const std::uint8_t* end)
             for (int k = 0; k < left; ++k)
                 word |= std::uint64_t(text[at + k]) << (8 * k);
         }
-        found |= (word & HighBits) | HoldsByte(word, ';') | HoldsByte(word, '"') |
-                 HoldsByte(word, '\n') | HoldsByte(word, '\r');
+        high |= word & HighBits;
+        special |= HoldsByte(word, ';') | HoldsByte(word, '"') | HoldsByte(word, '\n') |
+                   HoldsByte(word, '\r');
     }
-    return found == 0;
+    return {special != 0, high != 0};
+}
+
+// Copies eight bytes at a time: the row has room past the text, and the
+// record is read no further than `end`.
+char* CopyWords(char* at, const std::uint8_t* text, int length, const std::uint8_t* end)
+{
+    int done = 0;
+    for (; done + 8 <= length || (done < length && text + done + 8 <= end); done += 8)
+        std::memcpy(at + done, text + done, 8);
+    for (; done < length; ++done)
+        at[done] = char(text[done]);
+    return at + length;
 }
 
 // A stored text as UTF-8 at `at`, quoted by the rules of AppendCsvField;
-// returns the end. Room for three bytes a character and two quotes is there.
+// returns the end. Room for three bytes a character, two quotes and eight
+// bytes more is there.
 char* PutStored(char* at, const std::uint8_t* stored, int length, const std::uint8_t* end)
 {
+    const TextNeeds needs = NeedsOf(stored, length, end);
+    if (!needs.quotes && !needs.wide) // the common case: plain letters and digits
+        return CopyWords(at, stored, length, end);
     const Utf8Table& table = Utf8();
-    if (PlainText(stored, length, end)) { // the common case: plain letters and digits
-        std::memcpy(at, stored, std::size_t(length));
-        return at + length;
-    }
-    unsigned kinds = 0;
-    for (int i = 0; i < length; ++i)
-        kinds |= table.kind[stored[i]];
-    const bool quote = kinds & Utf8Table::Quoted;
-    if (quote)
+    if (needs.quotes)
         *at++ = '"';
     for (int i = 0; i < length; ++i) {
         const std::uint8_t b = stored[i];
@@ -168,7 +172,7 @@ char* PutStored(char* at, const std::uint8_t* stored, int length, const std::uin
             at += table.length[b];
         }
     }
-    if (quote)
+    if (needs.quotes)
         *at++ = '"';
     return at;
 }
@@ -194,8 +198,9 @@ char* PutUtf8(char* at, QByteArrayView text)
 // The most bytes a row takes besides its two dates.
 constexpr qsizetype MaxRowBytes()
 {
-    // CRLF, separators, quotes, and at most three bytes a stored byte
-    return 2 + ExportedColumnCount + 2 * qsizetype(Columns.size()) + 3 * SlipRecordSize;
+    // CRLF, separators, quotes, at most three bytes a stored byte, and the
+    // eight that a copy by words may write past the end
+    return 2 + ExportedColumnCount + 2 * qsizetype(Columns.size()) + 3 * SlipRecordSize + 8;
 }
 
 void AppendText(QByteArray& out, const QString& text)
@@ -545,11 +550,16 @@ void MarkSlipsInRegister(ImportPlan& plan, RegisterReader& reader)
     reader.scan(0, [&](qint64 index, const SlipRecord& slip) {
         if (slip.isDeleted())
             return;
+        // Each slip of the register stands for one row: a file that holds the
+        // same slip twice has its second row added after a failure too.
         const auto [from, to] = byKey.equal_range(FieldsKey(slip));
+        qsizetype first = -1;
         for (auto it = from; it != to; ++it) {
-            ImportRow& row = plan.rows[it->second];
-            if (row.sameAs < 0 && SameFields(row.record, slip))
-                row.sameAs = index;
+            const ImportRow& row = plan.rows[it->second];
+            if (row.sameAs < 0 && SameFields(row.record, slip) && (first < 0 || it->second < first))
+                first = it->second;
         }
+        if (first >= 0)
+            plan.rows[first].sameAs = index;
     });
 }

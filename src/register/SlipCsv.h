@@ -83,5 +83,6 @@ QString ComposedWords(const QString& euro, const QString& cents);
 
 class RegisterReader;
 // Marks the rows whose slip the register already holds live (the same thirteen
-// fields), so that a file imported again after a failure adds none twice.
+// fields), so that a file imported again after a failure adds none twice;
+// each slip of the register marks one row, the first not yet marked.
 void MarkSlipsInRegister(ImportPlan& plan, RegisterReader& reader);

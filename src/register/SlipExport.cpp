@@ -24,7 +24,7 @@ struct Sink
     {
         if (!buffer.isEmpty() && device.write(buffer) != buffer.size())
             throw std::runtime_error(device.errorString().toStdString());
-        buffer.clear();
+        buffer.resize(0); // keeps its memory for the next megabyte
     }
 };
 

@@ -96,6 +96,25 @@ private slots:
         QCOMPARE(out, expected);
     }
 
+    // A record shortened by another program keeps old bytes past each text:
+    // they are no part of the field, whatever they hold.
+    void bytesPastATextAreNoPartOfIt()
+    {
+        SlipRecord slip = savedSlip(1, Slips[0]);
+        slip.setText(SlipField::INTEST1, QStringLiteral("ABC"));
+        slip.setText(SlipField::IMPLETT, QStringLiteral("#UNO/00#"));
+        for (SlipField field : {SlipField::INTEST1, SlipField::IMPLETT}) {
+            const int after = InfoOf(field).offset + 1 + slip.bytes[InfoOf(field).offset];
+            for (int k = 0; k < 8; ++k) // ";\"\xE0\n" again and again
+                slip.bytes[std::size_t(after + k)] = std::uint8_t(";\"\xE0\n"[k % 4]);
+        }
+        QByteArray out;
+        SlipCsvWriter::appendRow(out, slip, QString(), QString());
+        const QList<QByteArray> cells = out.split(';');
+        QCOMPARE(cells.value(4), QByteArray("#UNO/00#"));
+        QCOMPARE(cells.value(5), QByteArray("ABC"));
+    }
+
     // Export, then import into an empty register: the same bytes, record by record.
     void roundTripGivesTheSameRecords()
     {

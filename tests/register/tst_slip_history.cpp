@@ -261,6 +261,20 @@ private slots:
         QList<HistoryEntry> entries;
         QVERIFY(history.entriesOf(149, entries));
         QCOMPARE(entries.size(), 2);
+
+        // shared through the write-ahead log, as the file itself says
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("journal"));
+        db.setDatabaseName(storico_);
+        QVERIFY(db.open());
+        {
+            QSqlQuery mode(db);
+            QVERIFY(mode.exec(QStringLiteral("PRAGMA journal_mode")) && mode.next());
+            QCOMPARE(mode.value(0).toString(), QStringLiteral("wal"));
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("journal"));
     }
 };
 

@@ -153,6 +153,27 @@ private slots:
         QCOMPARE(file.SlipCount(), 3);
     }
 
+    // Two members paying the same from one account give two equal rows: after a
+    // failure that added one, the same file again adds the other.
+    void equalRowsAreAddedOnceEach()
+    {
+        QByteArray csv = "Intestato a 1;Importo\r\n";
+        for (int i = 0; i < 3; ++i)
+            csv += "CIRCOLO;10,00\r\n";
+        SlipFile file(path_);
+        file.OpenSlipFile();
+        const ImportPlan plan = PlanImport(csv);
+        AppendImportedSlips(file, unmarked(plan).first(1));
+        ImportPlan again = PlanImport(csv);
+        RegisterReader reader(path_);
+        MarkSlipsInRegister(again, reader);
+        QCOMPARE(again.rows[0].sameAs, 0);
+        QCOMPARE(again.rows[1].sameAs, -1);
+        QCOMPARE(again.rows[2].sameAs, -1);
+        QCOMPARE(AppendImportedSlips(file, unmarked(again)).added, 2);
+        QCOMPARE(file.SlipCount(), 3);
+    }
+
     void deletedSlipsAreNotTheSame()
     {
         SlipFile file(path_);
