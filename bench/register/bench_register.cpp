@@ -7,6 +7,7 @@
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
+#include "app/LargeBlocks.h"
 #include "app/MainU.h"
 #include "app/PartyDropDown.h"
 #include "app/SlipListModel.h"
@@ -268,6 +269,7 @@ int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    GiveLargeBlocksBack(); // as the program starts
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() > 1 && args[1] == QLatin1String("--empty"))

@@ -7,6 +7,7 @@
 //   bench_startup --profile     one start of the program, in the current
 //                               directory, with the time of each step
 
+#include "app/LargeBlocks.h"
 #include "app/MainU.h"
 #include "register/SlipFile.h"
 #include "register/SlipRecord.h"
@@ -72,6 +73,7 @@ int runProgram(int argc, char** argv, bool profile)
         steps.emplace_back(name, double(clock.nsecsElapsed()) / 1e6);
         clock.restart();
     };
+    GiveLargeBlocksBack();
     {
         QApplication app(argc, argv);
         QApplication::setApplicationName(QStringLiteral("ch8bis"));

@@ -1,3 +1,4 @@
+#include "app/LargeBlocks.h"
 #include "app/MainU.h"
 #include "report/QREPU.h"
 #include "shell/ApplicationTitle.h"
@@ -15,6 +16,7 @@ int main(int argc, char* argv[])
     // ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
+    GiveLargeBlocksBack();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ch8bis"));
     QApplication::setApplicationDisplayName(ApplicationTitle());
