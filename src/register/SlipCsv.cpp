@@ -395,15 +395,22 @@ ImportPlan PlanImport(const QByteArray& fileBytes)
     ImportPlan plan;
     QByteArray bytes = fileBytes;
     bool utf8 = true;
+    QString encoding = QStringLiteral("UTF-8");
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         bytes.remove(0, 3);
+    } else if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        // A spreadsheet's "Unicode text": UTF-16 with its mark, read as UTF-8 from here on.
+        const bool little = bytes.startsWith("\xFF\xFE");
+        QStringDecoder decoder(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        bytes = QString(decoder.decode(QByteArrayView(bytes).sliced(2))).toUtf8();
+        encoding = QStringLiteral("UTF-16");
     } else {
         QStringDecoder decoder(QStringDecoder::Utf8);
         const QString decoded = decoder.decode(bytes); // the check happens only when converted
         Q_UNUSED(decoded);
         utf8 = !decoder.hasError();
     }
-    plan.encoding = utf8 ? QStringLiteral("UTF-8") : QStringLiteral("Windows-1252");
+    plan.encoding = utf8 ? encoding : QStringLiteral("Windows-1252");
     if (QByteArrayView(bytes).trimmed().isEmpty())
         throw CsvError(QStringLiteral("Il file è vuoto: non contiene né intestazione né "
                                       "bollettini."));

@@ -69,7 +69,7 @@ struct ImportPlan
 {
     QList<ImportRow> rows;
     QStringList ignoredColumns; // headers that name no column, as written
-    QString encoding;           // "UTF-8" or "Windows-1252"
+    QString encoding;           // "UTF-8", "UTF-16" or "Windows-1252"
     char separator = ';';
 };
 

@@ -6,6 +6,7 @@
 #include "register/SlipFile.h"
 #include "register/SlipImport.h"
 
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -38,6 +39,13 @@ const QList<QStringList> Slips = {
     {"X", "Y", QString(34, 'I'), QString(34, 'J'), QString(23, 'V'), "99999", QString(17, 'L'),
      "9999999999", "999999", "00", QString(45, 'C'), QString(45, 'D')},
 };
+
+// A spreadsheet's "Unicode text": UTF-16, little-endian, with its mark.
+QByteArray Utf16Le(const QString& text)
+{
+    QStringEncoder encoder(QStringEncoder::Utf16LE);
+    return QByteArray("\xFF\xFE") + QByteArray(encoder.encode(text));
+}
 
 QString fieldText(const ImportRow& row, SlipField field)
 {
@@ -175,6 +183,11 @@ private slots:
             << QByteArray("IntestatoA1\tEURO\tCENTESIMI\tLocalit\xE0\n"
                           "CITT\xC0\t1\t1\tFORL\xCC\n")
             << "Windows-1252" << QString::fromUtf8("CITTÀ") << "1"
+            << "1" << QString::fromUtf8("FORLÌ");
+        QTest::newRow("tabs, UTF-16 as a spreadsheet's Unicode text")
+            << Utf16Le(QString::fromUtf8(
+                   "Intestato a 1\tEuro\tCentesimi\tLocalità\r\nCITTÀ\t1\t1\tFORLÌ\r\n"))
+            << "UTF-16" << QString::fromUtf8("CITTÀ") << "1"
             << "1" << QString::fromUtf8("FORLÌ");
         QTest::newRow("one Importo column in the Italian form")
             << QByteArray("Intestato a 1;Importo\nA;1.234,56\n") << "UTF-8"
