@@ -14,6 +14,7 @@ namespace {
 
 constexpr qsizetype FlushBytes = 1 << 20;
 constexpr qint64 ProgressEvery = 4096;
+constexpr std::size_t ReorderRows = 16384; // five megabytes of records
 
 struct Sink
 {
@@ -69,12 +70,32 @@ qint64 ExportSlips(RegisterReader& reader, const std::vector<qint64>& records,
     if (std::is_sorted(records.begin(), records.end())) {
         reader.scanSome(records, add); // in large blocks
     } else {
-        SlipRecord record;
-        for (qint64 index : records) {
-            if (reader.read(index, record))
-                add(index, record);
-            if (stopped)
-                break;
+        // A sorted table: each stretch of rows is read in the file's order, in
+        // large blocks, and written in the order shown.
+        std::vector<std::pair<qint64, std::size_t>> order; // index, row in the stretch
+        std::vector<qint64> wanted;
+        std::vector<SlipRecord> got(ReorderRows);
+        std::vector<char> present(ReorderRows);
+        for (std::size_t from = 0; from < records.size() && !stopped; from += ReorderRows) {
+            const std::size_t rows = std::min(ReorderRows, records.size() - from);
+            order.clear();
+            for (std::size_t k = 0; k < rows; ++k)
+                order.emplace_back(records[from + k], k);
+            std::sort(order.begin(), order.end());
+            wanted.clear();
+            for (const auto& entry : order)
+                wanted.push_back(entry.first);
+            std::fill(present.begin(), present.end(), 0);
+            std::size_t next = 0; // the slips come in the order asked for
+            reader.scanSome(wanted, [&](qint64, const SlipRecord& record) {
+                got[order[next].second] = record;
+                present[order[next].second] = 1;
+                ++next;
+            });
+            for (std::size_t k = 0; k < rows && !stopped; ++k) {
+                if (present[k])
+                    add(records[from + k], got[k]);
+            }
         }
     }
     sink.flush();

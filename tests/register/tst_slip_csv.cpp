@@ -1,11 +1,14 @@
 #include "register/Cp1252.h"
 #include "register/CsvText.h"
 #include "register/DateText.h"
+#include "register/RegisterReader.h"
 #include "register/SlipCsv.h"
 #include "register/SlipDatesIndex.h"
+#include "register/SlipExport.h"
 #include "register/SlipFile.h"
 #include "register/SlipImport.h"
 
+#include <QBuffer>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -121,6 +124,30 @@ private slots:
         const QList<QByteArray> cells = out.split(';');
         QCOMPARE(cells.value(4), QByteArray("#UNO/00#"));
         QCOMPARE(cells.value(5), QByteArray("ABC"));
+    }
+
+    // A table sorted by another column exports in the order it shows; a slip
+    // gone from the register meanwhile is left out.
+    void exportKeepsTheOrderShown()
+    {
+        const QString path = dir_.filePath(QStringLiteral("order.dati"));
+        {
+            SlipFile file(path);
+            file.OpenSlipFile();
+            for (qsizetype i = 0; i < Slips.size(); ++i) {
+                file.CurrentSlip = savedSlip(i, Slips[i]);
+                file.WriteSlip(i);
+            }
+        }
+        RegisterReader reader(path);
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QCOMPARE(ExportSlips(reader, {2, 0, 3, 1, 9}, nullptr, out), 4);
+        QList<QByteArray> numbers;
+        for (const QByteArray& line : out.data().split('\n').mid(1))
+            if (!line.isEmpty())
+                numbers.append(line.left(line.indexOf(';')));
+        QCOMPARE(numbers, (QList<QByteArray>{"2", "0", "3", "1"}));
     }
 
     // Export, then import into an empty register: the same bytes, record by record.
