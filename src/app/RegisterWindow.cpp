@@ -330,6 +330,7 @@ void RegisterWindow::reload()
         watcher_->Watch();
     catalogue_.load(reader_);
     loadDates();
+    rowsStale_ = true; // every row read anew
     search(false);
 }
 
@@ -381,6 +382,7 @@ void RegisterWindow::follow()
     if (catalogue_.follow(reader_)) {
         loadDates();
         model_->forgetTexts();
+        rowsStale_ = true; // the same slips may sort otherwise now
         search(false);
     }
 }
@@ -388,12 +390,39 @@ void RegisterWindow::follow()
 void RegisterWindow::search(bool mayNarrow)
 {
     const RegisterSearch wanted = currentSearch(nullptr);
-    const bool narrow = mayNarrow && searched_ && SameBounds(wanted, lastSearch_) &&
-                        wanted.words.narrows(lastSearch_.words);
-    RegisterFound found = FindSlips(reader_, catalogue_, wanted, narrow ? &lastFound_ : nullptr);
-    filterByDates(found);
-    lastSearch_ = wanted;
-    searched_ = true;
+    if (!mayNarrow)
+        earlier_.clear(); // the register, the bounds or the dates changed
+    // What an earlier search of this typing found: the same words again (a
+    // letter typed and taken back) or the fewest slips that the words narrow.
+    const EarlierSearch* from = nullptr;
+    bool same = false;
+    for (const EarlierSearch& earlier : earlier_) {
+        if (!SameBounds(wanted, earlier.search) || !wanted.words.narrows(earlier.search.words))
+            continue;
+        if (earlier.search.words.narrows(wanted.words)) {
+            from = &earlier;
+            same = true;
+            break;
+        }
+        if (!from || earlier.found.records.size() < from->found.records.size())
+            from = &earlier;
+    }
+    RegisterFound found;
+    if (same) {
+        found = from->found;
+    } else {
+        found = FindSlips(reader_, catalogue_, wanted, from ? &from->found.records : nullptr);
+        filterByDates(found);
+        earlier_.push_back({wanted, found});
+        // A few searches kept, a few megabytes at most.
+        std::size_t kept = 0;
+        for (const EarlierSearch& earlier : earlier_)
+            kept += earlier.found.records.size();
+        while (earlier_.size() > 12 || (earlier_.size() > 1 && kept > 4000000)) {
+            kept -= earlier_.front().found.records.size();
+            earlier_.erase(earlier_.begin());
+        }
+    }
     showFound(std::move(found));
 }
 
@@ -404,8 +433,12 @@ void RegisterWindow::showFound(RegisterFound found)
     const qint64 current = currentRecord();
     const int scrolled = RegistroView->verticalScrollBar()->value();
 
-    lastFound_ = found.records;
-    model_->setRecords(std::move(found.records));
+    // A letter that leaves the same slips redraws nothing.
+    if (rowsStale_ || found.records != lastFound_) {
+        rowsStale_ = false;
+        lastFound_ = found.records;
+        model_->setRecords(std::move(found.records));
+    }
 
     std::unordered_map<qint64, bool> wanted;
     for (qint64 record : selected)

@@ -113,9 +113,14 @@ private:
     RegisterWatcher* watcher_ = nullptr;
     QTimer* sizeTimer_ = nullptr;
 
-    // The last search and what it found, in file order: a search that only
-    // adds letters looks at these slips alone.
-    RegisterSearch lastSearch_;
-    std::vector<qint64> lastFound_;
-    bool searched_ = false;
+    // The searches of this typing and what they found, in file order: a
+    // search that only adds letters looks at the slips of the closest one.
+    struct EarlierSearch
+    {
+        RegisterSearch search;
+        RegisterFound found;
+    };
+    std::vector<EarlierSearch> earlier_;
+    std::vector<qint64> lastFound_; // the rows shown, in file order
+    bool rowsStale_ = true;         // the register was read again since
 };

@@ -67,7 +67,8 @@ RegisterFound FindSlips(RegisterReader& reader, const RegisterCatalogue& catalog
         for (qint64 index : *within)
             if (Admitted(catalogue, search, index))
                 candidates.push_back(index);
-        std::sort(candidates.begin(), candidates.end());
+        if (!std::is_sorted(candidates.begin(), candidates.end())) // found in another order
+            std::sort(candidates.begin(), candidates.end());
     }
     auto visit = [&](qint64 index, const SlipRecord& record) {
         if (Admitted(catalogue, search, index) && search.words.matches(record))

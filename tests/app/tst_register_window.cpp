@@ -129,6 +129,24 @@ private slots:
         QVERIFY(w_->ImportoA->toolTip().startsWith(QStringLiteral("Non è un importo")));
     }
 
+    // Letters taken back show again what they showed, also after the
+    // register changed in between.
+    void lettersTakenBack()
+    {
+        QTest::keyClicks(w_->FiltroEdit, QStringLiteral("comunex"));
+        QCOMPARE(column(0), QStringList());
+        QTest::keyClick(w_->FiltroEdit, Qt::Key_Backspace);
+        QCOMPARE(column(0), (QStringList{"0", "3"}));
+        QByteArray file = BytesOf(path_);
+        file += Live("4", {{"INTEST1", "Comune di Asti"}});
+        WriteRecords(path_, {file});
+        QTRY_COMPARE_WITH_TIMEOUT(column(0), (QStringList{"0", "3", "4"}), 1000);
+        QTest::keyClick(w_->FiltroEdit, Qt::Key_Backspace);
+        QCOMPARE(column(0), (QStringList{"0", "3", "4"}));
+        QTest::keyClicks(w_->FiltroEdit, QStringLiteral("e asti"));
+        QCOMPARE(column(0), (QStringList{"4"}));
+    }
+
     void headersSortAsNumbersAndTexts()
     {
         clickHeader(2);
