@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -66,6 +67,7 @@ private slots:
     void toolbarShowsTheDotsOfItsDialogs();
     void printerSetupIsPresetAndKept();
     void printerSetupSpeaksItalian();
+    void pdfFileDialogSpeaksItalian();
 
 private:
     QString jobFile() const { return dir_.filePath(QStringLiteral("job.pdf")); }
@@ -463,6 +465,25 @@ void TestReportForm::printerSetupSpeaksItalian()
     });
     form.Preview();
     QCOMPARE(buttons, (QStringList{QStringLiteral("&Imposta"), QStringLiteral("Annulla")}));
+}
+
+void TestReportForm::pdfFileDialogSpeaksItalian()
+{
+    InstallItalianTranslations();
+    TQRFM form;
+    QStringList buttons;
+    WhenUp(form, [&] {
+        WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+            const auto answered = qScopeGuard([dialog] { dialog->reject(); });
+            auto* box = dialog->findChild<QDialogButtonBox*>();
+            QVERIFY(box);
+            for (QAbstractButton* button : box->buttons())
+                buttons << button->text();
+        });
+        form.previewWindow()->savePdfAction->trigger();
+    });
+    form.Preview();
+    QCOMPARE(buttons, (QStringList{QStringLiteral("&Salva"), QStringLiteral("Annulla")}));
 }
 
 QTEST_MAIN(TestReportForm)
