@@ -19,14 +19,33 @@ void HistoryRecorder::imported(qint64 firstIndex, const QList<SlipRecord>& recor
 void HistoryRecorder::printed(qint64 index, const SlipRecord* record, const QString& printer,
                               int copies, PrintKind kind, bool registerReadOnly)
 {
-    const bool written = history_.recordPrint(index, record, printer, copies, kind);
+    tellPrinted(history_.recordPrint(index, record, printer, copies, kind), registerReadOnly);
+}
+
+void HistoryRecorder::printedBatch(const std::vector<qint64>& indexes,
+                                   const std::function<const SlipRecord&(int)>& recordOf,
+                                   const QString& printer, int copies, PrintKind kind,
+                                   bool registerReadOnly)
+{
+    bool written = true;
+    for (std::size_t k = 0; k < indexes.size(); ++k)
+        written =
+            history_.recordPrint(indexes[k], &recordOf(int(k)), printer, copies, kind) && written;
+    tellPrinted(written, registerReadOnly);
+}
+
+void HistoryRecorder::tellPrinted(bool written, bool registerReadOnly)
+{
+    tellNotice();
     // Last year's slips on a read-only medium print as any others; that their
     // history cannot be kept there is no news at every print.
-    if (!written && registerReadOnly) {
-        tellNotice();
+    if (written || registerReadOnly)
         return;
-    }
-    tell(written);
+    ShowMessage(DialogKind::Notice,
+                QStringLiteral("La stampa è fatta, ma lo storico dei bollettini (%1) non si è "
+                               "potuto aggiornare:\r%2\rControllate che il file si possa "
+                               "scrivere e che il disco non sia pieno.")
+                    .arg(QFileInfo(history_.path()).fileName(), history_.lastError()));
 }
 
 void HistoryRecorder::tellNotice()

@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <vector>
+
 // Writes the history of the slips after each register operation, and tells
 // the user when it cannot: the register change stands all the same.
 class HistoryRecorder
@@ -21,11 +24,17 @@ public:
     // is not told.
     void printed(qint64 index, const SlipRecord* record, const QString& printer, int copies,
                  PrintKind kind, bool registerReadOnly);
+    // The same for each slip of a batch, told once for them all.
+    void printedBatch(const std::vector<qint64>& indexes,
+                      const std::function<const SlipRecord&(int)>& recordOf, const QString& printer,
+                      int copies, PrintKind kind, bool registerReadOnly);
     // A damaged history set aside while reading is told here.
     void tellNotice();
     // After writing to history() directly: the notice when it was not written.
     void tell(bool written);
 
 private:
+    void tellPrinted(bool written, bool registerReadOnly);
+
     SlipHistory history_;
 };

@@ -153,10 +153,9 @@ void TMainFM::PreviewSlips(const std::vector<qint64>& records)
 
 void TMainFM::BatchPrinted(const SlipBatch& batch, const QString& where, int copies, PrintKind kind)
 {
-    const bool readOnly = Register.isOpen() && Register.IsReadOnly();
-    for (int page = 0; page < batch.pageCount(); ++page)
-        history_.printed(batch.indexes()[std::size_t(page)], &batch.recordOf(page), where, copies,
-                         kind, readOnly);
+    history_.printedBatch(
+        batch.indexes(), [&batch](int page) -> const SlipRecord& { return batch.recordOf(page); },
+        where, copies, kind, Register.isOpen() && Register.IsReadOnly());
 }
 
 void TMainFM::BatchPrinted(const SlipBatch& batch)

@@ -3,6 +3,7 @@
 // history that cannot be written leaves the register change standing, with
 // a notice.
 #include "support/AppFixture.h"
+#include "support/ModalDialogs.h"
 #include "support/RecordBytes.h"
 #include "support/TestFiles.h"
 
@@ -20,6 +21,7 @@ class TestSlipHistoryApp : public QObject
 {
     Q_OBJECT
 
+    DialogWatchdog watchdog_;
     std::unique_ptr<AppFixture> app_;
     std::unique_ptr<TQRFM> report_;
 
@@ -150,6 +152,45 @@ private slots:
                                     "aggiornare")),
                  qPrintable(Dialogs::history().back().text));
         QCOMPARE(w().INTEST1->text(), QString()); // saved as ever: the fields emptied
+    }
+
+    // A print whose history cannot be written is told once, as a print: a
+    // batch of slips brings one notice, not one a slip.
+    void unwritableHistoryLeavesThePrintDone_data()
+    {
+        QTest::addColumn<bool>("batch");
+        QTest::newRow("STAMPA") << false;
+        QTest::newRow("a batch of three") << true;
+    }
+    void unwritableHistoryLeavesThePrintDone()
+    {
+        QFETCH(bool, batch);
+        app_ = std::make_unique<AppFixture>();
+        WriteRecords(registerPath(), {Live("0", {{"CCNR", "1111"}}), Live("1", {{"CCNR", "2222"}}),
+                                      Live("2", {{"CCNR", "3333"}})});
+        QVERIFY(QDir().mkpath(historyPath())); // a folder where the file should be
+        report_ = std::make_unique<TQRFM>();
+        app_->create({app_->path(QStringLiteral("job.pdf")), {}}).setReportForm(report_.get());
+        QVERIFY(app_->start());
+        if (batch)
+            Dialogs::queueAnswer(DialogAnswer::Ok); // load the forms
+        Dialogs::queueAnswer(DialogAnswer::Ok);     // the notice
+        if (batch) {
+            w().PrintSlips({0, 1, 2});
+        } else {
+            QTest::mouseClick(w().MostraBtn, Qt::LeftButton);
+            clickLine(1);
+            QTest::mouseClick(w().StampaBtn, Qt::LeftButton);
+        }
+        QTRY_VERIFY(QFileInfo(app_->path(QStringLiteral("job.pdf"))).size() > 0);
+        QStringList notices;
+        for (const Dialogs::Shown& shown : Dialogs::history())
+            if (shown.kind == DialogKind::Notice)
+                notices << shown.text;
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices.front().startsWith(QStringLiteral("La stampa è fatta, ma lo storico")),
+                 qPrintable(notices.front()));
+        QCOMPARE(std::exchange(watchdog_.closed, 0), 0);
     }
 };
 
