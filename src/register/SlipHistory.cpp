@@ -10,6 +10,7 @@
 #include <QtEndian>
 #include <QVariant>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -572,6 +573,12 @@ bool SlipHistory::loadDates(std::vector<SlipDates>& dates)
         {
             QSqlQuery query(QSqlDatabase::database(connection_, false));
             query.setForwardOnly(true);
+            // Room for every page at once, rather than growing page by page.
+            if (query.exec(QStringLiteral("SELECT max(page) FROM slip_pages")) && query.next()) {
+                const qint64 last =
+                    std::clamp<qint64>(query.value(0).toLongLong(), 0, MostSlips / PageSlips);
+                dates.reserve(std::size_t((last + 1) * PageSlips));
+            }
             query.prepare(QStringLiteral("SELECT page, dates FROM slip_pages WHERE page >= 0 AND "
                                          "page < :pages ORDER BY page"));
             query.bindValue(QStringLiteral(":pages"), (MostSlips + PageSlips - 1) / PageSlips);
