@@ -1,5 +1,6 @@
 #include "register/RegisterCatalogue.h"
 
+#include "register/RegisterParts.h"
 #include "register/SlipAmount.h"
 
 namespace {
@@ -20,14 +21,9 @@ qint32 NumberOf(const SlipRecord& record)
 
 } // namespace
 
-void RegisterCatalogue::add(qint64 index, const SlipRecord& record)
+void RegisterCatalogue::put(qint64 index, const SlipRecord& record)
 {
     const std::size_t at = std::size_t(index);
-    if (at >= deleted_.size()) { // the file grew while it was read
-        deleted_.resize(at + 1);
-        cents_.resize(at + 1);
-        numbers_.resize(at + 1);
-    }
     deleted_[at] = record.isDeleted();
     cents_[at] = SlipAmount::centsOf(record);
     numbers_[at] = NumberOf(record);
@@ -37,18 +33,38 @@ void RegisterCatalogue::load(RegisterReader& reader)
 {
     stamp_ = StampOf(reader.path());
     reader.reopen();
-    // Sized once for the records there now: a million of them are read in
-    // little more than the time the file takes to read.
-    const std::size_t expected = std::size_t(reader.count());
-    deleted_.assign(expected, 0);
-    cents_.assign(expected, SlipAmount::Invalid);
-    numbers_.assign(expected, -1);
-    qint64 read = 0;
-    reader.scan(0, [this, &read](qint64 index, const SlipRecord& record) {
-        add(index, record);
-        read = index + 1;
-    });
-    if (std::size_t(read) < expected) { // the file became shorter while it was read
+    // Sized once for the records there now and filled in parts at once: a
+    // million of them are read in about the time the file takes to read.
+    const qint64 expected = reader.count();
+    deleted_.assign(std::size_t(expected), 0);
+    cents_.assign(std::size_t(expected), SlipAmount::Invalid);
+    numbers_.assign(std::size_t(expected), -1);
+    const int parts = RegisterParts::partsFor(expected);
+    std::vector<qint64> ends(std::size_t(parts), 0);
+    std::vector<qint64> untils(std::size_t(parts), 0);
+    RegisterParts::run(reader, 0, expected, parts,
+                       [&](int k, qint64 first, qint64 until, RegisterReader& part) {
+                           qint64 end = first;
+                           part.scan(
+                               first,
+                               [&](qint64 index, const SlipRecord& record) {
+                                   put(index, record);
+                                   end = index + 1;
+                               },
+                               until);
+                           ends[std::size_t(k)] = end;
+                           untils[std::size_t(k)] = until;
+                       });
+    // A file that became shorter while it was read: what was read up to the
+    // first part that stopped short.
+    qint64 read = expected;
+    for (std::size_t k = 0; k < ends.size(); ++k) {
+        if (ends[k] < untils[k]) {
+            read = ends[k];
+            break;
+        }
+    }
+    if (read < expected) {
         deleted_.resize(std::size_t(read));
         cents_.resize(std::size_t(read));
         numbers_.resize(std::size_t(read));

@@ -23,7 +23,7 @@ public:
     const RegisterStamp& stamp() const { return stamp_; }
 
 private:
-    void add(qint64 index, const SlipRecord& record);
+    void put(qint64 index, const SlipRecord& record); // within the size already set
 
     std::vector<std::uint8_t> deleted_;
     std::vector<qint64> cents_;

@@ -1,5 +1,6 @@
 #include "register/RegisterSearch.h"
 
+#include "register/RegisterParts.h"
 #include "register/SearchFold.h"
 #include "register/SlipAmount.h"
 
@@ -70,14 +71,34 @@ RegisterFound FindSlips(RegisterReader& reader, const RegisterCatalogue& catalog
         if (!std::is_sorted(candidates.begin(), candidates.end())) // found in another order
             std::sort(candidates.begin(), candidates.end());
     }
-    auto visit = [&](qint64 index, const SlipRecord& record) {
-        if (Admitted(catalogue, search, index) && search.words.matches(record))
-            Take(found, catalogue, index);
-    };
-    if (within)
-        reader.scanSome(candidates, visit);
-    else
-        reader.scan(0, visit);
+    // A long register is searched in parts at once; the parts' slips are
+    // then put one after the other, in file order.
+    const qint64 total = within ? qint64(candidates.size()) : catalogue.size();
+    const int parts = RegisterParts::partsFor(total);
+    std::vector<RegisterFound> inParts(static_cast<std::size_t>(parts));
+    RegisterParts::run(
+        reader, 0, total, parts, [&](int k, qint64 first, qint64 until, RegisterReader& part) {
+            RegisterFound& mine = inParts[std::size_t(k)];
+            auto visit = [&](qint64 index, const SlipRecord& record) {
+                if (Admitted(catalogue, search, index) && search.words.matches(record))
+                    Take(mine, catalogue, index);
+            };
+            if (within)
+                part.scanSome({candidates.begin() + first, candidates.begin() + until}, visit);
+            else
+                part.scan(first, visit, until);
+        });
+    if (parts == 1)
+        return std::move(inParts.front());
+    std::size_t count = 0;
+    for (const RegisterFound& part : inParts)
+        count += part.records.size();
+    found.records.reserve(count);
+    for (const RegisterFound& part : inParts) {
+        found.records.insert(found.records.end(), part.records.begin(), part.records.end());
+        found.deleted += part.deleted;
+        found.sumCents += part.sumCents;
+    }
     return found;
 }
 

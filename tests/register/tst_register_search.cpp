@@ -3,6 +3,7 @@
 #include "register/PartyIndex.h"
 #include "register/RegisterCatalogue.h"
 #include "register/RegisterColumns.h"
+#include "register/RegisterParts.h"
 #include "register/RegisterReader.h"
 #include "register/RegisterSearch.h"
 #include "register/SearchFold.h"
@@ -253,6 +254,44 @@ private slots:
         QCOMPARE(find(QStringLiteral("qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqw")).records,
                  Records({}));
         QCOMPARE(find(QStringLiteral("5")).records, Records({0, 1, 5})); // cents, cents, N.
+    }
+
+    // A long register is read and searched in parts at once: the parts find
+    // what one reading finds, in file order, with the same count and sum.
+    void partsFindWhatOneReadingFinds()
+    {
+        Append(path_, {Live("5", {{"INTEST1", "Comune di Asti"}, {"IMPORTO", "3"}}),
+                       Deleted("6", {{"INTEST1", "Comune di Bra"}}), Live("7"),
+                       QByteArray(100, 'T')}); // and a torn tail
+        const auto everything = [this] {
+            RegisterReader reader(path_);
+            RegisterCatalogue catalogue;
+            catalogue.load(reader);
+            QList<RegisterFound> found;
+            for (const char* words : {"", "comune", "torino rossi", "1.180"}) {
+                found.append(FindSlips(reader, catalogue,
+                                       {SlipMatcher(QString::fromLatin1(words)), {}, {}, true}));
+                found.append(FindSlips(reader, catalogue,
+                                       {SlipMatcher(QString::fromLatin1(words)), {}, {}, false},
+                                       &found.front().records));
+            }
+            std::vector<qint64> cents;
+            for (qint64 i = 0; i < catalogue.size(); ++i)
+                cents.push_back(catalogue.cents(i) + catalogue.isDeleted(i));
+            return std::make_pair(found, cents);
+        };
+        const auto once = everything();
+        RegisterParts::setSmallestPart(2);
+        const auto inParts = everything();
+        RegisterParts::setSmallestPart(131072);
+        QCOMPARE(inParts.second, once.second);
+        QCOMPARE(inParts.first.size(), once.first.size());
+        for (qsizetype i = 0; i < once.first.size(); ++i) {
+            QCOMPARE(inParts.first[i].records, once.first[i].records);
+            QCOMPARE(inParts.first[i].deleted, once.first[i].deleted);
+            QCOMPARE(inParts.first[i].sumCents, once.first[i].sumCents);
+        }
+        QCOMPARE(once.first[2].records, Records({0, 2, 3, 5, 6}));
     }
 
     void rangeCountAndSum()
