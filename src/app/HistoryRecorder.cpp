@@ -27,11 +27,10 @@ void HistoryRecorder::printedBatch(const std::vector<qint64>& indexes,
                                    const QString& printer, int copies, PrintKind kind,
                                    bool registerReadOnly)
 {
-    bool written = true;
-    for (std::size_t k = 0; k < indexes.size(); ++k)
-        written =
-            history_.recordPrint(indexes[k], &recordOf(int(k)), printer, copies, kind) && written;
-    tellPrinted(written, registerReadOnly);
+    tellPrinted(
+        history_.recordPrints(
+            indexes, [&](std::size_t k) { return &recordOf(int(k)); }, printer, copies, kind),
+        registerReadOnly);
 }
 
 void HistoryRecorder::tellPrinted(bool written, bool registerReadOnly)

@@ -525,30 +525,43 @@ bool SlipHistory::recordImport(qint64 firstIndex, const QList<SlipRecord>& recor
 bool SlipHistory::recordPrint(qint64 index, const SlipRecord* record, const QString& printer,
                               int copies, PrintKind kind)
 {
+    return recordPrints(
+        {index}, [record](std::size_t) { return record; }, printer, copies, kind);
+}
+
+bool SlipHistory::recordPrints(const std::vector<qint64>& indexes,
+                               const std::function<const SlipRecord*(std::size_t)>& recordOf,
+                               const QString& printer, int copies, PrintKind kind)
+{
     const qint64 now = clock_().toSecsSinceEpoch();
-    const bool known = index >= 0 && record;
-    const std::uint64_t hash = known ? RecordHash(*record) : 0;
     return write([&](QSqlDatabase& db) {
         QSqlQuery event(db);
         event.prepare(QString::fromLatin1(InsertEvent));
-        event.bindValue(QStringLiteral(":slip"), known ? QVariant(index) : QVariant());
-        event.bindValue(QStringLiteral(":at"), now);
-        event.bindValue(QStringLiteral(":kind"), QString::fromLatin1(KindKey(HistoryKind::Stampa)));
-        event.bindValue(QStringLiteral(":before"), known ? QVariant(ToSql(hash)) : QVariant());
-        event.bindValue(QStringLiteral(":after"), known ? QVariant(ToSql(hash)) : QVariant());
-        event.bindValue(QStringLiteral(":printer"), printer);
-        event.bindValue(QStringLiteral(":copies"), copies);
-        event.bindValue(QStringLiteral(":pkind"), QString::fromLatin1(PrintKey(kind)));
-        event.bindValue(QStringLiteral(":note"), QVariant());
-        if (!event.exec())
-            return failed(event.lastError(), QStringLiteral("scrittura dello storico"));
-        if (!known || !ValidSlip(index))
-            return true;
         DatesPages pages(db);
-        SlipDates old;
-        if (!pages.get(index, &old))
-            return failed(pages.error(), QStringLiteral("scrittura dello storico"));
-        pages.put(index, AfterPrint(old, hash, now));
+        for (std::size_t k = 0; k < indexes.size(); ++k) {
+            const qint64 index = indexes[k];
+            const SlipRecord* record = recordOf(k);
+            const bool known = index >= 0 && record;
+            const std::uint64_t hash = known ? RecordHash(*record) : 0;
+            event.bindValue(QStringLiteral(":slip"), known ? QVariant(index) : QVariant());
+            event.bindValue(QStringLiteral(":at"), now);
+            event.bindValue(QStringLiteral(":kind"),
+                            QString::fromLatin1(KindKey(HistoryKind::Stampa)));
+            event.bindValue(QStringLiteral(":before"), known ? QVariant(ToSql(hash)) : QVariant());
+            event.bindValue(QStringLiteral(":after"), known ? QVariant(ToSql(hash)) : QVariant());
+            event.bindValue(QStringLiteral(":printer"), printer);
+            event.bindValue(QStringLiteral(":copies"), copies);
+            event.bindValue(QStringLiteral(":pkind"), QString::fromLatin1(PrintKey(kind)));
+            event.bindValue(QStringLiteral(":note"), QVariant());
+            if (!event.exec())
+                return failed(event.lastError(), QStringLiteral("scrittura dello storico"));
+            if (!known || !ValidSlip(index))
+                continue;
+            SlipDates old;
+            if (!pages.get(index, &old))
+                return failed(pages.error(), QStringLiteral("scrittura dello storico"));
+            pages.put(index, AfterPrint(old, hash, now));
+        }
         if (!pages.store())
             return failed(pages.error(), QStringLiteral("scrittura dello storico"));
         return true;

@@ -87,6 +87,10 @@ public:
     // A print of the slip at `index` (-1 for fields not saved as a slip).
     bool recordPrint(qint64 index, const SlipRecord* record, const QString& printer, int copies,
                      PrintKind kind);
+    // The slips of one batch, in one transaction: one wait for the disk, not one a slip.
+    bool recordPrints(const std::vector<qint64>& indexes,
+                      const std::function<const SlipRecord*(std::size_t)>& recordOf,
+                      const QString& printer, int copies, PrintKind kind);
 
     // Reading never creates the file: a register without a history has none.
     bool loadDates(std::vector<SlipDates>& dates); // indexed by slip

@@ -147,6 +147,21 @@ private slots:
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries[0].kind, HistoryKind::Importa);
         QCOMPARE(entries[0].note, QStringLiteral("soci.csv"));
+
+        // the two printed as a batch, in one go
+        history.setClock([] { return at(7, 9); });
+        const SlipRecord slips[] = {patternSlip(11), patternSlip(10)};
+        QVERIFY(history.recordPrints(
+            {11, 10}, [&](std::size_t k) { return &slips[k]; }, QStringLiteral("P"), 2,
+            PrintKind::Serie));
+        QVERIFY(history.loadDates(dates));
+        for (qint64 slip : {10, 11}) {
+            QCOMPARE(dates[std::size_t(slip)].printedAt, at(7, 9).toSecsSinceEpoch());
+            QVERIFY(dates[std::size_t(slip)].savedAt > 0); // still the slip imported
+        }
+        QVERIFY(history.entriesOf(10, entries));
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries[1].printKind, PrintKind::Serie);
     }
 
     // A history begun with one row of dates per slip keeps its dates, and the
