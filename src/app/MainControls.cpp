@@ -30,8 +30,11 @@ QStringList WindowFamilies()
         const QStringList wanted{QStringLiteral("MS Sans Serif"),
                                  QStringLiteral("Microsoft Sans Serif"),
                                  QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")};
+        // The installed names only: asking after a missing one by name would
+        // look for what it stands for, as slow as the stand-in itself.
+        const QStringList installed = QFontDatabase::families();
         for (const QString& family : wanted)
-            if (QFontDatabase::hasFamily(family))
+            if (installed.contains(family, Qt::CaseInsensitive))
                 return QStringList{family};
         return wanted;
     }();
