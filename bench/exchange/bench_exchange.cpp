@@ -1,7 +1,8 @@
 // Times the spreadsheets and the history against baselines measured in the
 // same run:
 //  - export of a register of a million slips, with their dates, against a
-//    plain read of the file;
+//    plain read of the file: into memory, with its parts (the dates read, the
+//    CSV's bytes alone copied into memory), and to a file saved and synced;
 //  - the register window opened with the dates of a million slips against
 //    the same plain read;
 //  - import of 100,000 rows against 100,000 record writes as SALVA does them.
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSaveFile>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -170,6 +172,18 @@ int main(int argc, char* argv[])
         exportedCsv = out.data();
     });
     const qint64 exportBytes = exportedCsv.size();
+    // The same written as the register window writes it: a file saved whole
+    // and synced to the disk.
+    const QString csvPath = QDir(dir.path()).filePath(QStringLiteral("bollettini.csv"));
+    const double exportedToDisk = MedianMs(repetitions, [&] {
+        SlipDatesIndex dates;
+        dates.load(history);
+        QSaveFile out(csvPath);
+        out.open(QIODevice::WriteOnly);
+        ExportSlips(reader, all, &dates, out);
+        out.commit();
+    });
+    QFile::remove(csvPath);
     // Its parts: the dates read from the history, and the CSV's bytes alone
     // copied into memory as the export hands them on, a megabyte at a time.
     const double datesRead = MedianMs(repetitions, [&] {
@@ -211,6 +225,8 @@ int main(int argc, char* argv[])
                 ratio(datesRead, plain));
     std::printf("%-34s %9.1f ms  %5.2f x plain\n", "  the CSV's bytes alone into memory",
                 bytesAlone, ratio(bytesAlone, plain));
+    std::printf("%-34s %9.1f ms  %5.2f x plain\n", "export to a file, saved and synced",
+                exportedToDisk, ratio(exportedToDisk, plain));
     std::printf("%-34s %9.1f ms  %5.2f x plain   (%s)\n", "register window with dates", window,
                 ratio(window, plain), datesShown ? "dates shown" : "NO DATES");
     std::printf("%-34s %9.1f ms  %5.2f x plain\n", "  the same window without history", bareWindow,
