@@ -54,6 +54,18 @@ RegisterFound FindSlips(RegisterReader& reader, const RegisterCatalogue& catalog
             found.records.reserve(within->size());
             for (qint64 index : *within)
                 consider(index);
+        } else if (!search.fromCents && !search.toCents) {
+            // Every slip, or every live one: the shortest loop there is.
+            found.records.reserve(std::size_t(catalogue.size()));
+            for (qint64 index = 0; index < catalogue.size(); ++index) {
+                const bool deleted = catalogue.isDeleted(index);
+                if (deleted && !search.withDeleted)
+                    continue;
+                found.records.push_back(index);
+                found.deleted += deleted;
+                const qint64 cents = catalogue.cents(index);
+                found.sumCents += cents == SlipAmount::Invalid ? 0 : cents;
+            }
         } else {
             found.records.reserve(std::size_t(catalogue.size()));
             for (qint64 index = 0; index < catalogue.size(); ++index)
@@ -73,8 +85,12 @@ RegisterFound FindSlips(RegisterReader& reader, const RegisterCatalogue& catalog
     }
     // A long register is searched in parts at once; the parts' slips are
     // then put one after the other, in file order.
+    // Parts by the stretch of file to read: slips found far apart are read
+    // as whole blocks all the same.
     const qint64 total = within ? qint64(candidates.size()) : catalogue.size();
-    const int parts = RegisterParts::partsFor(total);
+    const qint64 stretch =
+        within ? (candidates.empty() ? 0 : candidates.back() - candidates.front() + 1) : total;
+    const int parts = RegisterParts::partsFor(std::min(stretch, total * 64));
     std::vector<RegisterFound> inParts(static_cast<std::size_t>(parts));
     RegisterParts::run(
         reader, 0, total, parts, [&](int k, qint64 first, qint64 until, RegisterReader& part) {
