@@ -98,8 +98,6 @@ ClockReading TClock::ClockTime(const QTime& time) const
 
 void TClock::Tick()
 {
-    if (designMode_)
-        return;
     const ClockReading now = ClockTime(timeSource_());
     const ClockReading previous = ClockTime(LastTick);
     emit OnSecond(this);

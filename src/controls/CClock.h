@@ -65,8 +65,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend class TClockTest;
-
     void LayoutFace();
     void DrawFace();
     void DrawMarks();
@@ -89,7 +87,6 @@ private:
     QTime LastTick{0, 0};
 
     TimeSource timeSource_;
-    bool designMode_ = false; // no form designer runs this clock
 
     // Two kinds of redraw reach paintEvent. A repaint that the platform asks
     // for lays the face out anew and restarts the minute and hour watch; a

@@ -1,11 +1,66 @@
 #include "controls/CClock.h"
+#include "controls/ClockGeometry.h"
 
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 
-// Friend of the clock: reads and sets its internal state.
+namespace {
+
+QTimer* TickTimer(TClock& clock)
+{
+    return clock.findChild<QTimer*>();
+}
+
+// The clock as its window last put it on screen, not painted anew for the asking.
+QImage OnScreen(TClock& clock)
+{
+    QWidget* window = clock.window();
+    const QPoint at = clock.mapTo(window, QPoint(0, 0));
+    return window->screen()
+        ->grabWindow(window->winId(), at.x(), at.y(), clock.width(), clock.height())
+        .toImage();
+}
+
+// Whether a tick at `probe` tells a new minute: it does when the last tick's
+// seconds were above the probe's, never when the watch was restarted at
+// midnight by a full repaint.
+bool MinuteAt(TClock& clock, QTime& now, QTime probe)
+{
+    QSignalSpy minutes(&clock, &TClock::OnMinute);
+    now = probe;
+    clock.Tick();
+    return minutes.count() == 1;
+}
+
+// A window with a clock on it, shown and painted once, ticking by hand.
+struct ShownClock
+{
+    QWidget window;
+    TClock* clock;
+    QTime now;
+    ShownClock(QSize windowSize, QTime start) : clock(new TClock(&window)), now(start)
+    {
+        window.resize(windowSize);
+        TickTimer(*clock)->stop();
+        clock->setTimeSource([this] { return now; });
+        window.show();
+    }
+    bool painted()
+    {
+        const QPoint centre = ClockGeometry::ForSize(clock->width(), clock->height()).Center;
+        return QTest::qWaitForWindowExposed(&window) && QTest::qWaitFor([&] {
+                   return OnScreen(*clock).pixelColor(centre) == clock->ClkArrowColor();
+               });
+    }
+};
+
+} // namespace
+
+// The clock through what it offers its window: properties, events and what
+// it puts on screen.
 class TClockTest : public QObject
 {
     Q_OBJECT
@@ -15,28 +70,11 @@ private slots:
     void offsetsKeepTheirSign();
     void tickEvents_data();
     void tickEvents();
-    void designModeTicksDoNothing();
     void ticksPaintHandsOnlyAndKeepTheMinuteWatch();
     void offsetChangeRedrawsHandsOnly();
     void platformRepaintsLayTheFaceOutAnew();
     void renderedFace_data();
     void renderedFace();
-
-private:
-    struct Fixture
-    {
-        TClock clock;
-        QTime now;
-        explicit Fixture(QTime start) : now(start)
-        {
-            clock.TickTimer->stop(); // the test ticks by hand
-            clock.setTimeSource([this] { return now; });
-        }
-    };
-    static QTime& lastTick(TClock& c) { return c.LastTick; }
-    static bool handsPending(TClock& c) { return c.handsPending_; }
-    static const QImage& shown(TClock& c) { return c.shownImage_; }
-    static QImage& face(TClock& c) { return c.FaceBitmap; }
 };
 
 void TClockTest::construction()
@@ -48,11 +86,11 @@ void TClockTest::construction()
     QCOMPARE(clock.DifHour(), 0);
     QCOMPARE(clock.DifMinute(), 0);
     QVERIFY(clock.SecArrow());
-    QCOMPARE(clock.LastTick, QTime(0, 0));
-    QCOMPARE(clock.FaceBitmap.size(), QSize(66, 66));
-    QVERIFY(clock.TickTimer->isActive());
-    QCOMPARE(clock.TickTimer->interval(), 1000);
-    QCOMPARE(clock.TickTimer->parent(), &clock);
+    QCOMPARE(clock.grab().size(), QSize(66, 66));
+    const QList<QTimer*> timers = clock.findChildren<QTimer*>();
+    QCOMPARE(timers.size(), 1);
+    QVERIFY(timers[0]->isActive());
+    QCOMPARE(timers[0]->interval(), 1000);
 }
 
 void TClockTest::offsetsKeepTheirSign_data()
@@ -116,6 +154,7 @@ void TClockTest::tickEvents_data()
         << midnight << QTime(10, 5, 10) << 0 << 30 << false << false;
 }
 
+// A new clock's watch starts at midnight; any other last tick is ticked first.
 void TClockTest::tickEvents()
 {
     QFETCH(QTime, last);
@@ -125,125 +164,100 @@ void TClockTest::tickEvents()
     QFETCH(bool, minute);
     QFETCH(bool, hour);
 
-    Fixture f(now);
-    f.clock.setDifHour(difHour);
-    f.clock.setDifMinute(difMinute);
-    lastTick(f.clock) = last;
-    QSignalSpy seconds(&f.clock, &TClock::OnSecond);
-    QSignalSpy minutes(&f.clock, &TClock::OnMinute);
-    QSignalSpy hours(&f.clock, &TClock::OnHour);
+    TClock clock;
+    TickTimer(clock)->stop();
+    QTime time = last;
+    clock.setTimeSource([&time] { return time; });
+    clock.setDifHour(difHour);
+    clock.setDifMinute(difMinute);
+    if (last != QTime(0, 0))
+        clock.Tick();
+    QSignalSpy seconds(&clock, &TClock::OnSecond);
+    QSignalSpy minutes(&clock, &TClock::OnMinute);
+    QSignalSpy hours(&clock, &TClock::OnHour);
 
-    f.clock.Tick();
+    time = now;
+    clock.Tick();
 
     QCOMPARE(seconds.count(), 1);
-    QCOMPARE(seconds.first().first().value<TClock*>(), &f.clock);
+    QCOMPARE(seconds.first().first().value<TClock*>(), &clock);
     QCOMPARE(minutes.count(), minute ? 1 : 0);
     QCOMPARE(hours.count(), hour ? 1 : 0);
     if (hour)
-        QCOMPARE(hours.first().first().value<TClock*>(), &f.clock);
-    QCOMPARE(lastTick(f.clock), now);
-}
-
-void TClockTest::designModeTicksDoNothing()
-{
-    Fixture f(QTime(10, 21, 0));
-    f.clock.designMode_ = true;
-    lastTick(f.clock) = QTime(10, 20, 59);
-    QSignalSpy seconds(&f.clock, &TClock::OnSecond);
-    f.clock.Tick();
-    QCOMPARE(seconds.count(), 0);
-    QCOMPARE(lastTick(f.clock), QTime(10, 20, 59));
+        QCOMPARE(hours.first().first().value<TClock*>(), &clock);
+    // The tick is the watch's new start: the same time again tells nothing.
+    clock.Tick();
+    QCOMPARE(seconds.count(), 2);
+    QCOMPARE(minutes.count(), minute ? 1 : 0);
+    QCOMPARE(hours.count(), hour ? 1 : 0);
 }
 
 // A tick's redraw is no repaint: were it one, every tick would reset the
 // last tick to midnight and no minute would ever be seen to begin.
 void TClockTest::ticksPaintHandsOnlyAndKeepTheMinuteWatch()
 {
-    QWidget window;
-    window.resize(100, 100);
-    auto* clock = new TClock(&window);
-    clock->TickTimer->stop();
-    QTime now(10, 20, 58);
-    clock->setTimeSource([&now] { return now; });
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_COMPARE(shown(*clock).size(), clock->size());
-    QSignalSpy minutes(clock, &TClock::OnMinute);
+    ShownClock shown(QSize(100, 100), QTime(10, 20, 57));
+    QVERIFY(shown.painted());
+    QSignalSpy minutes(shown.clock, &TClock::OnMinute);
 
     for (const QTime t : {QTime(10, 20, 58), QTime(10, 20, 59)}) {
-        now = t;
-        clock->Tick();
-        QVERIFY(handsPending(*clock));
-        QTRY_VERIFY(!handsPending(*clock)); // painted
-        QCOMPARE(lastTick(*clock), t);
+        const QImage before = OnScreen(*shown.clock);
+        shown.now = t;
+        shown.clock->Tick();
+        QTRY_VERIFY(OnScreen(*shown.clock) != before); // the second hand moved on screen
     }
-    now = QTime(10, 21, 0);
-    clock->Tick();
+    shown.now = QTime(10, 21, 0);
+    shown.clock->Tick();
     QCOMPARE(minutes.count(), 1);
 }
 
 void TClockTest::offsetChangeRedrawsHandsOnly()
 {
-    QWidget window;
-    window.resize(100, 100);
-    auto* clock = new TClock(&window);
-    clock->TickTimer->stop();
-    clock->setTimeSource([] { return QTime(3, 0, 0); });
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_COMPARE(shown(*clock).size(), clock->size());
-    lastTick(*clock) = QTime(3, 0, 0);
-    const QImage before = shown(*clock);
-    const qint64 faceKey = face(*clock).cacheKey();
+    ShownClock shown(QSize(100, 100), QTime(3, 0, 30));
+    QVERIFY(shown.painted());
+    shown.clock->Tick();
+    const QImage before = OnScreen(*shown.clock);
 
-    clock->setDifHour(3); // the hour hand moves from 3 to 6
-    QVERIFY(handsPending(*clock));
-    QTRY_VERIFY(!handsPending(*clock));
-    QVERIFY(shown(*clock) != before);
-    QCOMPARE(lastTick(*clock), QTime(3, 0, 0));
-    QCOMPARE(face(*clock).cacheKey(), faceKey); // the face was not drawn again
+    shown.clock->setDifHour(3); // the hour hand moves from 3 to 6
+    QTRY_VERIFY(OnScreen(*shown.clock) != before);
+    // No repaint: the watch still starts at the last tick.
+    QVERIFY(MinuteAt(*shown.clock, shown.now, QTime(3, 0, 10)));
 }
 
 void TClockTest::platformRepaintsLayTheFaceOutAnew()
 {
-    QWidget window;
-    window.resize(200, 200);
-    auto* clock = new TClock(&window);
-    clock->TickTimer->stop();
-    QTime now(10, 20, 30);
-    clock->setTimeSource([&now] { return now; });
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_COMPARE(shown(*clock).size(), clock->size());
+    ShownClock shown(QSize(200, 200), QTime(10, 20, 30));
+    TClock& clock = *shown.clock;
+    QVERIFY(shown.painted());
 
-    // A resize, also with a tick waiting to be shown.
-    clock->Tick();
-    clock->resize(80, 90);
-    QTRY_COMPARE(face(*clock).size(), QSize(80, 90));
-    QTRY_COMPARE(lastTick(*clock), QTime(0, 0));
-    QCOMPARE(clock->Center, QPoint(40, 45));
-    QCOMPARE(shown(*clock).size(), QSize(80, 90));
+    // A resize, also with a tick waiting to be shown: the hands start from
+    // the new centre, and the watch from midnight.
+    clock.Tick();
+    clock.resize(80, 90);
+    QTRY_COMPARE(OnScreen(clock).pixelColor(40, 45), clock.ClkArrowColor());
+    QVERIFY(!MinuteAt(clock, shown.now, QTime(10, 20, 10)));
 
     // A colour change.
-    clock->Tick();
-    QCOMPARE(lastTick(*clock), now);
-    clock->setClkFaceColor(QColor(10, 200, 30));
-    QTRY_COMPARE(lastTick(*clock), QTime(0, 0));
-    QCOMPARE(face(*clock).pixelColor(1, 1), QColor(10, 200, 30));
+    shown.now = QTime(10, 20, 30);
+    clock.Tick();
+    clock.setClkFaceColor(QColor(10, 200, 30));
+    QTRY_COMPARE(OnScreen(clock).pixelColor(1, 1), QColor(10, 200, 30));
+    QVERIFY(!MinuteAt(clock, shown.now, QTime(10, 20, 10)));
 
-    // The window uncovered while a tick waits to be shown.
-    clock->Tick();
-    QVERIFY(handsPending(*clock));
+    // The window uncovered while a tick waits to be shown: the face comes
+    // back whole, painted as the expose is handled.
+    shown.now = QTime(10, 20, 30);
+    clock.Tick();
     QExposeEvent expose(QRegion(0, 0, 200, 200));
-    QCoreApplication::sendEvent(window.windowHandle(), &expose);
-    QTRY_VERIFY(!handsPending(*clock));
-    QCOMPARE(lastTick(*clock), QTime(0, 0));
+    QCoreApplication::sendEvent(shown.window.windowHandle(), &expose);
+    QCoreApplication::processEvents();
+    QVERIFY(!MinuteAt(clock, shown.now, QTime(10, 20, 10)));
 
     // Turning the second hand off.
-    clock->Tick();
-    clock->setSecArrow(false);
-    QCOMPARE(lastTick(*clock), QTime(0, 0));
-    QTRY_VERIFY(!handsPending(*clock));
+    shown.now = QTime(10, 20, 30);
+    clock.Tick();
+    clock.setSecArrow(false);
+    QVERIFY(!MinuteAt(clock, shown.now, QTime(10, 20, 10)));
 }
 
 void TClockTest::renderedFace_data()
@@ -261,7 +275,7 @@ void TClockTest::renderedFace()
     const QColor faceColour(128, 128, 128);
     const QColor navy(0, 0, 128);
     TClock clock;
-    clock.TickTimer->stop();
+    TickTimer(clock)->stop();
     clock.setTimeSource([] { return QTime(3, 0, 15); });
     clock.resize(65, 57);
     clock.setClkFaceColor(faceColour);
