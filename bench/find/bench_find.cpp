@@ -217,6 +217,8 @@ int WindowRun(const QString& dir)
     figures[QStringLiteral("open")] = Ms(clock);
     RegisterWindow* r = window.RegistroFM;
     const qint64 live = qint64(r->shownRecords().size());
+    if (qEnvironmentVariableIsSet("BENCH_FIND_OPEN_ONLY"))
+        return 0;
     figures[QStringLiteral("rows")] = double(live);
 
     QHeaderView* header = r->RegistroView->horizontalHeader();

@@ -5,6 +5,7 @@
 #include "register/Cp1252.h"
 #include "register/PartyIndex.h"
 #include "register/RegisterCatalogue.h"
+#include "register/RegisterParts.h"
 #include "register/RegisterReader.h"
 #include "register/RegisterSearch.h"
 
@@ -57,6 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               qint64(size - skip));
     }
     const qint64 count = qint64(size - skip) / SlipRecordSize;
+    // Read in parts, on threads, as a long register is, from two records up.
+    RegisterParts::setSmallestPart(1);
 
     RegisterReader reader(registerPath());
     RegisterCatalogue catalogue;

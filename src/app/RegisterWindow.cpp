@@ -404,29 +404,31 @@ void RegisterWindow::search(bool mayNarrow)
             same = true;
             break;
         }
-        if (!from || earlier.found.records.size() < from->found.records.size())
+        if (!from || earlier.found->records.size() < from->found->records.size())
             from = &earlier;
     }
-    RegisterFound found;
+    std::shared_ptr<const RegisterFound> found;
     if (same) {
         found = from->found;
     } else {
-        found = FindSlips(reader_, catalogue_, wanted, from ? &from->found.records : nullptr);
-        filterByDates(found);
+        auto fresh = std::make_shared<RegisterFound>(
+            FindSlips(reader_, catalogue_, wanted, from ? &from->found->records : nullptr));
+        filterByDates(*fresh);
+        found = std::move(fresh);
         earlier_.push_back({wanted, found});
         // A few searches kept, a few megabytes at most.
         std::size_t kept = 0;
         for (const EarlierSearch& earlier : earlier_)
-            kept += earlier.found.records.size();
+            kept += earlier.found->records.size();
         while (earlier_.size() > 12 || (earlier_.size() > 1 && kept > 4000000)) {
-            kept -= earlier_.front().found.records.size();
+            kept -= earlier_.front().found->records.size();
             earlier_.erase(earlier_.begin());
         }
     }
-    showFound(std::move(found));
+    showFound(found);
 }
 
-void RegisterWindow::showFound(RegisterFound found)
+void RegisterWindow::showFound(const std::shared_ptr<const RegisterFound>& found)
 {
     // Selection, current row and scrolling are kept by record, not by row.
     const std::vector<qint64> selected = selectedRecords();
@@ -434,11 +436,11 @@ void RegisterWindow::showFound(RegisterFound found)
     const int scrolled = RegistroView->verticalScrollBar()->value();
 
     // A letter that leaves the same slips redraws nothing.
-    if (rowsStale_ || found.records != lastFound_) {
+    if (rowsStale_ || !shown_ || shown_->records != found->records) {
         rowsStale_ = false;
-        lastFound_ = found.records;
-        model_->setRecords(std::move(found.records));
+        model_->setRecords(found->records);
     }
+    shown_ = found;
 
     std::unordered_map<qint64, bool> wanted;
     for (qint64 record : selected)
@@ -469,9 +471,9 @@ void RegisterWindow::showFound(RegisterFound found)
     const qint64 shown = qint64(model_->records().size());
     QString summary =
         shown == 1 ? QStringLiteral("1 bollettino") : QStringLiteral("%1 bollettini").arg(shown);
-    if (found.deleted > 0)
-        summary += QStringLiteral(" (%1 cancellati)").arg(found.deleted);
-    summary += QStringLiteral(", totale \u20ac %1").arg(SlipAmount::format(found.sumCents));
+    if (found->deleted > 0)
+        summary += QStringLiteral(" (%1 cancellati)").arg(found->deleted);
+    summary += QStringLiteral(", totale \u20ac %1").arg(SlipAmount::format(found->sumCents));
     RiepilogoLabel->setText(summary);
     updateButtons();
 }

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -94,7 +95,7 @@ protected:
 private:
     void buildControls();
     void search(bool mayNarrow);
-    void showFound(RegisterFound found);
+    void showFound(const std::shared_ptr<const RegisterFound>& found);
     void updateButtons();
     void saveSize();
     RegisterSearch currentSearch(bool* boundsOk) const;
@@ -118,9 +119,9 @@ private:
     struct EarlierSearch
     {
         RegisterSearch search;
-        RegisterFound found;
+        std::shared_ptr<const RegisterFound> found;
     };
     std::vector<EarlierSearch> earlier_;
-    std::vector<qint64> lastFound_; // the rows shown, in file order
-    bool rowsStale_ = true;         // the register was read again since
+    std::shared_ptr<const RegisterFound> shown_; // the slips shown, in file order
+    bool rowsStale_ = true;                      // the register was read again since
 };

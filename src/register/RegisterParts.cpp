@@ -21,7 +21,7 @@ void setSmallestPart(qint64 records)
 
 int partsFor(qint64 records)
 {
-    constexpr int MostParts = 4;
+    constexpr int MostParts = 8;
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
     return int(
         std::clamp<qint64>(records / smallestPart, 1, std::max(2, std::min(MostParts, cores))));

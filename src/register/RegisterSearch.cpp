@@ -126,7 +126,7 @@ struct SortKey
 {
     quint64 head;
     quint64 next;
-    quint32 offset;
+    const char* text;
     quint32 length;
     quint32 id;
 };
@@ -199,62 +199,74 @@ void SortSlips(RegisterReader& reader, const RegisterCatalogue& catalogue,
 
     const std::vector<qint64> ascending = InFileOrder(records, catalogue.size());
     const ColumnFields fields = FieldsOf(column);
-    // Every record's key, folded, one after another in the arena, with its hash.
+    // Every record's key, folded, with its hash; a long register in parts at
+    // once, each part writing its keys one after another into an arena of its
+    // own, reserved for the longest keys so that it never moves.
     const std::uint8_t* fold = SearchFold::foldTable();
-    std::vector<char> arena;
     struct Keyed
     {
-        quint32 offset;
+        const char* text;
         quint32 length;
         quint32 hash;
     };
-    std::vector<Keyed> keys; // in `ascending` order
-    keys.reserve(ascending.size());
-    auto addKey = [&](std::string_view first, std::string_view second) {
-        const std::size_t offset = arena.size();
-        const bool both = !first.empty() && !second.empty();
-        arena.resize(offset + first.size() + (both ? 1 : 0) + second.size());
-        char* to = arena.data() + offset;
-        quint32 hash = 2166136261u; // FNV-1a
-        auto put = [&](char c) {
-            *to++ = c;
-            hash = (hash ^ std::uint8_t(c)) * 16777619u;
-        };
-        for (char c : first)
-            put(char(fold[std::uint8_t(c)]));
-        if (both)
-            put(' ');
-        for (char c : second)
-            put(char(fold[std::uint8_t(c)]));
-        keys.push_back({quint32(offset), quint32(arena.size() - offset), hash});
-    };
-    arena.reserve(ascending.size() * 32);
-    std::size_t next = 0;
-    reader.scanSome(ascending, [&](qint64 index, const SlipRecord& record) {
-        // Records the file no longer holds sort first, with an empty key.
-        while (next < ascending.size() && ascending[next] < index) {
-            addKey({}, {});
-            ++next;
-        }
-        ++next;
-        addKey(record.stored(fields.fields[0]),
-               fields.count == 2 ? record.stored(fields.fields[1]) : std::string_view());
-    });
-    while (keys.size() < ascending.size())
-        addKey({}, {});
+    std::vector<Keyed> keys(ascending.size()); // in `ascending` order
+    const std::size_t longest = std::size_t(InfoOf(fields.fields[0]).capacity) +
+                                (fields.count == 2 ? 1 + InfoOf(fields.fields[1]).capacity : 0);
+    const qint64 stretch = ascending.empty() ? 0 : ascending.back() - ascending.front() + 1;
+    const int parts =
+        RegisterParts::partsFor(std::min<qint64>(stretch, qint64(ascending.size()) * 64));
+    std::vector<std::vector<char>> arenas(static_cast<std::size_t>(parts));
+    RegisterParts::run(
+        reader, 0, qint64(ascending.size()), parts,
+        [&](int k, qint64 firstAt, qint64 untilAt, RegisterReader& part) {
+            std::vector<char>& arena = arenas[std::size_t(k)];
+            const std::vector<qint64> some(ascending.begin() + firstAt,
+                                           ascending.begin() + untilAt);
+            arena.reserve(some.size() * longest);
+            Keyed* out = keys.data() + firstAt;
+            auto addKey = [&](std::string_view first, std::string_view second) {
+                const std::size_t offset = arena.size();
+                const bool both = !first.empty() && !second.empty();
+                arena.resize(offset + first.size() + (both ? 1 : 0) + second.size());
+                char* to = arena.data() + offset;
+                quint32 hash = 2166136261u; // FNV-1a
+                auto put = [&](char c) {
+                    *to++ = c;
+                    hash = (hash ^ std::uint8_t(c)) * 16777619u;
+                };
+                for (char c : first)
+                    put(char(fold[std::uint8_t(c)]));
+                if (both)
+                    put(' ');
+                for (char c : second)
+                    put(char(fold[std::uint8_t(c)]));
+                *out++ = {arena.data() + offset, quint32(arena.size() - offset), hash};
+            };
+            std::size_t next = 0;
+            part.scanSome(some, [&](qint64 index, const SlipRecord& record) {
+                // Records the file no longer holds sort first, with an empty key.
+                while (next < some.size() && some[next] < index) {
+                    addKey({}, {});
+                    ++next;
+                }
+                ++next;
+                addKey(record.stored(fields.fields[0]),
+                       fields.count == 2 ? record.stored(fields.fields[1]) : std::string_view());
+            });
+            while (out < keys.data() + untilAt)
+                addKey({}, {});
+        });
 
     // A register repeats its payees, payers and towns: each distinct key is
     // sorted once, and the records are then put in the order of their keys,
     // in file order among equal ones. The distinct keys are found through an
     // open table of their ids, twice as large as the keys found so far.
-    const char* base = arena.data();
     std::vector<SortKey> distinct;
     std::vector<quint32> idOf;
     idOf.reserve(keys.size());
     std::vector<quint32> table(1024, 0); // id + 1, 0 for a free slot
     auto same = [&](const Keyed& key, const SortKey& known) {
-        return key.length == known.length &&
-               std::memcmp(base + key.offset, base + known.offset, key.length) == 0;
+        return key.length == known.length && std::memcmp(key.text, known.text, key.length) == 0;
     };
     auto place = [&](quint32 hash, const std::vector<quint32>& in) {
         std::size_t slot = hash & (in.size() - 1);
@@ -272,9 +284,8 @@ void SortSlips(RegisterReader& reader, const RegisterCatalogue& catalogue,
             continue;
         }
         const quint32 id = quint32(distinct.size());
-        const char* text = base + key.offset;
-        distinct.push_back({BytesAt(text, key.length, 0), BytesAt(text, key.length, 8), key.offset,
-                            key.length, id});
+        distinct.push_back({BytesAt(key.text, key.length, 0), BytesAt(key.text, key.length, 8),
+                            key.text, key.length, id});
         hashes.push_back(key.hash);
         table[slot] = id + 1;
         idOf.push_back(id);
@@ -285,14 +296,13 @@ void SortSlips(RegisterReader& reader, const RegisterCatalogue& catalogue,
             table.swap(larger);
         }
     }
-    auto less = [base](const SortKey& a, const SortKey& b) {
+    auto less = [](const SortKey& a, const SortKey& b) {
         if (a.head != b.head)
             return a.head < b.head;
         if (a.next != b.next)
             return a.next < b.next;
         const std::size_t common = std::min(a.length, b.length);
-        const int order =
-            common > 16 ? std::memcmp(base + a.offset + 16, base + b.offset + 16, common - 16) : 0;
+        const int order = common > 16 ? std::memcmp(a.text + 16, b.text + 16, common - 16) : 0;
         if (order != 0)
             return order < 0;
         return a.length < b.length;

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace RecordBytes;
@@ -278,6 +279,13 @@ private slots:
             std::vector<qint64> cents;
             for (qint64 i = 0; i < catalogue.size(); ++i)
                 cents.push_back(catalogue.cents(i) + catalogue.isDeleted(i));
+            // And sorted: the slips in file order of each part, then by name.
+            for (RegisterColumn column : {RegisterColumn::Intestato, RegisterColumn::Cap}) {
+                std::vector<qint64> records = found.front().records;
+                std::reverse(records.begin(), records.end());
+                SortSlips(reader, catalogue, records, column, false);
+                cents.insert(cents.end(), records.begin(), records.end());
+            }
             return std::make_pair(found, cents);
         };
         const auto once = everything();
