@@ -20,7 +20,7 @@ RegisterTableModel::RegisterTableModel(RegisterReader& reader, const RegisterCat
 
 int RegisterTableModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(records_.size());
+    return parent.isValid() ? 0 : int(records_->size());
 }
 
 int RegisterTableModel::columnCount(const QModelIndex& parent) const
@@ -36,7 +36,7 @@ void RegisterTableModel::setDates(const SlipDatesIndex* dates)
 
 qint64 RegisterTableModel::recordAt(int row) const
 {
-    return row >= 0 && std::size_t(row) < records_.size() ? records_[std::size_t(row)] : -1;
+    return row >= 0 && std::size_t(row) < records_->size() ? (*records_)[std::size_t(row)] : -1;
 }
 
 bool RegisterTableModel::isDeletedRow(int row) const
@@ -108,16 +108,20 @@ void RegisterTableModel::forgetTexts()
 {
     for (CachedRow& row : cache_)
         row.row = -1;
-    if (!records_.empty())
+    if (!records_->empty())
         emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
 }
 
-void RegisterTableModel::setRecords(std::vector<qint64> records)
+void RegisterTableModel::setRecords(std::shared_ptr<const std::vector<qint64>> records)
 {
     beginResetModel();
-    records_ = std::move(records);
-    if (sortColumn_ >= 0)
-        sortRecords(records_, sortColumn_, sortOrder_ == Qt::DescendingOrder);
+    if (sortColumn_ >= 0) {
+        auto sorted = std::make_shared<std::vector<qint64>>(*records);
+        sortRecords(*sorted, sortColumn_, sortOrder_ == Qt::DescendingOrder);
+        records_ = std::move(sorted);
+    } else {
+        records_ = std::move(records);
+    }
     for (CachedRow& row : cache_)
         row.row = -1;
     endResetModel();
@@ -137,10 +141,12 @@ void RegisterTableModel::sort(int column, Qt::SortOrder order)
         keptRecords.push_back(recordAt(kept.row()));
         wanted.emplace(keptRecords.back(), -1);
     }
-    sortRecords(records_, column, order == Qt::DescendingOrder);
+    auto sorted = std::make_shared<std::vector<qint64>>(*records_);
+    sortRecords(*sorted, column, order == Qt::DescendingOrder);
+    records_ = std::move(sorted);
     if (!wanted.empty())
-        for (std::size_t row = 0; row < records_.size(); ++row)
-            if (auto found = wanted.find(records_[row]); found != wanted.end())
+        for (std::size_t row = 0; row < records_->size(); ++row)
+            if (auto found = wanted.find((*records_)[row]); found != wanted.end())
                 found->second = int(row);
     QModelIndexList after;
     for (qsizetype i = 0; i < before.size(); ++i) {

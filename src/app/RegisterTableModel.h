@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 class RegisterCatalogue;
@@ -37,9 +38,10 @@ public:
     // Sorts the rows shown and keeps every later set of rows in that order.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
-    // The rows in file order; sorted here if a sort was asked for.
-    void setRecords(std::vector<qint64> records);
-    const std::vector<qint64>& records() const { return records_; }
+    // The rows in file order; sorted here if a sort was asked for, shared
+    // with the caller until then.
+    void setRecords(std::shared_ptr<const std::vector<qint64>> records);
+    const std::vector<qint64>& records() const { return *records_; }
     qint64 recordAt(int row) const; // -1 for no row
     bool isDeletedRow(int row) const;
     // Texts read anew the next time they are shown (the register changed).
@@ -61,7 +63,8 @@ private:
     RegisterReader& reader_;
     const RegisterCatalogue& catalogue_;
     const SlipDatesIndex* dates_ = nullptr;
-    std::vector<qint64> records_;
+    std::shared_ptr<const std::vector<qint64>> records_ =
+        std::make_shared<const std::vector<qint64>>();
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
     mutable std::vector<CachedRow> cache_;

@@ -420,7 +420,7 @@ void RegisterWindow::search(bool mayNarrow)
         std::size_t kept = 0;
         for (const EarlierSearch& earlier : earlier_)
             kept += earlier.found->records.size();
-        while (earlier_.size() > 12 || (earlier_.size() > 1 && kept > 4000000)) {
+        while (earlier_.size() > 12 || (earlier_.size() > 1 && kept > 2000000)) {
             kept -= earlier_.front().found->records.size();
             earlier_.erase(earlier_.begin());
         }
@@ -438,7 +438,7 @@ void RegisterWindow::showFound(const std::shared_ptr<const RegisterFound>& found
     // A letter that leaves the same slips redraws nothing.
     if (rowsStale_ || !shown_ || shown_->records != found->records) {
         rowsStale_ = false;
-        model_->setRecords(found->records);
+        model_->setRecords({found, &found->records}); // shared, not copied
     }
     shown_ = found;
 
