@@ -118,7 +118,7 @@ void SetUpKind(TMainFM& window, QListView* list, const ControlSpec&)
     // A long register shows its first lines at once and lays out the rest
     // while the window answers.
     list->setLayoutMode(QListView::Batched);
-    list->setBatchSize(100000);
+    list->setBatchSize(10000);
     // Scrolled by pixels, in steps of one line: by items, the view would copy
     // the place of every line at each layout.
     list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);

@@ -66,18 +66,20 @@ void TMainFM::wireFinding()
     BuildPartiesWhenIdle();
 }
 
-void TMainFM::BuildPartiesWhenIdle()
+void TMainFM::BuildPartiesWhenIdle(int pause)
 {
     // The index is built once, as soon as the window has shown itself, so the
     // first key typed finds it ready; in steps of a few milliseconds, so the
-    // window answers while a long register is read. A key typed before the
-    // end reads the rest at once.
+    // window answers while a long register is read. The pause between steps
+    // lets the slip list lay out its lines first. A key typed before the end
+    // reads the rest at once.
     constexpr qint64 StepRecords = 8192;
-    QTimer::singleShot(0, this, [this] {
+    constexpr int PauseMs = 2;
+    QTimer::singleShot(pause, this, [this] {
         bool done = true;
         Guarded(this, [&] { done = parties_.followPart(partyReader_, StepRecords); });
         if (!done)
-            BuildPartiesWhenIdle();
+            BuildPartiesWhenIdle(PauseMs);
     });
 }
 

@@ -210,7 +210,7 @@ private:
     void EmptyFields();
     void HideRecordButtons();
     void FindPrinterWhenIdle();
-    void BuildPartiesWhenIdle(); // the drop-downs' index
+    void BuildPartiesWhenIdle(int pause = 0); // the drop-downs' index, ms after now
     // True, after the notice, when the register can only be read.
     bool RegisterIsReadOnly(RegisterNotices::Operation operation);
     void ListSlips();      // the live records into the list, followed from now on
