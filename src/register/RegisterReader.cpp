@@ -63,7 +63,7 @@ void RegisterReader::scan(qint64 from, const Visit& visit, qint64 until)
     }
 }
 
-void RegisterReader::scanSome(const std::vector<qint64>& indices, const Visit& visit)
+void RegisterReader::scanSome(std::span<const qint64> indices, const Visit& visit)
 {
     if (!ensureOpen() || indices.empty())
         return;

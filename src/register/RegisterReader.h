@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <limits>
+#include <span>
 #include <vector>
 
 // One state of the register file: a save makes it longer, a change or a
@@ -37,7 +38,7 @@ public:
     // Records from `from` to the end, or up to `until`, in large blocks.
     void scan(qint64 from, const Visit& visit, qint64 until = std::numeric_limits<qint64>::max());
     // The records at the given indices, ascending, in large blocks.
-    void scanSome(const std::vector<qint64>& indices, const Visit& visit);
+    void scanSome(std::span<const qint64> indices, const Visit& visit);
 
     // Drops the handle: the next read opens the file by its name again.
     void reopen();

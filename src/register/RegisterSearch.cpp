@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <span>
 #include <string_view>
 
 namespace {
@@ -100,7 +101,9 @@ RegisterFound FindSlips(RegisterReader& reader, const RegisterCatalogue& catalog
                     Take(mine, catalogue, index);
             };
             if (within)
-                part.scanSome({candidates.begin() + first, candidates.begin() + until}, visit);
+                part.scanSome(std::span<const qint64>(candidates)
+                                  .subspan(std::size_t(first), std::size_t(until - first)),
+                              visit);
             else
                 part.scan(first, visit, until);
         });
@@ -166,16 +169,20 @@ std::vector<qint64> InFileOrder(const std::vector<qint64>& records, qint64 fileR
     return ordered;
 }
 
-// Records come in file order; the stable sort keeps it among equal keys.
+// Equal keys stay in file order.
 void SortByNumber(std::vector<qint64>& records, bool descending,
                   const std::function<qint64(qint64)>& key)
 {
+    // Ties by record, which is the file order: no stable sort, and no buffer
+    // as large as the slips, is needed.
     std::vector<std::pair<qint64, qint64>> keyed;
     keyed.reserve(records.size());
     for (qint64 record : records)
         keyed.emplace_back(key(record), record);
-    std::stable_sort(keyed.begin(), keyed.end(), [descending](const auto& a, const auto& b) {
-        return descending ? a.first > b.first : a.first < b.first;
+    std::sort(keyed.begin(), keyed.end(), [descending](const auto& a, const auto& b) {
+        if (a.first != b.first)
+            return descending ? a.first > b.first : a.first < b.first;
+        return a.second < b.second;
     });
     for (std::size_t i = 0; i < keyed.size(); ++i)
         records[i] = keyed[i].second;
@@ -220,8 +227,8 @@ void SortSlips(RegisterReader& reader, const RegisterCatalogue& catalogue,
         reader, 0, qint64(ascending.size()), parts,
         [&](int k, qint64 firstAt, qint64 untilAt, RegisterReader& part) {
             std::vector<char>& arena = arenas[std::size_t(k)];
-            const std::vector<qint64> some(ascending.begin() + firstAt,
-                                           ascending.begin() + untilAt);
+            const std::span<const qint64> some = std::span<const qint64>(ascending).subspan(
+                std::size_t(firstAt), std::size_t(untilAt - firstAt));
             arena.reserve(some.size() * longest);
             Keyed* out = keys.data() + firstAt;
             auto addKey = [&](std::string_view first, std::string_view second) {
