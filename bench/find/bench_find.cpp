@@ -13,6 +13,8 @@
 //   bench_find [records] [runs]
 //   bench_find --make DIR [records]     writes the register alone, to profile on
 //   bench_find --window DIR             one run over DIR's register
+//                                       (with BENCH_FIND_OPEN_ONLY set, only
+//                                       until the window is open: to profile)
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 

@@ -420,7 +420,7 @@ void RegisterWindow::search(bool mayNarrow)
         std::size_t kept = 0;
         for (const EarlierSearch& earlier : earlier_)
             kept += earlier.found->records.size();
-        while (earlier_.size() > 12 || (earlier_.size() > 1 && kept > 2000000)) {
+        while (earlier_.size() > 12 || (earlier_.size() > 1 && kept > 1000000)) {
             kept -= earlier_.front().found->records.size();
             earlier_.erase(earlier_.begin());
         }
