@@ -231,13 +231,16 @@ private slots:
     void followsTheFileKeepingSearchAndSelection()
     {
         QTest::keyClicks(w_->FiltroEdit, QStringLiteral("comune"));
-        selectRow(1);
+        clickHeader(0);
+        clickHeader(0); // N. descending: 3, 0
+        selectRow(0);
         QCOMPARE(w_->selectedRecords(), std::vector<qint64>{3});
         QByteArray file = BytesOf(path_);
         file += Live("4", {{"INTEST1", "Comune di Asti"}});
+        file += Live("5", {{"INTEST1", "Comune di Bra"}});
         file.replace(0, Size, Deleted("0", {{"INTEST1", "COMUNE DI TORINO"}}));
         WriteRecords(path_, {file});
-        QTRY_COMPARE_WITH_TIMEOUT(column(0), (QStringList{"3", "4"}), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(column(0), (QStringList{"5", "4", "3"}), 1000);
         QCOMPARE(w_->selectedRecords(), std::vector<qint64>{3});
         QCOMPARE(w_->FiltroEdit->text(), QStringLiteral("comune"));
     }
