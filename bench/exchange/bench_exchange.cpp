@@ -12,6 +12,7 @@
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include "app/RegisterWindow.h"
+#include "BenchSupport.h"
 #include "register/RegisterReader.h"
 #include "register/SlipCsv.h"
 #include "register/SlipDatesIndex.h"
@@ -37,21 +38,6 @@
 
 namespace {
 
-constexpr qint64 BlockBytes = 1 << 20;
-
-double MedianMs(int repetitions, const std::function<void()>& run)
-{
-    std::vector<double> times;
-    for (int i = 0; i < repetitions; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        run();
-        times.push_back(double(clock.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 SlipRecord Slip(qint64 i)
 {
     SlipRecord slip;
@@ -73,20 +59,7 @@ SlipRecord Slip(qint64 i)
 
 bool BuildRegister(const QString& path, qint64 records)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    QByteArray block;
-    for (qint64 i = 0; i < records; ++i) {
-        const SlipRecord slip = Slip(i);
-        block.append(reinterpret_cast<const char*>(slip.bytes.data()), SlipRecordSize);
-        if (block.size() >= BlockBytes || i + 1 == records) {
-            if (file.write(block) != block.size())
-                return false;
-            block.clear();
-        }
-    }
-    return file.flush();
+    return WriteRegister(path, records, [](qint64 i, SlipRecord& slip) { slip = Slip(i); });
 }
 
 // Every slip saved once and printed once, in batches as an import writes them.
@@ -102,23 +75,6 @@ bool BuildHistory(const QString& registerPath, qint64 records)
             return false;
     }
     return history.recordPrint(0, nullptr, QStringLiteral("x"), 1, PrintKind::Pdf);
-}
-
-qint64 PlainRead(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return -1;
-    std::vector<char> block(std::size_t(BlockBytes / SlipRecordSize * SlipRecordSize));
-    qint64 deleted = 0;
-    for (;;) {
-        const qint64 got = file.read(block.data(), qint64(block.size()));
-        if (got <= 0)
-            break;
-        for (qint64 at = 0; at + SlipRecordSize <= got; at += SlipRecordSize)
-            deleted += block[std::size_t(at) + 1] == '*';
-    }
-    return deleted;
 }
 
 QByteArray ImportFile(qint64 rows)
@@ -193,8 +149,8 @@ int main(int argc, char* argv[])
     const double bytesAlone = MedianMs(repetitions, [&] {
         QBuffer out;
         out.open(QIODevice::WriteOnly);
-        for (qint64 at = 0; at < exportBytes; at += BlockBytes)
-            out.write(exportedCsv.constData() + at, std::min(BlockBytes, exportBytes - at));
+        for (qint64 at = 0; at < exportBytes; at += BenchBlockBytes)
+            out.write(exportedCsv.constData() + at, std::min(BenchBlockBytes, exportBytes - at));
     });
 
     // The register window opened, its first rows drawn with their dates.

@@ -26,6 +26,8 @@
 #include "shell/ActivationWatcher.h"
 #include "shell/FailureGuard.h"
 
+#include "BenchSupport.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -46,24 +48,7 @@
 #include <map>
 #include <vector>
 
-#ifdef Q_OS_UNIX
-#include <sys/resource.h>
-#endif
-
 namespace {
-
-constexpr qint64 BlockBytes = 1 << 20;
-
-double PeakMegabytes()
-{
-#ifdef Q_OS_UNIX
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
-#else
-    return 0.0;
-#endif
-}
 
 double Ms(const QElapsedTimer& clock)
 {
@@ -89,13 +74,7 @@ const char* const Reasons[] = {"Tassa rifiuti", "Quota associativa", "Affitto", 
 // deleted, accents in the towns.
 bool BuildRegister(const QString& path, qint64 records)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    QByteArray block;
-    block.reserve(BlockBytes + SlipRecordSize);
-    SlipRecord slip;
-    for (qint64 i = 0; i < records; ++i) {
+    return WriteRegister(path, records, [](qint64 i, SlipRecord& slip) {
         const qint64 payee = (i * 7919) % 20000;
         const qint64 payer = (i * 104729) % 250000;
         const char* town = Towns[payer % 10];
@@ -118,32 +97,7 @@ bool BuildRegister(const QString& path, qint64 records)
         slip.setText(SlipField::IMPORTO, QString::number((i * 31) % 99999));
         slip.setText(SlipField::CENTES, QStringLiteral("%1").arg(i % 100, 2, 10, QLatin1Char('0')));
         slip.setText(SlipField::IMPLETT, QStringLiteral("#IMPORTO/00#"));
-        block.append(reinterpret_cast<const char*>(slip.bytes.data()), SlipRecordSize);
-        if (block.size() >= BlockBytes || i + 1 == records) {
-            if (file.write(block) != block.size())
-                return false;
-            block.clear();
-        }
-    }
-    return file.flush();
-}
-
-// The same file read from start to end in 1 MB blocks, counting the deleted.
-qint64 PlainRead(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return -1;
-    std::vector<char> block(std::size_t(BlockBytes / SlipRecordSize * SlipRecordSize));
-    qint64 deleted = 0;
-    for (;;) {
-        const qint64 got = file.read(block.data(), qint64(block.size()));
-        if (got <= 0)
-            break;
-        for (qint64 at = 0; at + SlipRecordSize <= got; at += SlipRecordSize)
-            deleted += block[std::size_t(at) + 1] == '*';
-    }
-    return deleted;
+    });
 }
 
 void Settle()

@@ -16,6 +16,8 @@
 #include "shell/ActivationWatcher.h"
 #include "shell/FailureGuard.h"
 
+#include "BenchSupport.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -34,90 +36,30 @@
 #include <functional>
 #include <vector>
 
-#ifdef Q_OS_UNIX
-#include <sys/resource.h>
-#endif
-
 namespace {
-
-constexpr qint64 BlockBytes = 1 << 20;
-
-// Peak resident memory of this process so far, in megabytes.
-double PeakMegabytes()
-{
-#ifdef Q_OS_UNIX
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
-#else
-    return 0.0;
-#endif
-}
-
-double MedianMs(int repetitions, const std::function<void()>& run)
-{
-    std::vector<double> times;
-    for (int i = 0; i < repetitions; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        run();
-        times.push_back(double(clock.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // Every record filled as a real slip would be; every seventh one deleted.
 bool BuildRegister(const QString& path, qint64 records)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    SlipRecord slip;
-    slip.setText(SlipField::ESEG1, QStringLiteral("Mario Rossi"));
-    slip.setText(SlipField::ESEG2, QStringLiteral("presso Bianchi"));
-    slip.setText(SlipField::INTEST1, QStringLiteral("Comune di Torino"));
-    slip.setText(SlipField::INTEST2, QStringLiteral("Servizio Tributi"));
-    slip.setText(SlipField::VIA, QStringLiteral("Via Po 12"));
-    slip.setText(SlipField::CAP, QStringLiteral("10123"));
-    slip.setText(SlipField::LOCAL, QStringLiteral("Torino"));
-    slip.setText(SlipField::CAUSAL1, QStringLiteral("Tassa rifiuti anno 2024"));
-    slip.setText(SlipField::CAUSAL2, QStringLiteral("Rata unica"));
-    slip.setText(SlipField::IMPORTO, QStringLiteral("1180"));
-    slip.setText(SlipField::CENTES, QStringLiteral("50"));
-    slip.setText(SlipField::IMPLETT, QStringLiteral("#MILLECENTOOTTANTA/50#"));
-    QByteArray block;
-    block.reserve(BlockBytes + SlipRecordSize);
-    for (qint64 i = 0; i < records; ++i) {
+    return WriteRegister(path, records, [](qint64 i, SlipRecord& slip) {
+        if (i == 0) {
+            slip.setText(SlipField::ESEG1, QStringLiteral("Mario Rossi"));
+            slip.setText(SlipField::ESEG2, QStringLiteral("presso Bianchi"));
+            slip.setText(SlipField::INTEST1, QStringLiteral("Comune di Torino"));
+            slip.setText(SlipField::INTEST2, QStringLiteral("Servizio Tributi"));
+            slip.setText(SlipField::VIA, QStringLiteral("Via Po 12"));
+            slip.setText(SlipField::CAP, QStringLiteral("10123"));
+            slip.setText(SlipField::LOCAL, QStringLiteral("Torino"));
+            slip.setText(SlipField::CAUSAL1, QStringLiteral("Tassa rifiuti anno 2024"));
+            slip.setText(SlipField::CAUSAL2, QStringLiteral("Rata unica"));
+            slip.setText(SlipField::IMPORTO, QStringLiteral("1180"));
+            slip.setText(SlipField::CENTES, QStringLiteral("50"));
+            slip.setText(SlipField::IMPLETT, QStringLiteral("#MILLECENTOOTTANTA/50#"));
+        }
         slip.setText(SlipField::STATO, i % 7 == 3 ? QStringLiteral("*") : QStringLiteral(" "));
         slip.setText(SlipField::NUMERO, QString::number(i));
         slip.setText(SlipField::CCNR, QString::number(10000000 + i));
-        block.append(reinterpret_cast<const char*>(slip.bytes.data()), SlipRecordSize);
-        if (block.size() >= BlockBytes || i + 1 == records) {
-            if (file.write(block) != block.size())
-                return false;
-            block.clear();
-        }
-    }
-    return file.flush();
-}
-
-// The same file read from start to end in 1 MB blocks, counting the deleted.
-qint64 PlainRead(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return -1;
-    std::vector<char> block(std::size_t(BlockBytes / SlipRecordSize * SlipRecordSize));
-    qint64 deleted = 0;
-    for (;;) {
-        const qint64 got = file.read(block.data(), qint64(block.size()));
-        if (got <= 0)
-            break;
-        for (qint64 at = 0; at + SlipRecordSize <= got; at += SlipRecordSize)
-            deleted += block[std::size_t(at) + 1] == '*';
-    }
-    return deleted;
+    });
 }
 
 // The program as started, over a register, with a failure ending the run;
