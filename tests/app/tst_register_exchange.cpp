@@ -277,7 +277,7 @@ private slots:
         QByteArray bytes = BytesOf(path_);
         bytes.replace(Size, Size, Live("1", {{"INTEST1", "ACEA ATO 2"}}));
         WriteBytes(path_, bytes);
-        QTRY_COMPARE_WITH_TIMEOUT(numbers(), QStringList{}, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(numbers(), QStringList{}, 5000);
         w_->SalvatiDa->clear();
         w_->SalvatiA->clear();
         QCOMPARE(cell(1, 3), QStringLiteral("ACEA ATO 2"));

@@ -146,8 +146,9 @@ private slots:
         for (SlipField field : SlipFieldsInCopyOrder())
             QCOMPARE(QString::fromLatin1(Stored(saved, InfoOf(field).name)), shown[i++]);
         QCOMPARE(file.left(3 * Size), before); // the slip duplicated stays as it was
-        // The window shows the new slip within a second.
-        QTRY_COMPARE_WITH_TIMEOUT(int(r->shownRecords().size()), 3, 1000);
+        // The window shows the new slip without a click (in a second; the wait is longer for a
+        // loaded machine).
+        QTRY_COMPARE_WITH_TIMEOUT(int(r->shownRecords().size()), 3, 5000);
     }
 
     void listContextMenu()

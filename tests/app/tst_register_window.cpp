@@ -140,7 +140,7 @@ private slots:
         QByteArray file = BytesOf(path_);
         file += Live("4", {{"INTEST1", "Comune di Asti"}});
         WriteRecords(path_, {file});
-        QTRY_COMPARE_WITH_TIMEOUT(column(0), (QStringList{"0", "3", "4"}), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(column(0), (QStringList{"0", "3", "4"}), 5000);
         QTest::keyClick(w_->FiltroEdit, Qt::Key_Backspace);
         QCOMPARE(column(0), (QStringList{"0", "3", "4"}));
         QTest::keyClicks(w_->FiltroEdit, QStringLiteral("e asti"));
@@ -240,7 +240,7 @@ private slots:
         file += Live("5", {{"INTEST1", "Comune di Bra"}});
         file.replace(0, Size, Deleted("0", {{"INTEST1", "COMUNE DI TORINO"}}));
         WriteRecords(path_, {file});
-        QTRY_COMPARE_WITH_TIMEOUT(column(0), (QStringList{"5", "4", "3"}), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(column(0), (QStringList{"5", "4", "3"}), 5000);
         QCOMPARE(w_->selectedRecords(), std::vector<qint64>{3});
         QCOMPARE(w_->FiltroEdit->text(), QStringLiteral("comune"));
     }

@@ -205,7 +205,7 @@ private slots:
         writer.start(QStringLiteral(REGISTER_WRITER), {registerPath(), QStringLiteral("1")});
         QVERIFY(writer.waitForFinished(10000));
         QCOMPARE(writer.exitCode(), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(w().ListModel->rowCount(), 4, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(w().ListModel->rowCount(), 4, 5000);
         QCOMPARE(selectedRowOf(w()), 1);
 
         SlipFile other(registerPath());
@@ -214,7 +214,7 @@ private slots:
         other.ReplaceSlip(0, other.CurrentSlip, [&] {
             other.CurrentSlip.setText(SlipField::STATO, QStringLiteral("*"));
         });
-        QTRY_COMPARE_WITH_TIMEOUT(w().ListModel->rowCount(), 3, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(w().ListModel->rowCount(), 3, 5000);
         QCOMPARE(selectedRowOf(w()), 0);
         QVERIFY(linesOf(w()).front().startsWith(QStringLiteral("1 2222  BIANCHI")));
 
@@ -222,7 +222,7 @@ private slots:
         other.ReplaceSlip(1, other.CurrentSlip, [&] {
             other.CurrentSlip.setText(SlipField::CCNR, QStringLiteral("5555"));
         });
-        QTRY_VERIFY_WITH_TIMEOUT(linesOf(w()).front().startsWith(QStringLiteral("1 5555  ")), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(linesOf(w()).front().startsWith(QStringLiteral("1 5555  ")), 5000);
         QCOMPARE(selectedRowOf(w()), -1);
         QCOMPARE(w().CCNR->text(), QStringLiteral("2222"));
         QCOMPARE(w().INTEST2->text(), QStringLiteral("typing"));

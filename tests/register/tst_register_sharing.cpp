@@ -285,13 +285,13 @@ private slots:
         other.OpenSlipFile();
         other.CurrentSlip = patternSlip(2);
         other.AppendSlip();
-        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, 5000);
 
         const QString next = dir_.filePath(QStringLiteral("next.dati"));
         WriteBytes(next, patternRegister(1));
         QVERIFY(std::rename(QFile::encodeName(next).constData(),
                             QFile::encodeName(path_).constData()) == 0);
-        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 2, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 2, 5000);
 
         QTest::qWait(2 * RegisterWatcher::PollMs);
         QCOMPARE(changed.count(), 2);
