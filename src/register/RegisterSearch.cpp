@@ -223,13 +223,20 @@ void SortSlips(RegisterReader& reader, const RegisterCatalogue& catalogue,
     const int parts =
         RegisterParts::partsFor(std::min<qint64>(stretch, qint64(ascending.size()) * 64));
     std::vector<std::vector<char>> arenas(static_cast<std::size_t>(parts));
+    // Reserved here rather than on the parts' threads: what a thread takes
+    // from its own heap stays with that heap once freed, and every sort of a
+    // long register would then keep the room of its keys.
+    for (int k = 0; k < parts; ++k)
+        arenas[std::size_t(k)].reserve(std::size_t(qint64(ascending.size()) * (k + 1) / parts -
+                                                   qint64(ascending.size()) * k / parts) *
+                                       longest);
     RegisterParts::run(
         reader, 0, qint64(ascending.size()), parts,
         [&](int k, qint64 firstAt, qint64 untilAt, RegisterReader& part) {
             std::vector<char>& arena = arenas[std::size_t(k)];
+            arena.reserve(std::size_t(untilAt - firstAt) * longest); // when run as one part
             const std::span<const qint64> some = std::span<const qint64>(ascending).subspan(
                 std::size_t(firstAt), std::size_t(untilAt - firstAt));
-            arena.reserve(some.size() * longest);
             Keyed* out = keys.data() + firstAt;
             auto addKey = [&](std::string_view first, std::string_view second) {
                 const std::size_t offset = arena.size();
