@@ -36,9 +36,10 @@ void RegisterCatalogue::load(RegisterReader& reader)
     // Sized once for the records there now and filled in parts at once: a
     // million of them are read in about the time the file takes to read.
     const qint64 expected = reader.count();
-    deleted_.assign(std::size_t(expected), 0);
-    cents_.assign(std::size_t(expected), SlipAmount::Invalid);
-    numbers_.assign(std::size_t(expected), -1);
+    // Every entry up to where the reading stops is written by a part.
+    deleted_.resize(std::size_t(expected));
+    cents_.resize(std::size_t(expected));
+    numbers_.resize(std::size_t(expected));
     const int parts = RegisterParts::partsFor(expected);
     std::vector<qint64> ends(std::size_t(parts), 0);
     std::vector<qint64> untils(std::size_t(parts), 0);
