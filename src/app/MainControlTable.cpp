@@ -21,7 +21,7 @@ constexpr auto Click = Qt::ClickFocus;
 constexpr auto None = Qt::NoFocus;
 
 // clang-format off
-const ControlSpec Controls[] = {
+const ControlEntry Controls[] = {
     // name          member           parent        left top  w    h      caption        font       colour         focus
     {"GroupBox2",    &M::GroupBox2,   Window,       {8,   56,  345, 65},  "INTESTATO A", Bold11,    C::White,      None},
     {"GroupBox3",    &M::GroupBox3,   Window,       {8,   253, 337, 65},  "CAUSALE",     Bold11,    C::White,      None},
@@ -90,7 +90,7 @@ const char* const TabCycle[] = {
 
 } // namespace
 
-std::span<const ControlSpec> MainControls()
+std::span<const ControlEntry> MainControls()
 {
     return Controls;
 }

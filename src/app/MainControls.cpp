@@ -41,13 +41,13 @@ QStringList WindowFamilies()
     return families;
 }
 
-QFont WindowFont(ControlFont spec)
+QFont WindowFont(ControlFont face)
 {
     QFont font;
     font.setFamilies(WindowFamilies());
     font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(spec.pixels);
-    font.setBold(spec.bold);
+    font.setPixelSize(face.pixels);
+    font.setBold(face.bold);
     return font;
 }
 
@@ -60,26 +60,26 @@ void SetTextColour(QWidget* widget, const QColor& colour)
 }
 
 // The fixed settings of a kind, those no row of the table changes.
-void SetUpKind(TMainFM&, SlipEdit* edit, const ControlSpec& spec)
+void SetUpKind(TMainFM&, SlipEdit* edit, const ControlEntry& entry)
 {
-    if (spec.limits.maxLength > 0)
-        edit->setTypingLimit(spec.limits.maxLength);
-    edit->setText(QString::fromUtf8(spec.caption));
-    edit->setReadOnly(spec.flags & ReadOnly);
-    edit->setUpperCase(spec.flags & UpperCase);
+    if (entry.limits.maxLength > 0)
+        edit->setTypingLimit(entry.limits.maxLength);
+    edit->setText(QString::fromUtf8(entry.caption));
+    edit->setReadOnly(entry.flags & ReadOnly);
+    edit->setUpperCase(entry.flags & UpperCase);
 }
 
-void SetUpKind(TMainFM& window, TUpDown* upDown, const ControlSpec& spec)
+void SetUpKind(TMainFM& window, TUpDown* upDown, const ControlEntry& entry)
 {
-    upDown->setRange(spec.limits.min, spec.limits.max);
-    upDown->setIncrement(spec.limits.increment);
-    upDown->setPosition(spec.limits.position);
-    upDown->setAssociate(window.*spec.limits.associate);
+    upDown->setRange(entry.limits.min, entry.limits.max);
+    upDown->setIncrement(entry.limits.increment);
+    upDown->setPosition(entry.limits.position);
+    upDown->setAssociate(window.*entry.limits.associate);
 }
 
-void SetUpKind(TMainFM&, QPushButton* button, const ControlSpec& spec)
+void SetUpKind(TMainFM&, QPushButton* button, const ControlEntry& entry)
 {
-    button->setText(QString::fromUtf8(spec.caption));
+    button->setText(QString::fromUtf8(entry.caption));
     button->setAutoDefault(false);
     button->setDefault(false);
 }
@@ -98,20 +98,21 @@ void FitToCaption(QLabel* label)
     label->resize(label->sizeHint());
 }
 
-void SetUpKind(TMainFM&, QLabel* label, const ControlSpec& spec)
+void SetUpKind(TMainFM&, QLabel* label, const ControlEntry& entry)
 {
-    label->setText(QString::fromUtf8(spec.caption));
-    label->setAlignment(((spec.flags & Centred) ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
-    if (!(spec.flags & FixedSize))
+    label->setText(QString::fromUtf8(entry.caption));
+    label->setAlignment(((entry.flags & Centred) ? Qt::AlignHCenter : Qt::AlignLeft) |
+                        Qt::AlignTop);
+    if (!(entry.flags & FixedSize))
         FitToCaption(label);
 }
 
-void SetUpKind(TMainFM&, QGroupBox* box, const ControlSpec& spec)
+void SetUpKind(TMainFM&, QGroupBox* box, const ControlEntry& entry)
 {
-    box->setTitle(QString::fromUtf8(spec.caption));
+    box->setTitle(QString::fromUtf8(entry.caption));
 }
 
-void SetUpKind(TMainFM& window, QListView* list, const ControlSpec&)
+void SetUpKind(TMainFM& window, QListView* list, const ControlEntry&)
 {
     list->setModel(window.ListModel);
     list->setUniformItemSizes(true);
@@ -131,7 +132,7 @@ void SetUpKind(TMainFM& window, QListView* list, const ControlSpec&)
     list->setPalette(palette);
 }
 
-void SetUpKind(TMainFM&, QFrame* panel, const ControlSpec&)
+void SetUpKind(TMainFM&, QFrame* panel, const ControlEntry&)
 {
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     panel->setLineWidth(1);
@@ -141,7 +142,7 @@ void SetUpKind(TMainFM&, QFrame* panel, const ControlSpec&)
     panel->setPalette(palette);
 }
 
-void SetUpKind(TMainFM& window, TClock* clock, const ControlSpec&)
+void SetUpKind(TMainFM& window, TClock* clock, const ControlEntry&)
 {
     clock->setClkArrowColor(Navy);
     // The application workspace's stand-in: Dark is the button shadow that
@@ -185,32 +186,32 @@ void TMainFM::buildControls()
     ListModel = new SlipListModel(Register, this);
     const bool rightToLeft = QGuiApplication::layoutDirection() == Qt::RightToLeft;
 
-    for (const ControlSpec& spec : MainControls()) {
+    for (const ControlEntry& entry : MainControls()) {
         std::visit(
             [&](auto member) {
                 using Kind =
                     std::remove_pointer_t<std::remove_reference_t<decltype(this->*member)>>;
-                QWidget* parent = spec.parent ? static_cast<QWidget*>(this->*spec.parent) : this;
+                QWidget* parent = entry.parent ? static_cast<QWidget*>(this->*entry.parent) : this;
                 auto* control = new Kind(parent);
                 this->*member = control;
-                control->setObjectName(QString::fromLatin1(spec.name));
-                control->setGeometry(spec.place);
-                control->setFont(WindowFont(spec.font));
-                control->setFocusPolicy(spec.focus);
-                const QColor colour = ColourOf(*this, spec.colour);
+                control->setObjectName(QString::fromLatin1(entry.name));
+                control->setGeometry(entry.place);
+                control->setFont(WindowFont(entry.font));
+                control->setFocusPolicy(entry.focus);
+                const QColor colour = ColourOf(*this, entry.colour);
                 if constexpr (std::is_same_v<Kind, QPushButton>)
                     control->setProperty("fontColour", colour);
                 else if constexpr (!std::is_same_v<Kind, TClock>)
                     SetTextColour(control, colour);
-                if (spec.flags & Hidden)
+                if (entry.flags & Hidden)
                     control->setVisible(false);
-                if ((spec.flags & FollowsRightToLeft) && rightToLeft)
+                if ((entry.flags & FollowsRightToLeft) && rightToLeft)
                     control->setLayoutDirection(Qt::RightToLeft);
-                if (spec.toolTip)
-                    control->setToolTip(QString::fromUtf8(spec.toolTip));
-                SetUpKind(*this, control, spec);
+                if (entry.toolTip)
+                    control->setToolTip(QString::fromUtf8(entry.toolTip));
+                SetUpKind(*this, control, entry);
             },
-            spec.member);
+            entry.member);
     }
 
     // The Tab cycle; every other control is reached with the mouse only.

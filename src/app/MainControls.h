@@ -55,7 +55,7 @@ struct ControlLimits
     SlipEdit* TMainFM::*associate = nullptr;
 };
 
-struct ControlSpec
+struct ControlEntry
 {
     // The member that holds the control; its type is the control's kind.
     using Member =
@@ -76,7 +76,7 @@ struct ControlSpec
     const char* toolTip = nullptr;
 };
 
-std::span<const ControlSpec> MainControls();
+std::span<const ControlEntry> MainControls();
 
 // The window's Tab cycle, forward; Shift+Tab runs it backwards.
 std::span<const char* const> MainTabCycle();
