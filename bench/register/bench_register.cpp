@@ -231,16 +231,9 @@ int main(int argc, char* argv[])
     const double baseline = QString::fromLatin1(empty.readAllStandardOutput()).trimmed().toDouble();
 
     QTemporaryDir dir;
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("salvatox1.dati"));
-    QElapsedTimer building;
-    building.start();
-    if (!BuildRegister(path, records)) {
-        std::fprintf(stderr, "cannot build the register in %s\n", qPrintable(dir.path()));
+    const QString path = BuildAnnouncedRegister(dir, records, BuildRegister);
+    if (path.isEmpty())
         return 1;
-    }
-    std::printf("register: %lld records (%lld deleted), %.0f MB, built in %.0f ms\n", records,
-                PlainRead(path), double(records * SlipRecordSize) / 1e6,
-                double(building.elapsed()));
     std::printf("repetitions: %d, medians shown\n\n", repetitions);
 
     PlainRead(path); // the file in the system's cache for every timing alike

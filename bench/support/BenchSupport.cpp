@@ -1,9 +1,12 @@
 #include "BenchSupport.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #ifdef Q_OS_UNIX
@@ -72,4 +75,21 @@ bool WriteRegister(const QString& path, qint64 records,
         }
     }
     return file.flush();
+}
+
+QString
+BuildAnnouncedRegister(const QTemporaryDir& dir, qint64 records,
+                       const std::function<bool(const QString& path, qint64 records)>& build)
+{
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("salvatox1.dati"));
+    QElapsedTimer building;
+    building.start();
+    if (!build(path, records)) {
+        std::fprintf(stderr, "cannot build the register in %s\n", qPrintable(dir.path()));
+        return {};
+    }
+    std::printf("register: %lld records (%lld deleted), %.0f MB, built in %.0f ms\n", records,
+                PlainRead(path), double(records * SlipRecordSize) / 1e6,
+                double(building.elapsed()));
+    return path;
 }

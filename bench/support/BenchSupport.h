@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QTemporaryDir;
+
 #include <functional>
 
 // What the benchmarks share: the registers they build, the plain read every
@@ -26,3 +28,9 @@ qint64 PlainRead(const QString& path);
 // left in it.
 bool WriteRegister(const QString& path, qint64 records,
                    const std::function<void(qint64 index, SlipRecord& slip)>& fill);
+
+// The register "salvatox1.dati" in dir, made by build and announced with its
+// size and the time it took; empty when it could not be made.
+QString
+BuildAnnouncedRegister(const QTemporaryDir& dir, qint64 records,
+                       const std::function<bool(const QString& path, qint64 records)>& build);

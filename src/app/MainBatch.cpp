@@ -11,7 +11,6 @@
 #include "shell/MessageDialogs.h"
 
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QPrinter>
@@ -56,21 +55,16 @@ void TMainFM::wireBatch()
 void TMainFM::wireRegisterBatch()
 {
     RegisterWindow* window = RegistroFM;
-    const auto button = [window](const char* name, const QString& caption, const QString& tip) {
-        auto* made = new QPushButton(caption, window);
-        made->setObjectName(QString::fromLatin1(name));
-        made->setToolTip(tip);
-        made->setAutoDefault(false);
-        window->actionRow()->addWidget(made);
-        return made;
-    };
-    SelezionaTuttiBtn = button("SelezionaTuttiBtn", QStringLiteral("Seleziona &tutti"),
-                               QStringLiteral("Sceglie tutti i bollettini mostrati (Ctrl+A)"));
-    StampaSelBtn = button("StampaSelBtn", QStringLiteral("&Stampa selezionati"),
-                          QStringLiteral("Stampa i bollettini scelti, uno per modulo, "
-                                         "nell'ordine mostrato"));
-    AnteprimaSelBtn = button("AnteprimaSelBtn", QStringLiteral("A&nteprima"),
-                             QStringLiteral("Mostra le pagine dei bollettini scelti"));
+    SelezionaTuttiBtn =
+        window->addActionButton("SelezionaTuttiBtn", QStringLiteral("Seleziona &tutti"),
+                                QStringLiteral("Sceglie tutti i bollettini mostrati (Ctrl+A)"));
+    StampaSelBtn =
+        window->addActionButton("StampaSelBtn", QStringLiteral("&Stampa selezionati"),
+                                QStringLiteral("Stampa i bollettini scelti, uno per modulo, "
+                                               "nell'ordine mostrato"));
+    AnteprimaSelBtn =
+        window->addActionButton("AnteprimaSelBtn", QStringLiteral("A&nteprima"),
+                                QStringLiteral("Mostra le pagine dei bollettini scelti"));
 
     const auto selected = [window] { return window->selectedRecords(); };
     connect(SelezionaTuttiBtn, &QPushButton::clicked, window,

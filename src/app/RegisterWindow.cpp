@@ -138,6 +138,17 @@ RegisterWindow::RegisterWindow(SlipFile& file, QString sizesPath, QWidget* paren
 
 RegisterWindow::~RegisterWindow() = default;
 
+QPushButton* RegisterWindow::addActionButton(const char* name, const QString& caption,
+                                             const QString& tip)
+{
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setToolTip(tip);
+    button->setAutoDefault(false);
+    actions_->addWidget(button);
+    return button;
+}
+
 void RegisterWindow::buildControls()
 {
     auto* layout = new QVBoxLayout(this);
@@ -243,24 +254,18 @@ void RegisterWindow::buildControls()
     actions_ = new QHBoxLayout;
     actions_->setObjectName(QStringLiteral("AzioniRow"));
     bottom->addLayout(actions_);
-    auto makeButton = [this](const char* name, const QString& caption, const QString& tip) {
-        auto* button = new QPushButton(caption, this);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setToolTip(tip);
-        button->setAutoDefault(false);
-        actions_->addWidget(button);
-        return button;
-    };
-    ApriBtn = makeButton("ApriBtn", QStringLiteral("A&pri"),
-                         QStringLiteral("Carica il bollettino nella finestra principale (Invio)"));
-    DuplicaBtn = makeButton("DuplicaBtn", QStringLiteral("D&uplica"),
-                            QStringLiteral("Carica il bollettino come nuovo: SALVA lo salva con "
-                                           "un nuovo numero"));
-    RipristinaBtn = makeButton("RipristinaBtn", QStringLiteral("&Ripristina"),
-                               QStringLiteral("Riporta in vita il bollettino cancellato"));
-    StoricoBtn = makeButton("StoricoBtn", QStringLiteral("S&torico..."),
-                            QStringLiteral("Quando il bollettino è stato salvato, modificato, "
-                                           "stampato"));
+    ApriBtn =
+        addActionButton("ApriBtn", QStringLiteral("A&pri"),
+                        QStringLiteral("Carica il bollettino nella finestra principale (Invio)"));
+    DuplicaBtn =
+        addActionButton("DuplicaBtn", QStringLiteral("D&uplica"),
+                        QStringLiteral("Carica il bollettino come nuovo: SALVA lo salva con "
+                                       "un nuovo numero"));
+    RipristinaBtn = addActionButton("RipristinaBtn", QStringLiteral("&Ripristina"),
+                                    QStringLiteral("Riporta in vita il bollettino cancellato"));
+    StoricoBtn = addActionButton("StoricoBtn", QStringLiteral("S&torico..."),
+                                 QStringLiteral("Quando il bollettino è stato salvato, modificato, "
+                                                "stampato"));
     auto guarded = [this](void (RegisterWindow::*handler)()) {
         return [this, handler] { Guarded(this, [&] { (this->*handler)(); }); };
     };

@@ -47,8 +47,9 @@ public:
     std::vector<qint64> selectedRecords() const;
     qint64 currentRecord() const; // -1 when no row is current
 
-    // The row of buttons under the table, for more actions on the slips.
-    QHBoxLayout* actionRow() const { return actions_; }
+    // A button at the end of the row under the table, for one more action
+    // on the slips; Enter in the table never presses it.
+    QPushButton* addActionButton(const char* name, const QString& caption, const QString& tip);
 
     // Handlers
     void ApriBtnClick();
