@@ -60,7 +60,7 @@ private slots:
     void init()
     {
         app_ = std::make_unique<AppFixture>();
-        WriteRecords(app_->path(QStringLiteral("salvatox1.dati")),
+        WriteRecords(app_->registerPath(),
                      {Live("0", {{"CCNR", "1111"}, {"IMPORTO", "10"}, {"CENTES", "00"}}),
                       Deleted("1", {{"CCNR", "2222"}, {"IMPORTO", "5"}, {"CENTES", "00"}}),
                       Live("2", {{"CCNR", "3333"}, {"IMPORTO", "30"}, {"CENTES", "00"}}),
@@ -105,7 +105,7 @@ private slots:
         QTRY_VERIFY(w_->activation().runs() > activations);
 
         // Each slip printed goes into its history as one of a batch.
-        SlipHistory history(app_->path(QStringLiteral("salvatox1.dati")));
+        SlipHistory history(app_->registerPath());
         for (qint64 slip : {0, 2}) {
             QList<HistoryEntry> entries;
             QVERIFY(history.entriesOf(slip, entries));
@@ -197,7 +197,7 @@ private slots:
         QTest::mouseClick(w_->AnteprimaSelBtn, Qt::LeftButton);
         QCOMPARE(ReadPdfWords(chosen).size(), 2);
 
-        SlipHistory history(app_->path(QStringLiteral("salvatox1.dati")));
+        SlipHistory history(app_->registerPath());
         for (qint64 slip : {0, 3}) {
             QList<HistoryEntry> entries;
             QVERIFY(history.entriesOf(slip, entries));

@@ -26,7 +26,7 @@ class TestRegisterFind : public QObject
     std::unique_ptr<AppFixture> app_;
     TMainFM* w_ = nullptr;
 
-    QString registerPath() const { return app_->path(QStringLiteral("salvatox1.dati")); }
+    QString registerPath() const { return app_->registerPath(); }
 
     // The register window opened with Ctrl+F, the row of a record current.
     RegisterWindow* registerWindowAt(qint64 record)

@@ -50,7 +50,7 @@ class TestRegisterOps : public QObject
     std::unique_ptr<AppFixture> app_;
 
     TMainFM& w() { return app_->window(); }
-    QString registerPath() const { return app_->path(QStringLiteral("salvatox1.dati")); }
+    QString registerPath() const { return app_->registerPath(); }
     QByteArray file() const { return BytesOf(registerPath()); }
 
     // Starts the window over a register holding these records.

@@ -89,7 +89,7 @@ class TestSharedRegister : public QObject
     std::unique_ptr<TQRFM> report_;
 
     TMainFM& w() { return app_->window(); }
-    QString registerPath() const { return app_->path(QStringLiteral("salvatox1.dati")); }
+    QString registerPath() const { return app_->registerPath(); }
     QByteArray file() const { return BytesOf(registerPath()); }
 
     bool startWith(const QList<QByteArray>& records)

@@ -26,7 +26,7 @@ class TestSlipHistoryApp : public QObject
     std::unique_ptr<TQRFM> report_;
 
     TMainFM& w() { return app_->window(); }
-    QString registerPath() const { return app_->path(QStringLiteral("salvatox1.dati")); }
+    QString registerPath() const { return app_->registerPath(); }
     QString historyPath() const { return app_->path(QStringLiteral("salvatox1.storico")); }
 
     bool start()

@@ -80,7 +80,7 @@ private slots:
     {
         qInfo("device pixel ratio %g", qApp->devicePixelRatio());
         app_ = std::make_unique<AppFixture>();
-        WriteRecords(app_->path(QStringLiteral("salvatox1.dati")),
+        WriteRecords(app_->registerPath(),
                      {Live("0", {{"CCNR", "1"},
                                  {"IMPORTO", "44444"},
                                  {"CENTES", "0"},

@@ -33,6 +33,7 @@ public:
     }
 
     QString path(const QString& name) const { return dir_.filePath(name); }
+    QString registerPath() const { return path(QStringLiteral("salvatox1.dati")); }
 
     // The program's seams pointed into the directory, the end of the
     // program counted.

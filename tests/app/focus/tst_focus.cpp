@@ -183,9 +183,8 @@ private slots:
         // As the program does; the dialogs' captions are set around it.
         QApplication::setApplicationDisplayName(ApplicationTitle());
         app_ = std::make_unique<AppFixture>();
-        WriteRecords(app_->path(QStringLiteral("salvatox1.dati")),
-                     {Live("0", {{"CCNR", "1111"}, {"IMPLETT", "#A/1#"}}),
-                      Live("1", {{"CCNR", "2222"}, {"IMPLETT", "#B/5#"}})});
+        WriteRecords(app_->registerPath(), {Live("0", {{"CCNR", "1111"}, {"IMPLETT", "#A/1#"}}),
+                                            Live("1", {{"CCNR", "2222"}, {"IMPLETT", "#B/5#"}})});
         report_ = std::make_unique<TQRFM>();
         connect(report_.get(), &TQRFM::jobSent, this, [this] { ++jobsSent_; });
         app_->create({app_->path(QStringLiteral("job.pdf")), {}}).setReportForm(report_.get());
@@ -460,7 +459,7 @@ private slots:
     // Tab goes on in the Tab cycle.
     void payeeOffersWithRealKeysAndClick()
     {
-        const QString path = app_->path(QStringLiteral("salvatox1.dati"));
+        const QString path = app_->registerPath();
         const QByteArray before = BytesOf(path);
         WriteRecords(path, {before + Live("2", {{"INTEST1", "COMUNE DI TORINO"},
                                                 {"INTEST2", "TRIBUTI"},

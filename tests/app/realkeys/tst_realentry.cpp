@@ -142,7 +142,7 @@ private slots:
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("needs an X server (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
         app_ = std::make_unique<AppFixture>();
-        WriteRecords(app_->path(QStringLiteral("salvatox1.dati")),
+        WriteRecords(app_->registerPath(),
                      {Live("0", {{"CCNR", "1111"}}), Live("1", {{"CCNR", "2222"}})});
         QVERIFY(app_->start());
         w_ = &app_->window();

@@ -52,7 +52,7 @@ private slots:
             QSKIP("needs an X server (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
         app_ = std::make_unique<AppFixture>();
         WriteRecords(
-            app_->path(QStringLiteral("salvatox1.dati")),
+            app_->registerPath(),
             {Live("0", {{"CCNR", "1111"}, {"IMPLETT", "#A/1#"}}),
              Live("1",
                   {{"CCNR", "2222"}, {"IMPORTO", "5"}, {"CENTES", "5"}, {"IMPLETT", "#B/5#"}})});
