@@ -1,8 +1,9 @@
 // Times the spreadsheets and the history against baselines measured in the
 // same run:
-//  - export of a register of a million slips, with their dates, against a
-//    plain read of the file: into memory, with its parts (the dates read, the
-//    CSV's bytes alone copied into memory), and to a file saved and synced;
+//  - export of a register of a million slips, with their dates, to a file as
+//    the register window writes it, against a plain read of the register;
+//    with its parts (the dates read, the same bytes alone copied to a file)
+//    and the sync of the file to the disk apart, then the total with it;
 //  - the register window opened with the dates of a million slips against
 //    the same plain read;
 //  - import of 100,000 rows against 100,000 record writes as SALVA does them.
@@ -22,7 +23,6 @@
 #include "register/SlipImport.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -85,6 +85,20 @@ QByteArray ImportFile(qint64 rows)
     return csv;
 }
 
+double Median(std::vector<double> times)
+{
+    if (times.empty())
+        return 0.0;
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+QByteArray BytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -113,45 +127,69 @@ int main(int argc, char* argv[])
     const double plain = MedianMs(repetitions, [&] { PlainRead(path); });
     auto ratio = [](double ms, double base) { return base > 0 ? ms / base : 0.0; };
 
-    // Export of every slip with its dates, to memory as a disk would cache it.
+    // Export of every slip with its dates as the register window writes it:
+    // the history's dates read, then the rows written through a QSaveFile,
+    // timed until the last byte is handed to the system (in its page cache,
+    // as for any program that writes a file). The commit then syncs the file
+    // to the disk and puts it in place of the name: that is the disk's work,
+    // not the export's, and varies from one device to the next, so it is
+    // timed apart. Each repetition writes a new file, as an export under
+    // the day's name does; the previous one is removed outside the clock.
     RegisterReader reader(path);
     std::vector<qint64> all(static_cast<std::size_t>(records));
     std::iota(all.begin(), all.end(), qint64(0));
-    QByteArray exportedCsv;
     SlipHistory history(path);
-    const double exported = MedianMs(repetitions, [&] {
-        SlipDatesIndex dates;
-        dates.load(history);
-        QBuffer out;
-        out.open(QIODevice::WriteOnly);
-        ExportSlips(reader, all, &dates, out);
-        exportedCsv = out.data();
-    });
-    const qint64 exportBytes = exportedCsv.size();
-    // The same written as the register window writes it: a file saved whole
-    // and synced to the disk.
     const QString csvPath = QDir(dir.path()).filePath(QStringLiteral("bollettini.csv"));
-    const double exportedToDisk = MedianMs(repetitions, [&] {
+    std::vector<double> toFile;
+    std::vector<double> syncs;
+    std::vector<double> synced;
+    bool exportFailed = false;
+    for (int i = 0; i < repetitions; ++i) {
+        QFile::remove(csvPath);
+        QElapsedTimer clock;
+        clock.start();
         SlipDatesIndex dates;
         dates.load(history);
         QSaveFile out(csvPath);
-        out.open(QIODevice::WriteOnly);
+        exportFailed = !out.open(QIODevice::WriteOnly) || exportFailed;
         ExportSlips(reader, all, &dates, out);
-        out.commit();
-    });
-    QFile::remove(csvPath);
+        exportFailed = !out.flush() || exportFailed;
+        const qint64 written = clock.nsecsElapsed();
+        exportFailed = !out.commit() || exportFailed;
+        const qint64 committed = clock.nsecsElapsed();
+        toFile.push_back(double(written) / 1e6);
+        syncs.push_back(double(committed - written) / 1e6);
+        synced.push_back(double(committed) / 1e6);
+    }
+    const double exported = Median(toFile);
+    const double sync = Median(syncs);
+    const double exportedSynced = Median(synced);
     // Its parts: the dates read from the history, and the CSV's bytes alone
-    // copied into memory as the export hands them on, a megabyte at a time.
+    // copied from memory to a new file on the same disk, a megabyte at a
+    // time and not synced, as dd copies them: what writing the file costs
+    // whatever program writes it.
     const double datesRead = MedianMs(repetitions, [&] {
         SlipDatesIndex dates;
         dates.load(history);
     });
-    const double bytesAlone = MedianMs(repetitions, [&] {
-        QBuffer out;
-        out.open(QIODevice::WriteOnly);
+    const QByteArray exportedCsv = BytesOf(csvPath);
+    const qint64 exportBytes = exportedCsv.size();
+    const QString copyPath = QDir(dir.path()).filePath(QStringLiteral("copia.csv"));
+    std::vector<double> copies;
+    for (int i = 0; i < repetitions; ++i) {
+        QFile::remove(copyPath);
+        QElapsedTimer clock;
+        clock.start();
+        QFile copy(copyPath);
+        exportFailed = !copy.open(QIODevice::WriteOnly) || exportFailed;
         for (qint64 at = 0; at < exportBytes; at += BenchBlockBytes)
-            out.write(exportedCsv.constData() + at, std::min(BenchBlockBytes, exportBytes - at));
-    });
+            copy.write(exportedCsv.constData() + at, std::min(BenchBlockBytes, exportBytes - at));
+        copy.close();
+        copies.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    const double bytesAlone = Median(copies);
+    QFile::remove(copyPath);
+    QFile::remove(csvPath);
 
     // The register window opened, its first rows drawn with their dates.
     SlipFile file(path);
@@ -175,14 +213,17 @@ int main(int argc, char* argv[])
     file.CloseSlipFile();
 
     std::printf("%-34s %9.1f ms\n", "plain read (1 MB blocks)", plain);
-    std::printf("%-34s %9.1f ms  %5.2f x plain   (%.0f MB of CSV)\n", "export with dates", exported,
-                ratio(exported, plain), double(exportBytes) / 1e6);
+    std::printf("%-34s %9.1f ms  %5.2f x plain   (%.0f MB of CSV%s)\n",
+                "export with dates, to a file", exported, ratio(exported, plain),
+                double(exportBytes) / 1e6, exportFailed ? ", FAILED" : "");
     std::printf("%-34s %9.1f ms  %5.2f x plain\n", "  of which the dates read", datesRead,
                 ratio(datesRead, plain));
-    std::printf("%-34s %9.1f ms  %5.2f x plain\n", "  the CSV's bytes alone into memory",
-                bytesAlone, ratio(bytesAlone, plain));
+    std::printf("%-34s %9.1f ms  %5.2f x plain\n", "  the CSV's bytes alone to a file", bytesAlone,
+                ratio(bytesAlone, plain));
+    std::printf("%-34s %9.1f ms  %5.2f x plain\n", "then synced and put in its place", sync,
+                ratio(sync, plain));
     std::printf("%-34s %9.1f ms  %5.2f x plain\n", "export to a file, saved and synced",
-                exportedToDisk, ratio(exportedToDisk, plain));
+                exportedSynced, ratio(exportedSynced, plain));
     std::printf("%-34s %9.1f ms  %5.2f x plain   (%s)\n", "register window with dates", window,
                 ratio(window, plain), datesShown ? "dates shown" : "NO DATES");
     std::printf("%-34s %9.1f ms  %5.2f x plain\n", "  the same window without history", bareWindow,
@@ -234,9 +275,11 @@ int main(int argc, char* argv[])
     std::printf("%-34s %9.1f ms  %5.2f x SALVA   (%lld added, with history)\n",
                 "import (read, preview, append)", imported, ratio(imported, salva), added);
 
-    const bool met = ratio(exported, plain) <= 5.0 && ratio(window, plain) <= 4.0 &&
-                     ratio(imported, salva) <= 3.0 && datesShown && added == importRows;
-    std::printf("\ntargets: export within 5 x plain, window within 4 x plain (2 x of the window "
+    const bool met = !exportFailed && ratio(exported, plain) <= 5.0 &&
+                     ratio(window, plain) <= 4.0 && ratio(imported, salva) <= 3.0 && datesShown &&
+                     added == importRows;
+    std::printf("\ntargets: export to a file within 5 x plain (the sync apart), window within 4 x "
+                "plain (2 x of the window "
                 "plus 2 x for the dates), import within 3 x SALVA: %s\n",
                 met ? "met" : "NOT met");
     return 0;

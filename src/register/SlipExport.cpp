@@ -1,6 +1,8 @@
 #include "register/SlipExport.h"
 
 #include "register/DateText.h"
+#include "register/PartsInOrder.h"
+#include "register/RegisterParts.h"
 #include "register/RegisterReader.h"
 #include "register/SlipCsv.h"
 #include "register/SlipDatesIndex.h"
@@ -8,25 +10,102 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <span>
 #include <stdexcept>
 
 namespace {
 
-constexpr qsizetype FlushBytes = 1 << 20;
-constexpr qint64 ProgressEvery = 4096;
-constexpr std::size_t ReorderRows = 16384; // five megabytes of records
+// Rows of one stretch: at most about 700 KB of CSV, and at least eight
+// stretches a part, so that the parts take turns all through the export.
+constexpr qint64 MostStretchRows = 4096;
+constexpr qint64 FewestStretchRows = 16;
 
-struct Sink
+qint64 StretchRows(qint64 rows, int parts)
 {
-    QIODevice& device;
-    QByteArray buffer;
+    return std::clamp<qint64>(rows / (qint64(parts) * 8), FewestStretchRows, MostStretchRows);
+}
 
-    void flush()
+void Write(QIODevice& device, const QByteArray& bytes)
+{
+    if (!bytes.isEmpty() && device.write(bytes) != bytes.size())
+        throw std::runtime_error(device.errorString().toStdString());
+}
+
+// What one part keeps from stretch to stretch: its date texts and, for a
+// table sorted by another column, the room to put its slips back in order.
+class RowFormatter
+{
+public:
+    RowFormatter(const SlipDatesIndex* dates, QByteArrayView elsewhere)
+        : dates_(dates), elsewhere_(elsewhere)
     {
-        if (!buffer.isEmpty() && device.write(buffer) != buffer.size())
-            throw std::runtime_error(device.errorString().toStdString());
-        buffer.resize(0); // keeps its memory for the next megabyte
     }
+
+    // The rows of the slips at `indices`, in that order, the slips no longer
+    // in the register left out.
+    void format(std::span<const qint64> indices, RegisterReader& reader,
+                RegisterParts::Stretch& out)
+    {
+        const auto add = [&](qint64 index, const SlipRecord& record) {
+            addRow(index, record, out);
+        };
+        if (std::is_sorted(indices.begin(), indices.end())) {
+            reader.scanSome(indices, add); // in large blocks
+            return;
+        }
+        // Read in the file's order, in large blocks, and written in the order shown.
+        const std::size_t rows = indices.size();
+        order_.clear();
+        for (std::size_t k = 0; k < rows; ++k)
+            order_.emplace_back(indices[k], k);
+        std::sort(order_.begin(), order_.end());
+        wanted_.clear();
+        for (const auto& entry : order_)
+            wanted_.push_back(entry.first);
+        got_.resize(rows);
+        present_.assign(rows, 0);
+        std::size_t next = 0; // the slips come in the order asked for
+        reader.scanSome(wanted_, [&](qint64, const SlipRecord& record) {
+            got_[order_[next].second] = record;
+            present_[order_[next].second] = 1;
+            ++next;
+        });
+        for (std::size_t k = 0; k < rows; ++k) {
+            if (present_[k])
+                add(indices[k], got_[k]);
+        }
+    }
+
+private:
+    void addRow(qint64 index, const SlipRecord& record, RegisterParts::Stretch& out)
+    {
+        QByteArrayView saved;
+        QByteArrayView printed;
+        switch (dates_ ? dates_->state(index, record) : SlipDatesIndex::State::None) {
+        case SlipDatesIndex::State::None:
+            break;
+        case SlipDatesIndex::State::Elsewhere:
+            saved = elsewhere_;
+            break;
+        case SlipDatesIndex::State::Known:
+            if (const qint64 at = dates_->savedAt(index))
+                saved = savedText_.of(at);
+            if (const qint64 at = dates_->printedAt(index))
+                printed = printedText_.of(at);
+            break;
+        }
+        SlipCsvWriter::appendRow(out.bytes, record, saved, printed);
+        ++out.items;
+    }
+
+    const SlipDatesIndex* dates_;
+    QByteArrayView elsewhere_;
+    DateText savedText_;
+    DateText printedText_;
+    std::vector<std::pair<qint64, std::size_t>> order_; // index, row in the stretch
+    std::vector<qint64> wanted_;
+    std::vector<SlipRecord> got_;
+    std::vector<char> present_;
 };
 
 } // namespace
@@ -35,69 +114,27 @@ qint64 ExportSlips(RegisterReader& reader, const std::vector<qint64>& records,
                    const SlipDatesIndex* dates, QIODevice& device,
                    const std::function<bool(qint64)>& progress)
 {
-    Sink sink{device, SlipCsvWriter::header()};
-    sink.buffer.reserve(FlushBytes + 4096);
-    qint64 written = 0;
-    bool stopped = false;
-    DateText savedText;
-    DateText printedText;
+    Write(device, SlipCsvWriter::header());
+    const qint64 rows = qint64(records.size());
+    const int parts = RegisterParts::partsFor(rows);
+    const qint64 stretchRows = StretchRows(rows, parts);
+    const qint64 stretches = (rows + stretchRows - 1) / stretchRows;
+
     const QByteArray elsewhere = SlipDatesIndex::ElsewhereText().toUtf8();
-    const auto add = [&](qint64 index, const SlipRecord& record) {
-        if (stopped)
-            return;
-        QByteArrayView saved;
-        QByteArrayView printed;
-        switch (dates ? dates->state(index, record) : SlipDatesIndex::State::None) {
-        case SlipDatesIndex::State::None:
-            break;
-        case SlipDatesIndex::State::Elsewhere:
-            saved = elsewhere;
-            break;
-        case SlipDatesIndex::State::Known:
-            if (const qint64 at = dates->savedAt(index))
-                saved = savedText.of(at);
-            if (const qint64 at = dates->printedAt(index))
-                printed = printedText.of(at);
-            break;
-        }
-        SlipCsvWriter::appendRow(sink.buffer, record, saved, printed);
-        ++written;
-        if (sink.buffer.size() >= FlushBytes)
-            sink.flush();
-        if (progress && written % ProgressEvery == 0 && !progress(written))
-            stopped = true;
-    };
-    if (std::is_sorted(records.begin(), records.end())) {
-        reader.scanSome(records, add); // in large blocks
-    } else {
-        // A sorted table: each stretch of rows is read in the file's order, in
-        // large blocks, and written in the order shown.
-        std::vector<std::pair<qint64, std::size_t>> order; // index, row in the stretch
-        std::vector<qint64> wanted;
-        std::vector<SlipRecord> got(ReorderRows);
-        std::vector<char> present(ReorderRows);
-        for (std::size_t from = 0; from < records.size() && !stopped; from += ReorderRows) {
-            const std::size_t rows = std::min(ReorderRows, records.size() - from);
-            order.clear();
-            for (std::size_t k = 0; k < rows; ++k)
-                order.emplace_back(records[from + k], k);
-            std::sort(order.begin(), order.end());
-            wanted.clear();
-            for (const auto& entry : order)
-                wanted.push_back(entry.first);
-            std::fill(present.begin(), present.end(), 0);
-            std::size_t next = 0; // the slips come in the order asked for
-            reader.scanSome(wanted, [&](qint64, const SlipRecord& record) {
-                got[order[next].second] = record;
-                present[order[next].second] = 1;
-                ++next;
-            });
-            for (std::size_t k = 0; k < rows && !stopped; ++k) {
-                if (present[k])
-                    add(records[from + k], got[k]);
-            }
-        }
-    }
-    sink.flush();
+    std::vector<RowFormatter> formatters(std::size_t(parts), RowFormatter(dates, elsewhere));
+    qint64 written = 0;
+    RegisterParts::runInOrder(
+        reader, stretches, parts,
+        [&](int part, qint64 stretch, RegisterReader& own, RegisterParts::Stretch& out) {
+            const qint64 first = stretch * stretchRows;
+            const std::span<const qint64> indices(records.data() + first,
+                                                  std::size_t(std::min(stretchRows, rows - first)));
+            formatters[std::size_t(part)].format(indices, own, out);
+        },
+        [&](const RegisterParts::Stretch& made) {
+            Write(device, made.bytes);
+            written += made.items;
+            return !progress || progress(written);
+        });
     return written;
 }

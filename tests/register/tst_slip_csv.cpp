@@ -1,11 +1,13 @@
 #include "register/Cp1252.h"
 #include "register/CsvText.h"
 #include "register/DateText.h"
+#include "register/RegisterParts.h"
 #include "register/RegisterReader.h"
 #include "register/SlipCsv.h"
 #include "register/SlipDatesIndex.h"
 #include "register/SlipExport.h"
 #include "register/SlipFile.h"
+#include "register/SlipHistory.h"
 #include "register/SlipImport.h"
 
 #include <QBuffer>
@@ -54,6 +56,91 @@ QString fieldText(const ImportRow& row, SlipField field)
 {
     return row.record.text(field);
 }
+
+// A register of odd slips for the export: separators, quotes and accents,
+// old bytes past the texts, lengths above a field's capacity, deleted
+// slips; the history dates the first two thirds, prints some of them, and
+// one was changed since by a program that keeps no history.
+void WriteOddRegister(const QString& path, qint64 records)
+{
+    {
+        SlipFile file(path);
+        file.OpenSlipFile();
+        for (qint64 i = 0; i < records; ++i) {
+            SlipRecord slip = savedSlip(i, Slips[i % Slips.size()]);
+            if (i % 5 == 1) {
+                const int after = InfoOf(SlipField::INTEST1).offset + 1 +
+                                  slip.bytes[InfoOf(SlipField::INTEST1).offset];
+                for (int k = 0; k < 8; ++k)
+                    slip.bytes[std::size_t(after + k)] = std::uint8_t(";\"\xE0\n"[k % 4]);
+            }
+            if (i % 7 == 3)
+                slip.bytes[std::size_t(InfoOf(SlipField::CAUSAL2).offset)] = 0xFF;
+            if (i % 11 == 4)
+                slip.setText(SlipField::STATO, QStringLiteral("*"));
+            file.CurrentSlip = slip;
+            file.WriteSlip(i);
+        }
+    }
+    SlipHistory history(path);
+    RegisterReader reader(path);
+    QList<SlipRecord> dated;
+    SlipRecord slip;
+    for (qint64 i = 0; i < records * 2 / 3; ++i) {
+        QVERIFY(reader.read(i, slip));
+        dated.append(slip);
+    }
+    QVERIFY(history.recordImport(0, dated, QStringLiteral("prova.csv")));
+    for (qint64 i = 0; i < records / 2; i += 97)
+        QVERIFY(history.recordPrint(i, &dated[i], QStringLiteral("Ufficio"), 1, PrintKind::Stampa));
+    SlipFile file(path);
+    file.OpenSlipFile();
+    file.CurrentSlip = savedSlip(7, Slips[1]);
+    file.WriteSlip(7);
+}
+
+// The rows of the slips at `records`, each formatted alone with the dates
+// as the register window shows them.
+QList<QByteArray> RowsOneByOne(const QString& path, const std::vector<qint64>& records,
+                               const SlipDatesIndex& dates)
+{
+    RegisterReader reader(path);
+    QList<QByteArray> rows;
+    SlipRecord slip;
+    for (qint64 index : records) {
+        if (!reader.read(index, slip))
+            continue;
+        QString saved;
+        QString printed;
+        dates.cells(index, slip, &saved, &printed);
+        QByteArray row;
+        SlipCsvWriter::appendRow(row, slip, saved, printed);
+        rows.append(row);
+    }
+    return rows;
+}
+
+// A device that takes so many bytes, then fails as a full disk does.
+class FillingDevice : public QIODevice
+{
+public:
+    explicit FillingDevice(qint64 room) : room_(room) { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 size) override
+    {
+        if (size > room_) {
+            setErrorString(QStringLiteral("Spazio esaurito sul disco"));
+            return -1;
+        }
+        room_ -= size;
+        return size;
+    }
+
+private:
+    qint64 room_;
+};
 
 } // namespace
 
@@ -148,6 +235,84 @@ private slots:
             if (!line.isEmpty())
                 numbers.append(line.left(line.indexOf(';')));
         QCOMPARE(numbers, (QList<QByteArray>{"2", "0", "3", "1"}));
+    }
+
+    // A long export formats its rows on several threads at once: the file
+    // holds the same bytes, in the same order, as rows formatted one by one,
+    // whether the table shows every slip, a selection, another column's
+    // order or slips gone from the register; progress counts up to the end,
+    // and a stop leaves exactly the rows counted.
+    void exportInPartsWritesTheSameBytes_data()
+    {
+        QTest::addColumn<int>("parts");
+        QTest::addColumn<QString>("shown");
+        for (const char* shown :
+             {"every slip", "a selection", "sorted by another column", "slips gone meanwhile"}) {
+            QTest::addRow("one thread, %s", shown) << 1 << QString::fromLatin1(shown);
+            QTest::addRow("in parts, %s", shown) << 8 << QString::fromLatin1(shown);
+        }
+    }
+    void exportInPartsWritesTheSameBytes()
+    {
+        QFETCH(int, parts);
+        QFETCH(QString, shown);
+        constexpr qint64 Records = 3000;
+        const QString path = dir_.filePath(QStringLiteral("odd.dati"));
+        if (!QFile::exists(path))
+            WriteOddRegister(path, Records);
+        std::vector<qint64> records;
+        for (qint64 i = 0; i < Records; ++i) {
+            if (shown == QLatin1String("a selection") && i % 3 != 0)
+                continue;
+            records.push_back(i);
+        }
+        if (shown == QLatin1String("sorted by another column"))
+            std::stable_sort(records.begin(), records.end(),
+                             [](qint64 a, qint64 b) { return a % 13 < b % 13; });
+        if (shown == QLatin1String("slips gone meanwhile")) {
+            std::reverse(records.begin(), records.end());
+            for (qint64 gone : {Records, Records + 5, Records + 4000})
+                records.insert(records.begin() + qsizetype(gone % 1000), gone);
+        }
+        SlipHistory history(path);
+        SlipDatesIndex dates;
+        QVERIFY(dates.load(history));
+        const QList<QByteArray> rows = RowsOneByOne(path, records, dates);
+        QCOMPARE(rows.size(), qsizetype(records.size()) - (shown.contains("gone") ? 3 : 0));
+
+        // one part for the whole register, or as many as the machine gives
+        RegisterParts::setSmallestPart(parts == 1 ? Records * 10 : Records / 8);
+        const auto restore = qScopeGuard([] { RegisterParts::setSmallestPart(131072); });
+        RegisterReader reader(path);
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        std::vector<qint64> counted;
+        const qint64 written = ExportSlips(reader, records, &dates, out, [&](qint64 done) {
+            counted.push_back(done);
+            return true;
+        });
+        QCOMPARE(written, rows.size());
+        QCOMPARE(out.data(), SlipCsvWriter::header() + QByteArrayList(rows).join());
+        QVERIFY(counted.size() > 1);
+        QVERIFY(std::is_sorted(counted.begin(), counted.end()));
+        QCOMPARE(counted.back(), written);
+
+        QBuffer stopped;
+        stopped.open(QIODevice::WriteOnly);
+        const qint64 half = ExportSlips(reader, records, &dates, stopped,
+                                        [&](qint64 done) { return done < written / 2; });
+        QVERIFY(half >= written / 2 && half < written);
+        QCOMPARE(stopped.data(),
+                 SlipCsvWriter::header() + QByteArrayList(rows.mid(0, half)).join());
+
+        // a device that fails halfway: its text, and no thread left behind
+        FillingDevice full(out.data().size() / 2);
+        try {
+            ExportSlips(reader, records, &dates, full);
+            QFAIL("a full disk went unnoticed");
+        } catch (const std::runtime_error& failure) {
+            QCOMPARE(QString::fromStdString(failure.what()), full.errorString());
+        }
     }
 
     // Export, then import into an empty register: the same bytes, record by record.
