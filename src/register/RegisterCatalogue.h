@@ -1,30 +1,10 @@
 #pragma once
 
 #include "register/RegisterReader.h"
+#include "register/UnsetAllocator.h"
 
 #include <cstdint>
-#include <memory>
-#include <new>
-#include <utility>
 #include <vector>
-
-// Leaves the values of a vector it sizes unset: the catalogue writes every
-// record's entry on the reading threads, so that a million of them are not
-// first set to zero, one after the other, before the register is read.
-template <typename T> struct UnsetAllocator : std::allocator<T>
-{
-    template <typename U> struct rebind
-    {
-        using other = UnsetAllocator<U>;
-    };
-    UnsetAllocator() noexcept = default;
-    template <typename U> UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
-    template <typename U> void construct(U* at) noexcept { ::new (static_cast<void*>(at)) U; }
-    template <typename U, typename... Args> void construct(U* at, Args&&... args)
-    {
-        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
-    }
-};
 
 // What the register window needs of every record without reading it again:
 // deleted or not, its amount in cents, its number. About 13 bytes a record.

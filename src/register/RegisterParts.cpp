@@ -27,23 +27,19 @@ int partsFor(qint64 records)
         std::clamp<qint64>(records / smallestPart, 1, std::max(2, std::min(MostParts, cores))));
 }
 
-void run(RegisterReader& reader, qint64 from, qint64 until, int parts, const Part& part)
+void runEach(int parts, const std::function<void(int k)>& task)
 {
-    if (parts <= 1 || until - from < parts) {
-        part(0, from, until, reader);
+    if (parts <= 1) {
+        task(0);
         return;
     }
     std::vector<std::exception_ptr> failures(static_cast<std::size_t>(parts));
     std::vector<std::thread> threads;
     threads.reserve(std::size_t(parts));
-    const qint64 span = until - from;
     for (int k = 0; k < parts; ++k) {
-        const qint64 first = from + span * k / parts;
-        const qint64 last = from + span * (k + 1) / parts;
-        threads.emplace_back([&, k, first, last] {
+        threads.emplace_back([&, k] {
             try {
-                RegisterReader own(reader.path());
-                part(k, first, last, own);
+                task(k);
             } catch (...) {
                 failures[std::size_t(k)] = std::current_exception();
             }
@@ -54,6 +50,19 @@ void run(RegisterReader& reader, qint64 from, qint64 until, int parts, const Par
     for (const std::exception_ptr& failure : failures)
         if (failure)
             std::rethrow_exception(failure);
+}
+
+void run(RegisterReader& reader, qint64 from, qint64 until, int parts, const Part& part)
+{
+    if (parts <= 1 || until - from < parts) {
+        part(0, from, until, reader);
+        return;
+    }
+    const qint64 span = until - from;
+    runEach(parts, [&](int k) {
+        RegisterReader own(reader.path());
+        part(k, from + span * k / parts, from + span * (k + 1) / parts, own);
+    });
 }
 
 } // namespace RegisterParts

@@ -21,4 +21,9 @@ void setSmallestPart(qint64 records);
 using Part = std::function<void(int k, qint64 first, qint64 until, RegisterReader& reader)>;
 void run(RegisterReader& reader, qint64 from, qint64 until, int parts, const Part& part);
 
+// Runs `task(k)` for k = 0 .. parts - 1, each on a thread of its own (one
+// part on the calling thread), for work on what was read already; returns
+// when every task has ended, raising again a failure raised in one.
+void runEach(int parts, const std::function<void(int k)>& task);
+
 } // namespace RegisterParts

@@ -1,5 +1,6 @@
 #include "register/RegisterSearch.h"
 
+#include "register/KeyRanks.h"
 #include "register/RegisterParts.h"
 #include "register/SearchFold.h"
 #include "register/SlipAmount.h"
@@ -123,25 +124,6 @@ RegisterFound FindSlips(RegisterReader& reader, const RegisterCatalogue& catalog
 
 namespace {
 
-// A distinct key of a text column: its first sixteen bytes as two numbers,
-// for most comparisons, and where the whole of it lies in the arena.
-struct SortKey
-{
-    quint64 head;
-    quint64 next;
-    const char* text;
-    quint32 length;
-    quint32 id;
-};
-
-quint64 BytesAt(const char* key, std::size_t length, std::size_t from)
-{
-    quint64 bytes = 0;
-    for (std::size_t i = from; i < from + 8; ++i)
-        bytes = (bytes << 8) | (i < length ? quint64(std::uint8_t(key[i])) : 0);
-    return bytes;
-}
-
 // The records, distinct indices, in file order: marked in a map of the
 // register rather than compared, since a sorted list is sorted again at every
 // click on a header.
@@ -210,19 +192,14 @@ void SortSlips(RegisterReader& reader, const RegisterCatalogue& catalogue,
     // once, each part writing its keys one after another into an arena of its
     // own, reserved for the longest keys so that it never moves.
     const std::uint8_t* fold = SearchFold::foldTable();
-    struct Keyed
-    {
-        const char* text;
-        quint32 length;
-        quint32 hash;
-    };
-    std::vector<Keyed> keys(ascending.size()); // in `ascending` order
+    std::vector<FoldedKey, UnsetAllocator<FoldedKey>> keys(
+        ascending.size()); // in `ascending` order
     const std::size_t longest = std::size_t(InfoOf(fields.fields[0]).capacity) +
                                 (fields.count == 2 ? 1 + InfoOf(fields.fields[1]).capacity : 0);
     const qint64 stretch = ascending.empty() ? 0 : ascending.back() - ascending.front() + 1;
     const int parts =
         RegisterParts::partsFor(std::min<qint64>(stretch, qint64(ascending.size()) * 64));
-    std::vector<std::vector<char>> arenas(static_cast<std::size_t>(parts));
+    std::vector<std::vector<char, UnsetAllocator<char>>> arenas(static_cast<std::size_t>(parts));
     // Reserved here rather than on the parts' threads: what a thread takes
     // from its own heap stays with that heap once freed, and every sort of a
     // long register would then keep the room of its keys.
@@ -233,28 +210,23 @@ void SortSlips(RegisterReader& reader, const RegisterCatalogue& catalogue,
     RegisterParts::run(
         reader, 0, qint64(ascending.size()), parts,
         [&](int k, qint64 firstAt, qint64 untilAt, RegisterReader& part) {
-            std::vector<char>& arena = arenas[std::size_t(k)];
+            std::vector<char, UnsetAllocator<char>>& arena = arenas[std::size_t(k)];
             arena.reserve(std::size_t(untilAt - firstAt) * longest); // when run as one part
             const std::span<const qint64> some = std::span<const qint64>(ascending).subspan(
                 std::size_t(firstAt), std::size_t(untilAt - firstAt));
-            Keyed* out = keys.data() + firstAt;
+            FoldedKey* out = keys.data() + firstAt;
             auto addKey = [&](std::string_view first, std::string_view second) {
                 const std::size_t offset = arena.size();
                 const bool both = !first.empty() && !second.empty();
                 arena.resize(offset + first.size() + (both ? 1 : 0) + second.size());
                 char* to = arena.data() + offset;
-                quint32 hash = 2166136261u; // FNV-1a
-                auto put = [&](char c) {
-                    *to++ = c;
-                    hash = (hash ^ std::uint8_t(c)) * 16777619u;
-                };
                 for (char c : first)
-                    put(char(fold[std::uint8_t(c)]));
+                    *to++ = char(fold[std::uint8_t(c)]);
                 if (both)
-                    put(' ');
+                    *to++ = ' ';
                 for (char c : second)
-                    put(char(fold[std::uint8_t(c)]));
-                *out++ = {arena.data() + offset, quint32(arena.size() - offset), hash};
+                    *to++ = char(fold[std::uint8_t(c)]);
+                *out++ = FoldedKeyOf({arena.data() + offset, arena.size() - offset});
             };
             std::size_t next = 0;
             part.scanSome(some, [&](qint64 index, const SlipRecord& record) {
@@ -271,69 +243,14 @@ void SortSlips(RegisterReader& reader, const RegisterCatalogue& catalogue,
                 addKey({}, {});
         });
 
-    // A register repeats its payees, payers and towns: each distinct key is
-    // sorted once, and the records are then put in the order of their keys,
-    // in file order among equal ones. The distinct keys are found through an
-    // open table of their ids, twice as large as the keys found so far.
-    std::vector<SortKey> distinct;
-    std::vector<quint32> idOf;
-    idOf.reserve(keys.size());
-    std::vector<quint32> table(1024, 0); // id + 1, 0 for a free slot
-    auto same = [&](const Keyed& key, const SortKey& known) {
-        return key.length == known.length && std::memcmp(key.text, known.text, key.length) == 0;
-    };
-    auto place = [&](quint32 hash, const std::vector<quint32>& in) {
-        std::size_t slot = hash & (in.size() - 1);
-        while (in[slot] != 0)
-            slot = (slot + 1) & (in.size() - 1);
-        return slot;
-    };
-    std::vector<quint32> hashes; // of the distinct keys, for growing the table
-    for (const Keyed& key : keys) {
-        std::size_t slot = key.hash & (table.size() - 1);
-        while (table[slot] != 0 && !same(key, distinct[table[slot] - 1]))
-            slot = (slot + 1) & (table.size() - 1);
-        if (table[slot] != 0) {
-            idOf.push_back(table[slot] - 1);
-            continue;
-        }
-        const quint32 id = quint32(distinct.size());
-        distinct.push_back({BytesAt(key.text, key.length, 0), BytesAt(key.text, key.length, 8),
-                            key.text, key.length, id});
-        hashes.push_back(key.hash);
-        table[slot] = id + 1;
-        idOf.push_back(id);
-        if (distinct.size() * 2 > table.size()) {
-            std::vector<quint32> larger(table.size() * 2, 0);
-            for (quint32 known = 0; known < distinct.size(); ++known)
-                larger[place(hashes[known], larger)] = known + 1;
-            table.swap(larger);
-        }
-    }
-    auto less = [](const SortKey& a, const SortKey& b) {
-        if (a.head != b.head)
-            return a.head < b.head;
-        if (a.next != b.next)
-            return a.next < b.next;
-        const std::size_t common = std::min(a.length, b.length);
-        const int order = common > 16 ? std::memcmp(a.text + 16, b.text + 16, common - 16) : 0;
-        if (order != 0)
-            return order < 0;
-        return a.length < b.length;
-    };
-    std::sort(distinct.begin(), distinct.end(), [&](const SortKey& a, const SortKey& b) {
-        return descending ? less(b, a) : less(a, b);
-    });
-    // Counting sort by the rank of each record's key.
-    const quint32 count = quint32(distinct.size()); // ids are 32-bit
-    std::vector<std::size_t> start(std::size_t(count) + 1, 0);
-    std::vector<quint32> rankOf(count, 0);
-    for (std::size_t rank = 0; rank < count; ++rank)
-        rankOf[distinct[rank].id] = quint32(rank);
-    for (quint32 id : idOf)
-        ++start[rankOf[id] + 1];
-    for (std::size_t rank = 0; rank < count; ++rank)
+    // The records put in the order of their keys' ranks, in file order among
+    // equal ones.
+    const KeyRanking ranking = RankKeys(keys, descending, parts);
+    std::vector<std::size_t> start(std::size_t(ranking.distinct) + 1, 0);
+    for (quint32 rank : ranking.ranks)
+        ++start[rank + 1];
+    for (std::size_t rank = 0; rank < ranking.distinct; ++rank)
         start[rank + 1] += start[rank];
     for (std::size_t i = 0; i < ascending.size(); ++i)
-        records[start[rankOf[idOf[i]]]++] = ascending[i];
+        records[start[ranking.ranks[i]]++] = ascending[i];
 }
