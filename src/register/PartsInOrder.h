@@ -27,11 +27,11 @@ using MakeStretch =
 // Given each stretch made, in order, on the calling thread; false stops the work.
 using TakeStretch = std::function<bool(const Stretch& made)>;
 
-// Makes stretches 0 .. stretches - 1 in `parts` threads, none more than two
-// stretches ahead of the one taken, and takes them in order. With one part
-// all is done on the calling thread through the caller's reader. A failure
-// raised in make or take stops every part and is raised again here, after
-// the stretches before it have been taken.
+// Makes stretches 0 .. stretches - 1 in `parts` threads, each taking the
+// next one still to make, at most four a part ahead of the one taken, and
+// takes them in order. With one part all is done on the calling thread
+// through the caller's reader. A failure raised in make or take stops every
+// part and is raised again here, after the stretches before it are taken.
 void runInOrder(RegisterReader& reader, qint64 stretches, int parts, const MakeStretch& make,
                 const TakeStretch& take);
 

@@ -1,12 +1,16 @@
 #include "register/RegisterReader.h"
 
 #include <algorithm>
+#include <cstdint>
 
 static_assert(sizeof(SlipRecord) == SlipRecordSize, "records are read straight into the struct");
 
 namespace {
 
 constexpr qint64 BlockRecords = 3072; // about a megabyte
+constexpr std::uintptr_t PageBytes = 4096;
+constexpr std::uintptr_t AliasedBytes = 64;
+static_assert(SlipRecordSize >= AliasedBytes);
 
 } // namespace
 
@@ -41,10 +45,18 @@ bool RegisterReader::read(qint64 index, SlipRecord& record)
 
 qint64 RegisterReader::readBlock(qint64 first, qint64 records)
 {
-    block_.resize(std::size_t(records));
+    // The system copies a block at half speed when the buffer lies a few
+    // bytes past the file's place within a page (each store then seems to
+    // overwrite the load after it); one record later it does not.
+    block_.resize(std::size_t(records) + 1);
+    const std::uintptr_t distance =
+        (reinterpret_cast<std::uintptr_t>(block_.data()) - std::uintptr_t(first * SlipRecordSize)) %
+        PageBytes;
+    blockStart_ = distance > 0 && distance < AliasedBytes ? 1 : 0;
     if (!file_.seek(first * SlipRecordSize))
         return 0;
-    const qint64 got = file_.read(reinterpret_cast<char*>(block_.data()), records * SlipRecordSize);
+    const qint64 got =
+        file_.read(reinterpret_cast<char*>(block_.data() + blockStart_), records * SlipRecordSize);
     return got < 0 ? 0 : got / SlipRecordSize;
 }
 
@@ -56,7 +68,7 @@ void RegisterReader::scan(qint64 from, const Visit& visit, qint64 until)
     for (qint64 first = std::max<qint64>(from, 0); first < count;) {
         const qint64 got = readBlock(first, std::min(BlockRecords, count - first));
         for (qint64 k = 0; k < got; ++k)
-            visit(first + k, block_[std::size_t(k)]);
+            visit(first + k, block_[blockStart_ + std::size_t(k)]);
         if (got == 0)
             return;
         first += got;
@@ -84,7 +96,7 @@ void RegisterReader::scanSome(std::span<const qint64> indices, const Visit& visi
             const qint64 k = indices[at] - first;
             if (k >= got)
                 return;
-            visit(indices[at], block_[std::size_t(k)]);
+            visit(indices[at], block_[blockStart_ + std::size_t(k)]);
         }
     }
 }

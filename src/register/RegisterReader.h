@@ -50,4 +50,5 @@ private:
     QString path_;
     QFile file_;
     std::vector<SlipRecord> block_;
+    std::size_t blockStart_ = 0; // where the last block read begins in block_
 };

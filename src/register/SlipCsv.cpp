@@ -12,6 +12,11 @@
 
 #include <array>
 #include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define CH8BIS_CSV_SSE2 1
+#endif
 #include <string_view>
 #include <unordered_map>
 
@@ -68,15 +73,6 @@ const Utf8Table& Utf8()
     return table;
 }
 
-bool NeedsQuotes(std::string_view bytes)
-{
-    for (char c : bytes) {
-        if (c == ';' || c == '"' || c == '\n' || c == '\r')
-            return true;
-    }
-    return false;
-}
-
 // Where each exported field lies in the record.
 struct StoredAt
 {
@@ -97,6 +93,46 @@ const std::array<StoredAt, ExportedColumnCount - 2>& ExportedFields()
     return fields;
 }
 
+// What a stored text asks of its CSV field.
+struct TextNeeds
+{
+    bool quotes = false; // a separator, a quote or a line break
+    bool wide = false;   // a byte above ASCII, more than one byte in UTF-8
+};
+
+#ifdef CH8BIS_CSV_SSE2
+constexpr int WordBytes = 16;
+
+// Looked at sixteen bytes at a time. The record goes on to `end`: a short
+// tail is read whole where the record allows, the bytes past the text left
+// out of the answer.
+TextNeeds NeedsOf(const std::uint8_t* text, int length, const std::uint8_t* end)
+{
+    unsigned high = 0;
+    unsigned special = 0;
+    for (int at = 0; at < length; at += WordBytes) {
+        const int left = length - at;
+        __m128i chunk;
+        if (text + at + WordBytes <= end) {
+            chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+        } else {
+            alignas(16) std::uint8_t tail[WordBytes] = {};
+            std::memcpy(tail, text + at, std::size_t(std::min(left, WordBytes)));
+            chunk = _mm_load_si128(reinterpret_cast<const __m128i*>(tail));
+        }
+        const unsigned inText = left >= WordBytes ? 0xFFFFu : (1u << left) - 1;
+        const __m128i marks =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(';')),
+                                      _mm_cmpeq_epi8(chunk, _mm_set1_epi8('"'))),
+                         _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n')),
+                                      _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r'))));
+        high |= unsigned(_mm_movemask_epi8(chunk)) & inText;
+        special |= unsigned(_mm_movemask_epi8(marks)) & inText;
+    }
+    return {special != 0, high != 0};
+}
+#else
+constexpr int WordBytes = 8;
 constexpr std::uint64_t EveryByte = 0x0101010101010101ull;
 constexpr std::uint64_t HighBits = 0x8080808080808080ull;
 
@@ -107,25 +143,19 @@ constexpr std::uint64_t HoldsByte(std::uint64_t word, std::uint8_t c)
     return (x - EveryByte) & ~x & HighBits;
 }
 
-// What a stored text asks of its CSV field, looked at eight bytes at a time.
-// The record goes on to `end`: a short tail is read whole where the record
-// allows, the bytes past the text masked to NULs, which ask nothing.
-struct TextNeeds
-{
-    bool quotes = false; // a separator, a quote or a line break
-    bool wide = false;   // a byte above ASCII, more than one byte in UTF-8
-};
-
+// Looked at eight bytes at a time. The record goes on to `end`: a short tail
+// is read whole where the record allows, the bytes past the text masked to
+// NULs, which ask nothing.
 TextNeeds NeedsOf(const std::uint8_t* text, int length, const std::uint8_t* end)
 {
     std::uint64_t high = 0;
     std::uint64_t special = 0;
-    for (int at = 0; at < length; at += 8) {
+    for (int at = 0; at < length; at += WordBytes) {
         std::uint64_t word = 0;
         const int left = length - at;
-        if (text + at + 8 <= end) {
+        if (text + at + WordBytes <= end) {
             word = qFromLittleEndian<std::uint64_t>(text + at);
-            if (left < 8)
+            if (left < WordBytes)
                 word &= (std::uint64_t(1) << (8 * left)) - 1;
         } else {
             for (int k = 0; k < left; ++k)
@@ -137,22 +167,24 @@ TextNeeds NeedsOf(const std::uint8_t* text, int length, const std::uint8_t* end)
     }
     return {special != 0, high != 0};
 }
+#endif
 
-// Copies eight bytes at a time: the row has room past the text, and the
-// record is read no further than `end`.
+// Copies a word at a time: the row has room past the text, and the record
+// is read no further than `end`.
 char* CopyWords(char* at, const std::uint8_t* text, int length, const std::uint8_t* end)
 {
     int done = 0;
-    for (; done + 8 <= length || (done < length && text + done + 8 <= end); done += 8)
-        std::memcpy(at + done, text + done, 8);
+    for (; done + WordBytes <= length || (done < length && text + done + WordBytes <= end);
+         done += WordBytes)
+        std::memcpy(at + done, text + done, WordBytes);
     for (; done < length; ++done)
         at[done] = char(text[done]);
     return at + length;
 }
 
 // A stored text as UTF-8 at `at`, quoted by the rules of AppendCsvField;
-// returns the end. Room for three bytes a character, two quotes and eight
-// bytes more is there.
+// returns the end. Room for three bytes a character, two quotes and a word
+// more is there.
 char* PutStored(char* at, const std::uint8_t* stored, int length, const std::uint8_t* end)
 {
     const TextNeeds needs = NeedsOf(stored, length, end);
@@ -181,17 +213,20 @@ char* PutStored(char* at, const std::uint8_t* stored, int length, const std::uin
 // quotes is there.
 char* PutUtf8(char* at, QByteArrayView text)
 {
-    const std::string_view bytes(text.data(), std::size_t(text.size()));
-    const bool quote = NeedsQuotes(bytes);
-    if (quote)
-        *at++ = '"';
-    for (char c : bytes) {
+    const auto* begin = reinterpret_cast<const std::uint8_t*>(text.data());
+    const bool quote = NeedsOf(begin, int(text.size()), begin + text.size()).quotes;
+    if (!quote) { // the dates of the history, always
+        if (!text.isEmpty())
+            std::memcpy(at, text.data(), std::size_t(text.size()));
+        return at + text.size();
+    }
+    *at++ = '"';
+    for (char c : text) {
         *at++ = c;
         if (c == '"')
             *at++ = '"';
     }
-    if (quote)
-        *at++ = '"';
+    *at++ = '"';
     return at;
 }
 
@@ -199,8 +234,8 @@ char* PutUtf8(char* at, QByteArrayView text)
 constexpr qsizetype MaxRowBytes()
 {
     // CRLF, separators, quotes, at most three bytes a stored byte, and the
-    // eight that a copy by words may write past the end
-    return 2 + ExportedColumnCount + 2 * qsizetype(Columns.size()) + 3 * SlipRecordSize + 8;
+    // word that a copy by words may write past the end
+    return 2 + ExportedColumnCount + 2 * qsizetype(Columns.size()) + 3 * SlipRecordSize + WordBytes;
 }
 
 void AppendText(QByteArray& out, const QString& text)

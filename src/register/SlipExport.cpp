@@ -15,10 +15,14 @@
 
 namespace {
 
-// Rows of one stretch: at most about 700 KB of CSV, and at least eight
-// stretches a part, so that the parts take turns all through the export.
+// Rows of one stretch: at most about 700 KB of CSV, which the system puts in
+// a file faster than smaller pieces, and at least eight stretches a part, so
+// that the parts take turns all through the export. They are read a
+// thousand at a time, a block that stays in the processor's cache while its
+// rows are written.
 constexpr qint64 MostStretchRows = 4096;
 constexpr qint64 FewestStretchRows = 16;
+constexpr std::size_t ReadRows = 1024;
 
 qint64 StretchRows(qint64 rows, int parts)
 {
@@ -33,7 +37,7 @@ void Write(QIODevice& device, const QByteArray& bytes)
 
 // What one part keeps from stretch to stretch: its date texts and, for a
 // table sorted by another column, the room to put its slips back in order.
-class RowFormatter
+class alignas(64) RowFormatter
 {
 public:
     RowFormatter(const SlipDatesIndex* dates, QByteArrayView elsewhere)
@@ -50,7 +54,9 @@ public:
             addRow(index, record, out);
         };
         if (std::is_sorted(indices.begin(), indices.end())) {
-            reader.scanSome(indices, add); // in large blocks
+            for (std::size_t from = 0; from < indices.size(); from += ReadRows)
+                reader.scanSome(indices.subspan(from, std::min(ReadRows, indices.size() - from)),
+                                add);
             return;
         }
         // Read in the file's order, in large blocks, and written in the order shown.

@@ -302,6 +302,33 @@ private slots:
         QCOMPARE(once.first[2].records, Records({0, 2, 3, 5, 6}));
     }
 
+    // A block read from any record on gives that record's bytes and the
+    // ones after it: the reader moves its buffer by a record for some places
+    // in the file, and every place within a page is tried here.
+    void blocksGiveTheirRecordsFromAnyPlace()
+    {
+        constexpr int Records = 2050; // a record at every even place within a page
+        QByteArray file(Records * SlipRecordSize, Qt::Uninitialized);
+        for (qsizetype at = 0; at < file.size(); ++at)
+            file[at] = char((at / SlipRecordSize * 31 + at % SlipRecordSize) & 0xFF);
+        WriteBytes(path_, file);
+        const auto bytesOf = [&](qint64 index) {
+            return file.mid(index * SlipRecordSize, SlipRecordSize);
+        };
+        RegisterReader reader(path_);
+        for (qint64 first = 0; first + 1 < Records; ++first) {
+            const std::vector<qint64> two{first, first + 1};
+            QList<qint64> seen;
+            reader.scanSome(two, [&](qint64 index, const SlipRecord& record) {
+                seen.append(index);
+                QCOMPARE(
+                    QByteArray(reinterpret_cast<const char*>(record.bytes.data()), SlipRecordSize),
+                    bytesOf(index));
+            });
+            QCOMPARE(seen, (QList<qint64>{first, first + 1}));
+        }
+    }
+
     void rangeCountAndSum()
     {
         RegisterFound found = find(QString(), true, 9000, 200000);
