@@ -10,6 +10,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <functional>
 #include <span>
 #include <stdexcept>
 
@@ -23,6 +24,9 @@ namespace {
 constexpr qint64 MostStretchRows = 4096;
 constexpr qint64 FewestStretchRows = 16;
 constexpr std::size_t ReadRows = 1024;
+// Slips this close are read in one block: the records between cost less to
+// copy than another call to the system.
+constexpr qint64 CloseRecords = 16;
 
 qint64 StretchRows(qint64 rows, int parts)
 {
@@ -33,6 +37,31 @@ void Write(QIODevice& device, const QByteArray& bytes)
 {
     if (!bytes.isEmpty() && device.write(bytes) != bytes.size())
         throw std::runtime_error(device.errorString().toStdString());
+}
+
+// The slips at ascending `indices`, each given with its place in the list:
+// slips close together in one block, a slip far from the others on its own,
+// so that a table sorted by another column reads no more of the file than
+// it exports. A slip no longer in the register is left out.
+void ReadAscending(RegisterReader& reader, std::span<const qint64> indices,
+                   const std::function<void(std::size_t k, const SlipRecord& record)>& visit)
+{
+    SlipRecord lone;
+    for (std::size_t from = 0; from < indices.size();) {
+        std::size_t until = from + 1;
+        while (until < indices.size() && until - from < ReadRows &&
+               indices[until] - indices[until - 1] <= CloseRecords)
+            ++until;
+        if (until - from == 1) {
+            if (reader.read(indices[from], lone))
+                visit(from, lone);
+        } else {
+            std::size_t k = from; // the block gives the slips in the order asked for
+            reader.scanSome(indices.subspan(from, until - from),
+                            [&](qint64, const SlipRecord& record) { visit(k++, record); });
+        }
+        from = until;
+    }
 }
 
 // What one part keeps from stretch to stretch: its date texts and, for a
@@ -50,16 +79,13 @@ public:
     void format(std::span<const qint64> indices, RegisterReader& reader,
                 RegisterParts::Stretch& out)
     {
-        const auto add = [&](qint64 index, const SlipRecord& record) {
-            addRow(index, record, out);
-        };
         if (std::is_sorted(indices.begin(), indices.end())) {
-            for (std::size_t from = 0; from < indices.size(); from += ReadRows)
-                reader.scanSome(indices.subspan(from, std::min(ReadRows, indices.size() - from)),
-                                add);
+            ReadAscending(reader, indices, [&](std::size_t k, const SlipRecord& record) {
+                addRow(indices[k], record, out);
+            });
             return;
         }
-        // Read in the file's order, in large blocks, and written in the order shown.
+        // Read in the file's order and written in the order shown.
         const std::size_t rows = indices.size();
         order_.clear();
         for (std::size_t k = 0; k < rows; ++k)
@@ -70,15 +96,13 @@ public:
             wanted_.push_back(entry.first);
         got_.resize(rows);
         present_.assign(rows, 0);
-        std::size_t next = 0; // the slips come in the order asked for
-        reader.scanSome(wanted_, [&](qint64, const SlipRecord& record) {
-            got_[order_[next].second] = record;
-            present_[order_[next].second] = 1;
-            ++next;
+        ReadAscending(reader, wanted_, [&](std::size_t k, const SlipRecord& record) {
+            got_[order_[k].second] = record;
+            present_[order_[k].second] = 1;
         });
         for (std::size_t k = 0; k < rows; ++k) {
             if (present_[k])
-                add(indices[k], got_[k]);
+                addRow(indices[k], got_[k], out);
         }
     }
 

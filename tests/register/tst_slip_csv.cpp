@@ -268,7 +268,7 @@ private slots:
         }
         if (shown == QLatin1String("sorted by another column"))
             std::stable_sort(records.begin(), records.end(),
-                             [](qint64 a, qint64 b) { return a % 13 < b % 13; });
+                             [](qint64 a, qint64 b) { return a % 41 < b % 41; });
         if (shown == QLatin1String("slips gone meanwhile")) {
             std::reverse(records.begin(), records.end());
             for (qint64 gone : {Records, Records + 5, Records + 4000})
