@@ -78,14 +78,21 @@ std::size_t LargestTable(std::size_t keys)
 class PartFinder
 {
 public:
-    PartFinder(const FoldedKey* first, Unset<quint32>& room, Unset<Distinct>& distinct,
-               Unset<quint32>& hashes)
-        : first_(first), room_(room), distinct_(distinct), hashes_(hashes)
+    PartFinder(Unset<quint32>& room, Unset<Distinct>& distinct, Unset<quint32>& hashes)
+        : room_(room), distinct_(distinct), hashes_(hashes)
     {
         use(std::min<std::size_t>(1024, room_.size() / 2));
     }
 
-    quint32 idOf(const FoldedKey& key)
+    struct Sought
+    {
+        const char* text;
+        quint32 length;
+        quint32 hash;
+        quint32* id; // where its id goes
+    };
+
+    quint32 idOf(const Sought& key)
     {
         std::size_t slot = key.hash & mask_;
         for (;;) {
@@ -104,19 +111,18 @@ public:
     // The keys looked up a group at a time: the slots of the group called in
     // first, then the distinct keys they hold, then their bytes, so that the
     // waits for memory overlap in place of following one another.
-    template <std::size_t N>
-    void idsOf(const std::array<const FoldedKey*, N>& group, std::size_t count, quint32* ids)
+    template <std::size_t N> void idsOf(const std::array<Sought, N>& group, std::size_t count)
     {
         for (std::size_t g = 0; g < count; ++g)
-            Prefetch(&table_[group[g]->hash & mask_]);
+            Prefetch(&table_[group[g].hash & mask_]);
         for (std::size_t g = 0; g < count; ++g)
-            if (const quint32 known = table_[group[g]->hash & mask_])
+            if (const quint32 known = table_[group[g].hash & mask_])
                 Prefetch(&distinct_[known - 1]);
         for (std::size_t g = 0; g < count; ++g)
-            if (const quint32 known = table_[group[g]->hash & mask_])
+            if (const quint32 known = table_[group[g].hash & mask_])
                 Prefetch(distinct_[known - 1].text);
         for (std::size_t g = 0; g < count; ++g)
-            ids[group[g] - first_] = idOf(*group[g]);
+            *group[g].id = idOf(group[g]);
     }
 
 private:
@@ -127,7 +133,7 @@ private:
         std::fill(table_, table_ + size, 0);
     }
 
-    quint32 add(const FoldedKey& key, std::size_t slot)
+    quint32 add(const Sought& key, std::size_t slot)
     {
         const quint32 id = quint32(distinct_.size());
         distinct_.push_back({BytesAt(key.text, key.length, 0), BytesAt(key.text, key.length, 8),
@@ -146,7 +152,6 @@ private:
         return id;
     }
 
-    const FoldedKey* first_; // of all the keys
     Unset<quint32>& room_;
     Unset<Distinct>& distinct_;
     Unset<quint32>& hashes_;
@@ -177,7 +182,8 @@ quint32 KeyHash(std::string_view text)
     return quint32(hash);
 }
 
-KeyRanking RankKeys(std::span<const FoldedKey> keys, bool descending, int parts)
+KeyRanking RankKeys(std::span<const FoldedKey> keys, std::span<const KeyRun> runs, bool descending,
+                    int parts)
 {
     parts = std::max(parts, 1);
     const std::size_t partCount = std::size_t(parts);
@@ -209,20 +215,26 @@ KeyRanking RankKeys(std::span<const FoldedKey> keys, bool descending, int parts)
     // sorts them.
     RegisterParts::runEach(parts, [&](int part) {
         const std::size_t k = std::size_t(part);
-        PartFinder finder(keys.data(), tableRooms[k], distinct[k], hashes[k]);
+        PartFinder finder(tableRooms[k], distinct[k], hashes[k]);
         constexpr std::size_t Group = 16;
-        std::array<const FoldedKey*, Group> group{};
+        std::array<PartFinder::Sought, Group> group{};
         std::size_t inGroup = 0;
-        for (const FoldedKey& key : keys) {
-            if (PartOf(key.hash, parts) != part)
-                continue;
-            group[inGroup++] = &key;
-            if (inGroup == Group) {
-                finder.idsOf(group, inGroup, ranking.ranks.data());
-                inGroup = 0;
+        std::size_t run = 0;
+        const char* text = nullptr;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            while (run < runs.size() && runs[run].first <= i)
+                text = runs[run++].text;
+            const FoldedKey& key = keys[i];
+            if (PartOf(key.hash, parts) == part) {
+                group[inGroup++] = {text, key.length, key.hash, &ranking.ranks[i]};
+                if (inGroup == Group) {
+                    finder.idsOf(group, inGroup);
+                    inGroup = 0;
+                }
             }
+            text += key.length;
         }
-        finder.idsOf(group, inGroup, ranking.ranks.data());
+        finder.idsOf(group, inGroup);
         Unset<Distinct>& mine = distinct[k];
         std::sort(mine.begin(), mine.end(), before);
         sortedAt[k].resize(mine.size());

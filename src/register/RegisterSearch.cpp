@@ -207,11 +207,15 @@ void SortSlips(RegisterReader& reader, const RegisterCatalogue& catalogue,
         arenas[std::size_t(k)].reserve(std::size_t(qint64(ascending.size()) * (k + 1) / parts -
                                                    qint64(ascending.size()) * k / parts) *
                                        longest);
+    // Where each part's keys begin, and their bytes: parts not run, as for a
+    // short list, begin past the end.
+    std::vector<KeyRun> runs(std::size_t(parts), KeyRun{ascending.size(), nullptr});
     RegisterParts::run(
         reader, 0, qint64(ascending.size()), parts,
         [&](int k, qint64 firstAt, qint64 untilAt, RegisterReader& part) {
             std::vector<char, UnsetAllocator<char>>& arena = arenas[std::size_t(k)];
             arena.reserve(std::size_t(untilAt - firstAt) * longest); // when run as one part
+            runs[std::size_t(k)] = {std::size_t(firstAt), arena.data()};
             const std::span<const qint64> some = std::span<const qint64>(ascending).subspan(
                 std::size_t(firstAt), std::size_t(untilAt - firstAt));
             FoldedKey* out = keys.data() + firstAt;
@@ -245,7 +249,7 @@ void SortSlips(RegisterReader& reader, const RegisterCatalogue& catalogue,
 
     // The records put in the order of their keys' ranks, in file order among
     // equal ones.
-    const KeyRanking ranking = RankKeys(keys, descending, parts);
+    const KeyRanking ranking = RankKeys(keys, runs, descending, parts);
     std::vector<std::size_t> start(std::size_t(ranking.distinct) + 1, 0);
     for (quint32 rank : ranking.ranks)
         ++start[rank + 1];

@@ -14,10 +14,13 @@ namespace {
 
 QList<quint32> Ranks(const QList<QByteArray>& texts, bool descending, int parts)
 {
+    // The keys' bytes one after the other, as a part of a register writes them.
+    const QByteArray bytes = texts.join();
     std::vector<FoldedKey> keys;
     for (const QByteArray& text : texts)
         keys.push_back(FoldedKeyOf({text.constData(), std::size_t(text.size())}));
-    const KeyRanking ranking = RankKeys(keys, descending, parts);
+    const KeyRun run{0, bytes.constData()};
+    const KeyRanking ranking = RankKeys(keys, {&run, 1}, descending, parts);
     return QList<quint32>(ranking.ranks.begin(), ranking.ranks.end());
 }
 
