@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include <mutex>
+
 namespace {
 
 constexpr qint64 QuarterSeconds = 15 * 60;
@@ -32,6 +34,21 @@ void Two(char* at, int value)
     at[1] = char('0' + value % 10);
 }
 
+// The system's time-zone functions keep the zone in state of their own:
+// one thread asks them at a time while the parts of an export write dates.
+std::mutex& ZoneQuestions()
+{
+    static std::mutex asking;
+    return asking;
+}
+
+// The system's offset from UTC at that moment.
+int OffsetAt(qint64 seconds)
+{
+    const std::lock_guard lock(ZoneQuestions());
+    return QDateTime::fromSecsSinceEpoch(seconds).offsetFromUtc();
+}
+
 } // namespace
 
 QByteArrayView DateText::of(qint64 seconds)
@@ -41,7 +58,7 @@ QByteArrayView DateText::of(qint64 seconds)
         return text_;
     const qint64 quarter = FloorDiv(seconds, QuarterSeconds);
     if (quarter != quarter_) {
-        offset_ = QDateTime::fromSecsSinceEpoch(quarter * QuarterSeconds).offsetFromUtc();
+        offset_ = OffsetAt(quarter * QuarterSeconds);
         quarter_ = quarter;
     }
     const qint64 local = minute * 60 + offset_;
@@ -53,6 +70,7 @@ QByteArrayView DateText::of(qint64 seconds)
     CivilDate(days, &year, &month, &day);
     if (year < 1000 || year > 9999) {
         // Outside four digits QDateTime's own text is the one to show.
+        const std::lock_guard lock(ZoneQuestions());
         text_ = QDateTime::fromSecsSinceEpoch(minute * 60)
                     .toString(QStringLiteral("dd/MM/yyyy HH:mm"))
                     .toUtf8();
