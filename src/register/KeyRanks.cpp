@@ -3,6 +3,8 @@
 #include "register/RegisterParts.h"
 #include "register/UnsetAllocator.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -26,6 +28,8 @@ struct Distinct
 
 quint64 BytesAt(const char* text, std::size_t length, std::size_t from)
 {
+    if (from + 8 <= length)
+        return qFromBigEndian<quint64>(text + from);
     quint64 bytes = 0;
     for (std::size_t i = from; i < from + 8; ++i)
         bytes = (bytes << 8) | (i < length ? quint64(std::uint8_t(text[i])) : 0);

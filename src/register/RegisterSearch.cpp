@@ -250,7 +250,7 @@ void SortSlips(RegisterReader& reader, const RegisterCatalogue& catalogue,
     // The records put in the order of their keys' ranks, in file order among
     // equal ones.
     const KeyRanking ranking = RankKeys(keys, runs, descending, parts);
-    std::vector<std::size_t> start(std::size_t(ranking.distinct) + 1, 0);
+    std::vector<quint32> start(std::size_t(ranking.distinct) + 1, 0); // as ranks, 32-bit
     for (quint32 rank : ranking.ranks)
         ++start[rank + 1];
     for (std::size_t rank = 0; rank < ranking.distinct; ++rank)
