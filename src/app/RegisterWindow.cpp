@@ -677,8 +677,11 @@ void RegisterWindow::EsportaBtnClick()
     progress.setMinimumDuration(500);
     bool stopped = false;
     qint64 written = 0;
+    // The export's threads read the dates while the dialog lets the window
+    // follow the register, which reads the history anew: they read a copy.
+    const SlipDatesIndex dates = dates_;
     try {
-        written = ExportSlips(reader_, records, &dates_, out, [&](qint64 done) {
+        written = ExportSlips(reader_, records, &dates, out, [&](qint64 done) {
             progress.setValue(int(done));
             stopped = progress.wasCanceled();
             return !stopped;

@@ -10,10 +10,12 @@ class RegisterReader;
 class SlipDatesIndex;
 
 // Writes the slips at `records`, in that order, as a spreadsheet (see
-// SlipCsvWriter) with their history's dates. `progress` is told the slips
-// written now and then, and may stop the export by returning false. Returns
-// the slips written; a slip no longer in the register is left out. Throws
-// std::runtime_error with the device's text when the device fails.
+// SlipCsvWriter) with their history's dates. A long export formats its rows
+// on several threads, each reading the register on a handle of its own; the
+// device and `progress` are used on the calling thread only. `progress` is
+// told the slips written now and then, and may stop the export by returning
+// false. Returns the slips written; a slip no longer in the register is left
+// out. Throws std::runtime_error with the device's text when the device fails.
 qint64 ExportSlips(RegisterReader& reader, const std::vector<qint64>& records,
                    const SlipDatesIndex* dates, QIODevice& device,
                    const std::function<bool(qint64 done)>& progress = {});
