@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include <ctime>
 #include <mutex>
 
 namespace {
@@ -42,14 +43,30 @@ std::mutex& ZoneQuestions()
     return asking;
 }
 
-// The system's offset from UTC at that moment.
+// The system's offset from UTC at that moment. QDateTime has the system
+// read its zone again before every answer, which costs ten times the
+// answer: here the zone read when the texts began serves.
 int OffsetAt(qint64 seconds)
 {
     const std::lock_guard lock(ZoneQuestions());
+#ifdef Q_OS_UNIX
+    const std::time_t at = std::time_t(seconds);
+    std::tm local{};
+    if (qint64(at) == seconds && localtime_r(&at, &local))
+        return int(local.tm_gmtoff);
+#endif
     return QDateTime::fromSecsSinceEpoch(seconds).offsetFromUtc();
 }
 
 } // namespace
+
+DateText::DateText()
+{
+#ifdef Q_OS_UNIX
+    const std::lock_guard lock(ZoneQuestions());
+    tzset(); // the zone as it is now, for every offset asked after
+#endif
+}
 
 QByteArrayView DateText::of(qint64 seconds)
 {

@@ -10,6 +10,9 @@
 class DateText
 {
 public:
+    // The zone is the system's as it is now.
+    DateText();
+
     // Seconds since 1970 UTC; the UTF-8 text of the minute they fall in,
     // valid until the next call.
     QByteArrayView of(qint64 seconds);
