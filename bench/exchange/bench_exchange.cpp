@@ -4,6 +4,7 @@
 //    the register window writes it, against a plain read of the register;
 //    with its parts (the dates read, the same bytes alone copied to a file)
 //    and the sync of the file to the disk apart, then the total with it;
+//    and the same slips exported in another column's order;
 //  - the register window opened with the dates of a million slips against
 //    the same plain read;
 //  - import of 100,000 rows against 100,000 record writes as SALVA does them.
@@ -34,6 +35,7 @@
 #include <cstdio>
 #include <functional>
 #include <numeric>
+#include <random>
 #include <vector>
 
 namespace {
@@ -161,6 +163,19 @@ int main(int argc, char* argv[])
         syncs.push_back(double(committed - written) / 1e6);
         synced.push_back(double(committed) / 1e6);
     }
+    // The same slips in the order of a table sorted by another column, one
+    // unrelated to their places in the file: to a file, not synced.
+    std::vector<qint64> shuffled = all;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(20261222));
+    const double exportedShuffled = MedianMs(repetitions, [&] {
+        SlipDatesIndex dates;
+        dates.load(history);
+        QSaveFile out(csvPath);
+        exportFailed = !out.open(QIODevice::WriteOnly) || exportFailed;
+        ExportSlips(reader, shuffled, &dates, out);
+        exportFailed = !out.flush() || exportFailed;
+        out.cancelWriting();
+    });
     const double exported = Median(toFile);
     const double sync = Median(syncs);
     const double exportedSynced = Median(synced);
@@ -224,6 +239,8 @@ int main(int argc, char* argv[])
                 ratio(sync, plain));
     std::printf("%-34s %9.1f ms  %5.2f x plain\n", "export to a file, saved and synced",
                 exportedSynced, ratio(exportedSynced, plain));
+    std::printf("%-34s %9.1f ms  %5.2f x plain\n", "export sorted by another column",
+                exportedShuffled, ratio(exportedShuffled, plain));
     std::printf("%-34s %9.1f ms  %5.2f x plain   (%s)\n", "register window with dates", window,
                 ratio(window, plain), datesShown ? "dates shown" : "NO DATES");
     std::printf("%-34s %9.1f ms  %5.2f x plain\n", "  the same window without history", bareWindow,

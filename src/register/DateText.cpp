@@ -44,8 +44,8 @@ std::mutex& ZoneQuestions()
 }
 
 // The system's offset from UTC at that moment. QDateTime has the system
-// read its zone again before every answer, which costs ten times the
-// answer: here the zone read when the texts began serves.
+// read its zone again before every answer, which costs more than the answer
+// itself: here the zone read when the texts began serves.
 int OffsetAt(qint64 seconds)
 {
     const std::lock_guard lock(ZoneQuestions());
