@@ -15,6 +15,8 @@
 
 #include "app/RegisterWindow.h"
 #include "BenchSupport.h"
+#include "register/DateText.h"
+#include "register/RegisterParts.h"
 #include "register/RegisterReader.h"
 #include "register/SlipCsv.h"
 #include "register/SlipDatesIndex.h"
@@ -187,6 +189,27 @@ int main(int argc, char* argv[])
         SlipDatesIndex dates;
         dates.load(history);
     });
+    // The history above dates every slip in the same minute; a real one holds
+    // a date of its own for each slip, saved minutes apart over years and
+    // printed days later: the texts of those dates, made in as many parts at
+    // once as the export makes its rows in.
+    const int dateParts = RegisterParts::partsFor(records);
+    std::vector<std::size_t> dateBytes(std::size_t(dateParts), 0);
+    const double spreadDates = MedianMs(repetitions, [&] {
+        RegisterParts::runEach(dateParts, [&](int k) {
+            DateText savedText;
+            DateText printedText;
+            const qint64 start =
+                QDateTime(QDate(2017, 1, 2), QTime(8, 0), Qt::UTC).toSecsSinceEpoch();
+            std::size_t bytes = 0;
+            for (qint64 i = k * records / dateParts; i < (k + 1) * records / dateParts; ++i) {
+                const qint64 saved = start + i * 317; // ten years for a million slips
+                bytes += std::size_t(savedText.of(saved).size());
+                bytes += std::size_t(printedText.of(saved + 2 * 86400 + (i % 7) * 3600).size());
+            }
+            dateBytes[std::size_t(k)] = bytes;
+        });
+    });
     const QByteArray exportedCsv = BytesOf(csvPath);
     const qint64 exportBytes = exportedCsv.size();
     const QString copyPath = QDir(dir.path()).filePath(QStringLiteral("copia.csv"));
@@ -233,6 +256,9 @@ int main(int argc, char* argv[])
                 double(exportBytes) / 1e6, exportFailed ? ", FAILED" : "");
     std::printf("%-34s %9.1f ms  %5.2f x plain\n", "  of which the dates read", datesRead,
                 ratio(datesRead, plain));
+    std::printf("%-34s %9.1f ms  %5.2f x plain   (in %d parts, %zu bytes)\n",
+                "  2,000,000 dates over ten years", spreadDates, ratio(spreadDates, plain),
+                dateParts, std::accumulate(dateBytes.begin(), dateBytes.end(), std::size_t(0)));
     std::printf("%-34s %9.1f ms  %5.2f x plain\n", "  the CSV's bytes alone to a file", bytesAlone,
                 ratio(bytesAlone, plain));
     std::printf("%-34s %9.1f ms  %5.2f x plain\n", "then synced and put in its place", sync,

@@ -8,6 +8,7 @@
 namespace {
 
 constexpr qint64 QuarterSeconds = 15 * 60;
+constexpr qint64 DaySeconds = 86400;
 
 qint64 FloorDiv(qint64 a, qint64 b)
 {
@@ -68,19 +69,36 @@ DateText::DateText()
 #endif
 }
 
-QByteArrayView DateText::of(qint64 seconds)
+// Two questions a day instead of 96: no zone changes its offset twice in one
+// day and back again.
+int DateText::offsetAt(qint64 seconds)
 {
-    const qint64 minute = FloorDiv(seconds, 60);
-    if (minute == minute_)
-        return text_;
+    const qint64 day = FloorDiv(seconds, DaySeconds);
+    Day& known = days_[std::size_t(day) % days_.size()];
+    if (known.day != day) {
+        const qint64 start = day * DaySeconds;
+        known.day = day;
+        known.offset = OffsetAt(start);
+        known.changes = OffsetAt(start + DaySeconds - QuarterSeconds) != known.offset;
+    }
+    if (!known.changes)
+        return known.offset;
     const qint64 quarter = FloorDiv(seconds, QuarterSeconds);
     if (quarter != quarter_) {
         offset_ = OffsetAt(quarter * QuarterSeconds);
         quarter_ = quarter;
     }
-    const qint64 local = minute * 60 + offset_;
-    const qint64 days = FloorDiv(local, 86400);
-    const qint64 inDay = local - days * 86400;
+    return offset_;
+}
+
+QByteArrayView DateText::of(qint64 seconds)
+{
+    const qint64 minute = FloorDiv(seconds, 60);
+    if (minute == minute_)
+        return text_;
+    const qint64 local = minute * 60 + offsetAt(seconds);
+    const qint64 days = FloorDiv(local, DaySeconds);
+    const qint64 inDay = local - days * DaySeconds;
     qint64 year = 0;
     int month = 0;
     int day = 0;

@@ -3,10 +3,14 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <array>
+#include <limits>
+
 // "22/12/2026 09:15", local time, as QDateTime writes it, for the dates of a
-// million slips: the offset from UTC is asked of the system once per quarter
-// of an hour of UTC time (every time-zone change falls on one), and the text
-// is built here.
+// million slips saved over years: the offset from UTC is asked of the system
+// at the start and the end of each UTC day met; a day whose two answers
+// differ holds a time-zone change, and there it is asked once per quarter of
+// an hour (every change falls on one). The text is built here.
 class DateText
 {
 public:
@@ -18,6 +22,16 @@ public:
     QByteArrayView of(qint64 seconds);
 
 private:
+    int offsetAt(qint64 seconds);
+
+    struct Day
+    {
+        qint64 day = std::numeric_limits<qint64>::min();
+        int offset = 0;       // seconds east of UTC, all day long
+        bool changes = false; // the offset changes during the day
+    };
+    std::array<Day, 1024> days_{}; // by day, the slips of a few years apart
+
     qint64 quarter_ = -1; // of the offset held
     int offset_ = 0;      // seconds east of UTC
     qint64 minute_ = -1;  // of the text held

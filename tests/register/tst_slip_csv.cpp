@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <random>
+
 #include "support/TestFiles.h"
 
 namespace {
@@ -544,6 +546,41 @@ private slots:
         const qint64 first = from.toSecsSinceEpoch();
         for (qint64 s = first; s < first + 2 * 86400; s += 7 * 60 + 13)
             QCOMPARE(QString::fromUtf8(text.of(s)), SlipDatesIndex::format(s));
+        qputenv("TZ", old);
+    }
+
+    // Slips saved over decades, met in the order of a sorted table: every
+    // date, on a day of a change or not, reads as the window shows it.
+    void exportDatesOverYearsInAnyOrder_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::newRow("Rome") << QByteArray("Europe/Rome");
+        QTest::newRow("half-hour summer time") << QByteArray("Australia/Lord_Howe");
+        QTest::newRow("no summer time") << QByteArray("Asia/Kolkata");
+    }
+    void exportDatesOverYearsInAnyOrder()
+    {
+        QFETCH(QByteArray, zone);
+        const QByteArray old = qgetenv("TZ");
+        qputenv("TZ", zone);
+        DateText text;
+        std::mt19937_64 random(20261222);
+        const qint64 from = QDateTime(QDate(1975, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+        const qint64 to = QDateTime(QDate(2045, 1, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+        std::uniform_int_distribution<qint64> anyTime(from, to);
+        for (int i = 0; i < 20000; ++i) {
+            const qint64 s = anyTime(random);
+            QCOMPARE(QString::fromUtf8(text.of(s)), SlipDatesIndex::format(s));
+        }
+        // Around each change of every year: the minutes either side.
+        for (int year = 1980; year < 2040; ++year) {
+            for (int month : {3, 4, 9, 10}) {
+                const qint64 first =
+                    QDateTime(QDate(year, month, 1), QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
+                for (qint64 s = first; s < first + 31 * 86400; s += 29 * 60 + 17)
+                    QCOMPARE(QString::fromUtf8(text.of(s)), SlipDatesIndex::format(s));
+            }
+        }
         qputenv("TZ", old);
     }
 
