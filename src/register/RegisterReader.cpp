@@ -1,7 +1,12 @@
 #include "register/RegisterReader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 static_assert(sizeof(SlipRecord) == SlipRecordSize, "records are read straight into the struct");
 
@@ -37,10 +42,29 @@ qint64 RegisterReader::count() const
 
 bool RegisterReader::read(qint64 index, SlipRecord& record)
 {
-    if (index < 0 || !ensureOpen() || !file_.seek(index * SlipRecordSize))
+    if (index < 0 || !ensureOpen())
+        return false;
+#ifndef _WIN32
+    // One call for a slip read alone, as a table sorted by another column
+    // reads a million of them, where a seek and a read would take two.
+    char* into = reinterpret_cast<char*>(record.bytes.data());
+    qint64 done = 0;
+    while (done < SlipRecordSize) {
+        const ssize_t got = ::pread(file_.handle(), into + done, std::size_t(SlipRecordSize - done),
+                                    off_t(index * SlipRecordSize + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        done += got;
+    }
+    return true;
+#else
+    if (!file_.seek(index * SlipRecordSize))
         return false;
     return file_.read(reinterpret_cast<char*>(record.bytes.data()), SlipRecordSize) ==
            SlipRecordSize;
+#endif
 }
 
 qint64 RegisterReader::readBlock(qint64 first, qint64 records)
