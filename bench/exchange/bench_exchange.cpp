@@ -89,14 +89,6 @@ QByteArray ImportFile(qint64 rows)
     return csv;
 }
 
-double Median(std::vector<double> times)
-{
-    if (times.empty())
-        return 0.0;
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 QByteArray BytesOf(const QString& path)
 {
     QFile file(path);

@@ -55,14 +55,6 @@ double Ms(const QElapsedTimer& clock)
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 const char* const Towns[] = {
     "Torino", "Città di Castello", "Forlì", "Cantù", "Milano", "Genova", "Napoli", "Bari", "Aosta",
     "Trento"};

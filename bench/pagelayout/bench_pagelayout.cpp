@@ -5,6 +5,8 @@
 #include "report/SlipLayout.h"
 #include "report/SlipPainter.h"
 
+#include "BenchSupport.h"
+
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -65,12 +67,6 @@ double SlipPageMs(const SlipPage& page)
     buffer.open(QIODevice::WriteOnly);
     WriteSlipPdf(buffer, page);
     return timer.nsecsElapsed() / 1e6;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace

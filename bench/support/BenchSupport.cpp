@@ -24,6 +24,14 @@ double PeakMegabytes()
 #endif
 }
 
+double Median(std::vector<double> times)
+{
+    if (times.empty())
+        return 0.0;
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 double MedianMs(int repetitions, const std::function<void()>& run)
 {
     std::vector<double> times;
@@ -33,10 +41,7 @@ double MedianMs(int repetitions, const std::function<void()>& run)
         run();
         times.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
-    if (times.empty())
-        return 0.0;
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return Median(std::move(times));
 }
 
 qint64 PlainRead(const QString& path)

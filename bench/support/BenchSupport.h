@@ -7,6 +7,7 @@
 class QTemporaryDir;
 
 #include <functional>
+#include <vector>
 
 // What the benchmarks share: the registers they build, the plain read every
 // figure is set against, and the clocks and memory they read.
@@ -17,6 +18,8 @@ constexpr qint64 BenchBlockBytes = 1 << 20;
 // system does not say).
 double PeakMegabytes();
 
+// The middle of the times taken (0 for none).
+double Median(std::vector<double> times);
 double MedianMs(int repetitions, const std::function<void()>& run);
 
 // The register read from start to end in 1 MB blocks, counting the deleted
