@@ -1,5 +1,6 @@
 #include "register/KeyRanks.h"
 
+#include "register/BytesHash.h"
 #include "register/RegisterParts.h"
 #include "register/UnsetAllocator.h"
 
@@ -167,23 +168,7 @@ private:
 
 quint32 KeyHash(std::string_view text)
 {
-    constexpr quint64 Mix = 0xff51afd7ed558ccdull;
-    quint64 hash = 0x9e3779b97f4a7c15ull ^ text.size();
-    std::size_t at = 0;
-    for (; at + 8 <= text.size(); at += 8) {
-        quint64 word;
-        std::memcpy(&word, text.data() + at, 8);
-        hash = (hash ^ word) * Mix;
-        hash ^= hash >> 32;
-    }
-    quint64 word = 0;
-    if (at < text.size())
-        std::memcpy(&word, text.data() + at, text.size() - at);
-    hash = (hash ^ word) * Mix;
-    hash ^= hash >> 29;
-    hash *= 0xc4ceb9fe1a85ec53ull;
-    hash ^= hash >> 32;
-    return quint32(hash);
+    return quint32(BytesHash(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 KeyRanking RankKeys(std::span<const FoldedKey> keys, std::span<const KeyRun> runs, bool descending,

@@ -1,5 +1,7 @@
 #include "register/SlipHistory.h"
 
+#include "register/BytesHash.h"
+
 #include <QAtomicInt>
 #include <QDir>
 #include <QFile>
@@ -244,24 +246,7 @@ QString PrintKindText(PrintKind kind)
 
 std::uint64_t RecordHash(const SlipRecord& record)
 {
-    // Eight bytes at a time: the register window hashes every slip it dates.
-    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ SlipRecordSize;
-    const std::uint8_t* bytes = record.bytes.data();
-    std::size_t at = 0;
-    const auto mix = [&h](std::uint64_t word) {
-        h ^= word;
-        h *= 0xFF51AFD7ED558CCDull;
-        h ^= h >> 32;
-    };
-    for (; at + 8 <= record.bytes.size(); at += 8)
-        mix(qFromLittleEndian<std::uint64_t>(bytes + at));
-    std::uint64_t tail = 0;
-    for (std::size_t k = 0; at + k < record.bytes.size(); ++k)
-        tail |= std::uint64_t(bytes[at + k]) << (8 * k);
-    mix(tail);
-    h ^= h >> 33;
-    h *= 0xC4CEB9FE1A85EC53ull;
-    h ^= h >> 33;
+    const std::uint64_t h = BytesHash(record.bytes.data(), record.bytes.size());
     return h == 0 ? 1 : h; // 0 stands for "no record"
 }
 

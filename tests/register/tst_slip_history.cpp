@@ -34,6 +34,23 @@ class TestSlipHistory : public QObject
     QString storico_;
 
 private slots:
+    // Histories already on disk know their slips by this hash: it may never
+    // change its value.
+    void recordHashKeepsItsValue_data()
+    {
+        QTest::addColumn<qint64>("slip"); // -1: a record of zeros
+        QTest::addColumn<quint64>("hash");
+        QTest::newRow("all zeros") << qint64(-1) << quint64(16947153223590085264ull);
+        QTest::newRow("slip 0") << qint64(0) << quint64(14149358774387753599ull);
+        QTest::newRow("slip 1149") << qint64(1149) << quint64(11594666640286447644ull);
+    }
+    void recordHashKeepsItsValue()
+    {
+        QFETCH(qint64, slip);
+        QFETCH(quint64, hash);
+        QCOMPARE(quint64(RecordHash(slip < 0 ? SlipRecord() : patternSlip(slip))), hash);
+    }
+
     void init()
     {
         QDir(dir_.path()).removeRecursively();
