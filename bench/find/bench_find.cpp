@@ -281,14 +281,7 @@ int main(int argc, char* argv[])
     std::printf("runs of the program: %d, medians shown\n\n", runs);
 
     PlainRead(path); // the file in the system's cache for every timing alike
-    std::vector<double> plainTimes;
-    for (int i = 0; i < 5; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        PlainRead(path);
-        plainTimes.push_back(Ms(clock));
-    }
-    const double plain = Median(plainTimes);
+    const double plain = MedianMs(5, [&] { PlainRead(path); });
 
     std::vector<std::map<QString, double>> all;
     for (int i = 0; i < runs; ++i)

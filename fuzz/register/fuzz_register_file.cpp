@@ -3,8 +3,8 @@
 #include "register/IoError.h"
 #include "register/SlipFile.h"
 
-#include <QCoreApplication>
-#include <QDir>
+#include "ScratchRegister.h"
+
 #include <QFile>
 
 #include <cstddef>
@@ -12,23 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-
-const QString& registerPath()
-{
-    static const QString path = QDir::temp().filePath(
-        QStringLiteral("fuzz_register_%1.dati").arg(QCoreApplication::applicationPid()));
-    static const bool removedAtExit = std::atexit([] { QFile::remove(path); }) == 0;
-    (void)removedAtExit;
-    return path;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     {
-        QFile out(registerPath());
+        QFile out(ScratchRegister("fuzz_register"));
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
             out.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) !=
                 static_cast<qint64>(size)) {
@@ -36,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    SlipFile file(registerPath());
+    SlipFile file(ScratchRegister("fuzz_register"));
     file.OpenSlipFile();
     const qint64 count = file.SlipCount();
     if (count != static_cast<qint64>(size) / SlipRecordSize) {

@@ -9,8 +9,8 @@
 #include "register/RegisterReader.h"
 #include "register/RegisterSearch.h"
 
-#include <QCoreApplication>
-#include <QDir>
+#include "ScratchRegister.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -19,15 +19,6 @@
 #include <cstdlib>
 
 namespace {
-
-const QString& registerPath()
-{
-    static const QString path = QDir::temp().filePath(
-        QStringLiteral("fuzz_register_find_%1.dati").arg(QCoreApplication::applicationPid()));
-    static const bool removedAtExit = std::atexit([] { QFile::remove(path); }) == 0;
-    (void)removedAtExit;
-    return path;
-}
 
 void Check(bool condition)
 {
@@ -52,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Cp1252::decode(reinterpret_cast<const char*>(data) + 1, qsizetype(typedLength));
     const std::size_t skip = size > 0 ? 1 + typedLength : 0;
     {
-        QFile out(registerPath());
+        QFile out(ScratchRegister("fuzz_register_find"));
         Check(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         Check(out.write(reinterpret_cast<const char*>(data + skip), qint64(size - skip)) ==
               qint64(size - skip));
@@ -61,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Read in parts, on threads, as a long register is, from two records up.
     RegisterParts::setSmallestPart(1);
 
-    RegisterReader reader(registerPath());
+    RegisterReader reader(ScratchRegister("fuzz_register_find"));
     RegisterCatalogue catalogue;
     catalogue.load(reader);
     Check(catalogue.size() == count);

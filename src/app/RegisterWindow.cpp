@@ -118,6 +118,19 @@ void MarkBound(QLineEdit* edit, bool ok)
                         : QStringLiteral("Non è un importo: scrivere per esempio 1.234,56"));
 }
 
+// A button of the window's rows, never pressed by Enter: Enter in the table
+// opens the slip chosen.
+QPushButton* AddButton(QWidget* window, QBoxLayout* row, const char* name, const QString& caption,
+                       const QString& tip)
+{
+    auto* button = new QPushButton(caption, window);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setToolTip(tip);
+    button->setAutoDefault(false);
+    row->addWidget(button);
+    return button;
+}
+
 } // namespace
 
 RegisterWindow::RegisterWindow(SlipFile& file, QString sizesPath, QWidget* parent)
@@ -141,12 +154,7 @@ RegisterWindow::~RegisterWindow() = default;
 QPushButton* RegisterWindow::addActionButton(const char* name, const QString& caption,
                                              const QString& tip)
 {
-    auto* button = new QPushButton(caption, this);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setToolTip(tip);
-    button->setAutoDefault(false);
-    actions_->addWidget(button);
-    return button;
+    return AddButton(this, actions_, name, caption, tip);
 }
 
 void RegisterWindow::buildControls()
@@ -208,12 +216,7 @@ void RegisterWindow::buildControls()
     datesRow->addStretch(1);
     // Spreadsheets in and out, beside the dates they carry.
     const auto fileButton = [&](const char* name, const QString& caption, const QString& tip) {
-        auto* button = new QPushButton(caption, this);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setToolTip(tip);
-        button->setAutoDefault(false);
-        datesRow->addWidget(button);
-        return button;
+        return AddButton(this, datesRow, name, caption, tip);
     };
     EsportaBtn = fileButton("EsportaBtn", QStringLiteral("&Esporta CSV..."),
                             QStringLiteral("Scrive i bollettini mostrati (o i selezionati) in un "

@@ -152,6 +152,15 @@ class TestSlipCsv : public QObject
 
     QTemporaryDir dir_;
 
+    // The sample slips, saved one after the other from the register's start.
+    static void writeSlips(SlipFile& file)
+    {
+        for (qsizetype i = 0; i < Slips.size(); ++i) {
+            file.CurrentSlip = savedSlip(i, Slips[i]);
+            file.WriteSlip(i);
+        }
+    }
+
 private slots:
     void fieldQuoting_data()
     {
@@ -223,10 +232,7 @@ private slots:
         {
             SlipFile file(path);
             file.OpenSlipFile();
-            for (qsizetype i = 0; i < Slips.size(); ++i) {
-                file.CurrentSlip = savedSlip(i, Slips[i]);
-                file.WriteSlip(i);
-            }
+            writeSlips(file);
         }
         RegisterReader reader(path);
         QBuffer out;
@@ -325,10 +331,7 @@ private slots:
         {
             SlipFile file(original);
             file.OpenSlipFile();
-            for (qsizetype i = 0; i < Slips.size(); ++i) {
-                file.CurrentSlip = savedSlip(i, Slips[i]);
-                file.WriteSlip(i);
-            }
+            writeSlips(file);
             QByteArray csv = SlipCsvWriter::header();
             file.ScanSlips([&](qint64) {
                 SlipCsvWriter::appendRow(csv, file.CurrentSlip, QString(), QString());

@@ -112,6 +112,18 @@ class TestRealEntry : public QObject
         return texts;
     }
 
+    // Exactly one notice that says `notice`, or none at all when it is empty.
+    void expectNotice(const QString& notice)
+    {
+        if (notice.isEmpty()) {
+            settle();
+            QCOMPARE(notices(), QStringList());
+        } else {
+            QTRY_COMPARE(notices().size(), 1);
+            QVERIFY2(notices().front().contains(notice), qPrintable(notices().front()));
+        }
+    }
+
     // The field empty, chosen with a real click, the cursor at its start.
     void enter(SlipEdit* edit)
     {
@@ -250,14 +262,11 @@ private slots:
             click(edit, QPoint(10, edit->height() / 2), 2);
         else
             key(road);
-        if (notice.isEmpty()) {
+        if (notice.isEmpty())
             QTRY_COMPARE(edit->text(), after);
-            settle();
-            QCOMPARE(notices(), QStringList());
-        } else {
-            QTRY_COMPARE(notices().size(), 1);
-            QVERIFY2(notices().front().contains(notice), qPrintable(notices().front()));
-        }
+        expectNotice(notice);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(edit->text(), after);
     }
 
@@ -342,15 +351,11 @@ private slots:
             composed.setCommitString(text);
             QApplication::sendEvent(edit, &composed);
         }
-        if (notice.isEmpty()) {
-            settle();
-            QCOMPARE(notices(), QStringList());
-        } else {
-            QTRY_COMPARE(notices().size(), 1);
-            QVERIFY2(notices().front().contains(notice), qPrintable(notices().front()));
-            if (notice.startsWith(QLatin1String("U+"))) // the character itself, as it is
-                QVERIFY(notices().front().contains(QStringLiteral("\u00ab\u0151\u00bb")));
-        }
+        expectNotice(notice);
+        if (QTest::currentTestFailed())
+            return;
+        if (notice.startsWith(QLatin1String("U+"))) // the character itself, as it is
+            QVERIFY(notices().front().contains(QStringLiteral("\u00ab\u0151\u00bb")));
         QTEST(edit->text(), "after");
     }
 
@@ -426,13 +431,9 @@ private slots:
         QTRY_VERIFY(source.canReadLine());
         QCOMPARE(source.readLine().trimmed(), told.toLatin1());
 
-        if (notice.isEmpty()) {
-            settle();
-            QCOMPARE(notices(), QStringList());
-        } else {
-            QTRY_COMPARE(notices().size(), 1);
-            QVERIFY2(notices().front().contains(notice), qPrintable(notices().front()));
-        }
+        expectNotice(notice);
+        if (QTest::currentTestFailed())
+            return;
         QTEST(edit->text(), "after");
     }
 
