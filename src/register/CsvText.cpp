@@ -127,3 +127,11 @@ void AppendCsvField(QByteArray& out, const char* bytes, qsizetype length, char s
                                            std::size_t(length), '"');
     out.resize(start + qsizetype(written));
 }
+
+char* PutQuotedCsvField(char* at, std::size_t room, const char* bytes, std::size_t length)
+{
+    const std::size_t written = csv_write2(at, room, bytes, length, '"');
+    if (written > room)
+        throw std::logic_error("no room for a quoted CSV field");
+    return at + written;
+}

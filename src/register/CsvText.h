@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <cstddef>
 #include <stdexcept>
 
 // A CSV file that cannot be read as a table; the text says where and what to do.
@@ -34,3 +35,8 @@ CsvRows ParseCsv(const QByteArray& bytes, char separator);
 // One field for a file with this separator: quoted, with its quotes doubled,
 // when it holds the separator, a quote or a line break; as it is otherwise.
 void AppendCsvField(QByteArray& out, const char* bytes, qsizetype length, char separator);
+
+// The quoted form of one field, its quotes doubled, written at `at`, where
+// there is room for `room` bytes (its length, its quotes and two more will
+// do); returns the end.
+char* PutQuotedCsvField(char* at, std::size_t room, const char* bytes, std::size_t length);

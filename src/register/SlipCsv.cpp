@@ -191,22 +191,26 @@ char* PutStored(char* at, const std::uint8_t* stored, int length, const std::uin
     if (!needs.quotes && !needs.wide) // the common case: plain letters and digits
         return CopyWords(at, stored, length, end);
     const Utf8Table& table = Utf8();
-    if (needs.quotes)
-        *at++ = '"';
-    for (int i = 0; i < length; ++i) {
-        const std::uint8_t b = stored[i];
-        if (b < 0x80) {
-            *at++ = char(b);
-            if (b == '"')
-                *at++ = '"';
-        } else {
-            std::memcpy(at, table.bytes[b].data(), 4);
-            at += table.length[b];
+    std::size_t quotes = 0;
+    const auto toUtf8 = [&](char* to) {
+        for (int i = 0; i < length; ++i) {
+            const std::uint8_t b = stored[i];
+            if (b < 0x80) {
+                *to++ = char(b);
+                quotes += b == '"';
+            } else {
+                std::memcpy(to, table.bytes[b].data(), 4);
+                to += table.length[b];
+            }
         }
-    }
-    if (needs.quotes)
-        *at++ = '"';
-    return at;
+        return to;
+    };
+    if (!needs.quotes)
+        return toUtf8(at);
+    // Quoted, the text goes through the CSV library once it is UTF-8.
+    std::array<char, 3 * 255 + 4> utf8;
+    const auto written = std::size_t(toUtf8(utf8.data()) - utf8.data());
+    return PutQuotedCsvField(at, written + quotes + 2, utf8.data(), written);
 }
 
 // A UTF-8 text at `at` by the same rules; room for twice its bytes and two
@@ -220,14 +224,8 @@ char* PutUtf8(char* at, QByteArrayView text)
             std::memcpy(at, text.data(), std::size_t(text.size()));
         return at + text.size();
     }
-    *at++ = '"';
-    for (char c : text) {
-        *at++ = c;
-        if (c == '"')
-            *at++ = '"';
-    }
-    *at++ = '"';
-    return at;
+    return PutQuotedCsvField(at, 2 * std::size_t(text.size()) + 2, text.data(),
+                             std::size_t(text.size()));
 }
 
 // The most bytes a row takes besides its two dates.
