@@ -18,10 +18,8 @@ ImportPreviewDialog::ImportPreviewDialog(const ImportPlan& plan, const QString& 
     setWindowTitle(QStringLiteral("Importa bollettini da %1").arg(QFileInfo(fileName).fileName()));
     auto* layout = new QVBoxLayout(this);
 
-    const QString separator = plan.separator == '\t'  ? QStringLiteral("tabulazione")
-                              : plan.separator == ',' ? QStringLiteral("virgola")
-                                                      : QStringLiteral("punto e virgola");
-    QString about = QStringLiteral("Testo %1, separato da %2.").arg(plan.encoding, separator);
+    QString about = QStringLiteral("Testo %1, separato da %2.")
+                        .arg(plan.encoding, SeparatorName(plan.separator));
     if (!plan.ignoredColumns.isEmpty())
         about += QStringLiteral(" Colonne non importate: %1.")
                      .arg(plan.ignoredColumns.join(QStringLiteral(", ")));

@@ -340,6 +340,13 @@ QString Decode(const QByteArray& bytes, bool utf8)
 
 } // namespace
 
+QString SeparatorName(char separator)
+{
+    return separator == '\t'  ? QStringLiteral("tabulazione")
+           : separator == ',' ? QStringLiteral("virgola")
+                              : QStringLiteral("punto e virgola");
+}
+
 QString ColumnHeader(SlipColumn column)
 {
     return QString::fromUtf8(Columns[std::size_t(column)].header);
@@ -501,6 +508,20 @@ ImportPlan PlanImport(const QByteArray& fileBytes)
             if (!row.problemFields.contains(field))
                 row.problemFields.append(field);
         };
+
+        // A text with the separator and no quotes splits in two: the columns
+        // after it hold their neighbours' texts and the last one is lost.
+        qsizetype fields = cells.size();
+        while (fields > header.size() && cells[fields - 1].trimmed().isEmpty())
+            --fields;
+        if (fields > header.size())
+            row.problems.append(
+                QStringLiteral("la riga ha %1 campi, l'intestazione %2: un testo che contiene "
+                               "il separatore (%3) va tra virgolette, e i campi dopo di esso "
+                               "sono fuori posto")
+                    .arg(fields)
+                    .arg(header.size())
+                    .arg(SeparatorName(plan.separator)));
 
         QString texts[15];
         for (int c = 0; c < int(Columns.size()); ++c) {

@@ -36,6 +36,9 @@ QString ColumnHeader(SlipColumn column);
 // The register field a column holds, or none (Salvato il, Ultima stampa, Importo).
 bool ColumnField(SlipColumn column, SlipField* field);
 
+// "punto e virgola", "virgola" or "tabulazione", as the preview names it.
+QString SeparatorName(char separator);
+
 // "Località", "LOCALITA", "localita " all become "localita".
 QString NormalizedHeader(const QString& header);
 

@@ -466,6 +466,36 @@ private slots:
         QTEST(fieldText(row, SlipField(field)), "stored");
     }
 
+    // A text holding the separator but written without quotes splits into one
+    // field more than the header names: every column after it would take its
+    // neighbour's text, the amount among them, and the last would be lost.
+    void rowWithMoreFieldsThanTheHeader_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("cents after an unquoted comma")
+            << QByteArray("Intestato a 1,Importo,Eseguito da 1\nENTE,12,50,ROSSI\n") << true;
+        QTest::newRow("reason with an unquoted semicolon")
+            << QByteArray("Intestato a 1;Causale 1;Eseguito da 1\r\nCOMUNE;TARI; RATA 1;ROSSI\r\n")
+            << true;
+        QTest::newRow("empty fields past the header, as a spreadsheet leaves them")
+            << QByteArray("Intestato a 1;Importo\r\nENTE;12,50;;\r\n") << false;
+        QTest::newRow("fewer fields than the header")
+            << QByteArray("Intestato a 1;Importo;Eseguito da 1\r\nENTE;12,50\r\n") << false;
+    }
+    void rowWithMoreFieldsThanTheHeader()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, marked);
+        const ImportPlan plan = PlanImport(file);
+        QCOMPARE(plan.rows.size(), 1);
+        const ImportRow& row = plan.rows[0];
+        QCOMPARE(row.hasProblems(), marked);
+        if (marked)
+            QVERIFY2(row.problems.join(QLatin1Char(' ')).contains(QStringLiteral("virgolette")),
+                     qPrintable(row.problems.join(QLatin1Char('\n'))));
+    }
+
     // Files that are no slip table bring a message that says what to do.
     void hostileFilesBringAMessage_data()
     {
