@@ -1,6 +1,7 @@
 #include "register/SlipHistory.h"
 
 #include "register/BytesHash.h"
+#include "register/SystemFile.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -316,8 +317,14 @@ void SlipHistory::setAside()
 
 bool SlipHistory::open(Open how)
 {
-    if (open_)
-        return true;
+    if (open_) {
+        // Another window may have set a damaged history aside and begun a
+        // new one under the name: events go to the file the name gives now.
+        const FileSignature now = SignatureOf(path_);
+        if (now.exists && now.device == opened_.device && now.file == opened_.file)
+            return true;
+        close();
+    }
     if (how == Open::IfExists && !QFile::exists(path_))
         return false;
     {
@@ -339,6 +346,7 @@ bool SlipHistory::open(Open how)
         close();
         return false;
     }
+    opened_ = SignatureOf(path_); // there for certain once its schema was read
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "register/SlipRecord.h"
+#include "register/SystemFile.h"
 
 #include <QDateTime>
 #include <QList>
@@ -120,6 +121,7 @@ private:
     QString path_;
     QString connection_;
     bool open_ = false;
+    FileSignature opened_; // the file the connection has open
     bool damaged_ = false;
     QString lastError_;
     QString notice_;

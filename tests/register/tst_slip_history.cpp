@@ -244,6 +244,51 @@ private slots:
         QCOMPARE(entries.size(), 1);
     }
 
+    // Another window kept the history open while this one found it damaged
+    // and set it aside: its next event goes into the new history, and the
+    // new history is not taken for the damaged one.
+    void damagedHistorySetAsideWhileAnotherWindowHasItOpen()
+    {
+        QProcess other;
+        other.start(
+            QStringLiteral(HISTORY_WRITER),
+            {register_, QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("then-wait")});
+        QVERIFY(other.waitForReadyRead(20000));
+        QCOMPARE(other.readLine().trimmed(), QByteArray("ready"));
+
+        // Damaged in place while both windows run.
+        for (const QString& file : {storico_, storico_ + QStringLiteral("-wal")}) {
+            QFile damaged(file);
+            if (!damaged.exists())
+                continue;
+            const qint64 size = damaged.size();
+            QVERIFY(damaged.open(QIODevice::ReadWrite));
+            damaged.write(QByteArray(size, '\xAB'));
+        }
+        SlipHistory history(register_);
+        QVERIFY2(history.recordChange(HistoryKind::Salva, 5, 0, patternSlip(5)),
+                 qPrintable(history.lastError()));
+        QVERIFY(history.takeNotice().contains(QStringLiteral("danneggiato")));
+
+        other.write("go on\n");
+        QVERIFY(other.waitForFinished(20000));
+        QVERIFY2(other.exitCode() == 0, other.readAllStandardError().constData());
+
+        QStringList aside =
+            QDir(dir_.path())
+                .entryList({QStringLiteral("salvatox1.storico.danneggiato-*")}, QDir::Files);
+        aside.removeIf([](const QString& name) {
+            return name.endsWith(QStringLiteral("-wal")) || name.endsWith(QStringLiteral("-shm"));
+        });
+        QCOMPARE(aside.size(), 1);
+        std::vector<SlipDates> dates;
+        QVERIFY(history.loadDates(dates));
+        QCOMPARE(dates.size(), std::size_t(6));
+        QCOMPARE(dates[5].hash, RecordHash(patternSlip(5)));
+        QCOMPARE(dates[1].hash, RecordHash(patternSlip(1))); // the other window's event
+        QCOMPARE(dates[0].hash, std::uint64_t(0));           // that was in the damaged file
+    }
+
     void damagedHistoryFoundWhileReading()
     {
         WriteBytes(storico_, QByteArray(8192, '\x01'));
