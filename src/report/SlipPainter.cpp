@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -31,6 +32,15 @@ QString WithoutTrailingBlanks(QString text)
     while (!text.isEmpty() && text.back() == u' ')
         text.chop(1);
     return text;
+}
+
+// The amount in words is never cut: cut to the receipt's box, the words could
+// name another amount (54,454.99 would read 54,450), without the cents and
+// the closing mark that guards them; past the page's right margin on the slip
+// half, the printer loses the same. Too wide, they are drawn narrower instead.
+bool IsAmountInWords(const SlipLabelInfo& info)
+{
+    return info.shows == SlipField::IMPLETT;
 }
 
 // Device pixels of a position in units from the margin corner.
@@ -122,6 +132,7 @@ void DrawSlipPage(QPainter& painter, const SlipPage& page)
     QPaintDevice* device = painter.device();
     const DeviceScale scale(*device);
     const QRectF paper(0, 0, device->width(), device->height());
+    const double lastColumn = paper.right() - scale.marginX;
     const auto& table = SlipLabelTable();
 
     painter.save();
@@ -146,8 +157,11 @@ void DrawSlipPage(QPainter& painter, const SlipPage& page)
             boxWidth = advance(text);
         } else {
             boxWidth = info.width * scale.perUnitX;
-            text = FirstLineThatFits(text, boxWidth, advance);
+            if (!IsAmountInWords(info))
+                text = FirstLineThatFits(text, boxWidth, advance);
         }
+        if (IsAmountInWords(info) && left < lastColumn)
+            boxWidth = std::min(boxWidth, lastColumn - left);
         const QRectF box(left, top, boxWidth, height);
         // Far corrections put labels off the sheet; they print nothing.
         if (!box.intersects(paper))
@@ -156,8 +170,17 @@ void DrawSlipPage(QPainter& painter, const SlipPage& page)
         painter.fillRect(box, Qt::white);
         if (text.isEmpty())
             continue;
-        const double x = info.align == SlipAlign::Right ? box.right() - advance(text) : left;
         painter.setFont(font);
+        const double width = advance(text);
+        if (IsAmountInWords(info) && width > boxWidth) {
+            painter.save();
+            painter.translate(left, top + metrics.ascent());
+            painter.scale(boxWidth / width, 1.0);
+            painter.drawText(QPointF(0, 0), text);
+            painter.restore();
+            continue;
+        }
+        const double x = info.align == SlipAlign::Right ? box.right() - width : left;
         painter.drawText(QPointF(x, top + metrics.ascent()), text);
     }
     painter.restore();

@@ -28,7 +28,9 @@ QString FirstLineThatFits(const QString& text, qreal width,
 
 // Draws the 26 labels on a paged device whose painter starts at the paper's
 // corner; one unit is 1/96 inch at the device's resolution. The page itself
-// is not filled, so a test can tell the white boxes from the paper.
+// is not filled, so a test can tell the white boxes from the paper. The
+// amount in words is never cut: too wide for the receipt's box, or for the
+// room left before the page's right margin, it is drawn narrower.
 void DrawSlipPage(QPainter& painter, const SlipPage& page);
 
 // The page as a one-page PDF with the given title; throws

@@ -1,4 +1,5 @@
 #include "amount/AmountWords.h"
+#include "amount/WordsField.h"
 
 #include <QTest>
 
@@ -11,6 +12,8 @@ private slots:
     void rangesGiveNothingOutside_data();
     void rangesGiveNothingOutside();
     void wholeTableIsItalian();
+    void everyAmountTheFieldsAllow();
+    void wordsFieldForEveryCentValue();
 };
 
 void AmountWordsTest::amountInWords_data()
@@ -126,6 +129,81 @@ void AmountWordsTest::wholeTableIsItalian()
             QCOMPARE(WordsUpTo100(static_cast<std::uint8_t>(t * 10 + u)), expected);
         }
     }
+}
+
+namespace {
+
+// Italian cardinals as a schoolbook states them, to hold the slip's words
+// against: the tens lose their last vowel before uno and otto, the hundreds
+// and "Mille" never do, and the thousands above one end in "mila".
+QString SchoolbookBelow100(int n)
+{
+    static const QStringList units = {"",       "uno", "due",   "tre",  "quattro",
+                                      "cinque", "sei", "sette", "otto", "nove"};
+    static const QStringList teens = {"dieci",       "undici",    "dodici", "tredici",
+                                      "quattordici", "quindici",  "sedici", "diciassette",
+                                      "diciotto",    "diciannove"};
+    static const QStringList tens = {"",          "",         "venti",    "trenta",  "quaranta",
+                                     "cinquanta", "sessanta", "settanta", "ottanta", "novanta"};
+    if (n < 10)
+        return units[n];
+    if (n < 20)
+        return teens[n - 10];
+    const int u = n % 10;
+    const QString ten = tens[n / 10];
+    return (u == 1 || u == 8 ? ten.chopped(1) : ten) + units[u];
+}
+
+QString SchoolbookBelow1000(int n)
+{
+    static const QStringList units = {"",       "",    "due",   "tre",  "quattro",
+                                      "cinque", "sei", "sette", "otto", "nove"};
+    const int h = n / 100;
+    const QString hundreds = h == 0 ? QString() : units[h] + QStringLiteral("cento");
+    return hundreds + SchoolbookBelow100(n % 100);
+}
+
+QString SchoolbookWords(int n)
+{
+    if (n == 0)
+        return QStringLiteral("Zero ");
+    const int t = n / 1000;
+    const QString thousands = t == 0   ? QString()
+                              : t == 1 ? QStringLiteral("Mille")
+                                       : SchoolbookBelow1000(t) + QStringLiteral("mila");
+    return thousands + SchoolbookBelow1000(n % 1000);
+}
+
+} // namespace
+
+// Every amount the five-digit euro field can hold.
+void AmountWordsTest::everyAmountTheFieldsAllow()
+{
+    for (int n = 0; n <= 99999; ++n) {
+        const QString words = AmountInWords(n);
+        if (words != SchoolbookWords(n))
+            QFAIL(qPrintable(
+                QStringLiteral("%1 gives %2, wanted %3").arg(n).arg(words, SchoolbookWords(n))));
+    }
+}
+
+// The cents go into the words field as typed, one digit or two.
+void AmountWordsTest::wordsFieldForEveryCentValue()
+{
+    for (int c = 0; c <= 99; ++c) {
+        for (const QString& cents :
+             {QString::number(c), QString::number(c).rightJustified(2, u'0')}) {
+            QCOMPARE(WordsFieldText(QStringLiteral("1180"), cents),
+                     QStringLiteral("#Millecentoottanta/%1#").arg(cents));
+            QCOMPARE(WordsFieldText(QStringLiteral("0"), cents),
+                     QStringLiteral("#Zero /%1#").arg(cents));
+        }
+    }
+    QCOMPARE(WordsFieldText(QStringLiteral("00"), QStringLiteral("00")), QString());
+    QCOMPARE(WordsFieldText(QStringLiteral("00"), QStringLiteral("0")),
+             QStringLiteral("#Zero /0#"));
+    QCOMPARE(WordsFieldText(QStringLiteral("99999"), QStringLiteral("99")),
+             QStringLiteral("#novantanovemilanovecentonovantanove/99#"));
 }
 
 QTEST_APPLESS_MAIN(AmountWordsTest)

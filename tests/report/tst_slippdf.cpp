@@ -39,6 +39,8 @@ private slots:
     void amountsEndOneUnitBeforeTheCents();
     void fixedBoxesCutWhatIsTooWide_data();
     void fixedBoxesCutWhatIsTooWide();
+    void wordsOfTheAmountAreNeverCut_data();
+    void wordsOfTheAmountAreNeverCut();
     void pageIsOneA4Landscape();
     void whiteBoxesOnlyWhereTheyBelong();
 
@@ -156,10 +158,6 @@ void TestSlipPdf::fixedBoxesCutWhatIsTooWide_data()
     QTest::addColumn<QStringList>("printedInBox");
     QTest::addColumn<QStringList>("lost");
 
-    const QString words = QStringLiteral("SETTECENTOTRENTATREMILANOVECENTOCINQUANTASETTE/99");
-    QTest::newRow("words of the amount")
-        << "QRIMPLETT1"
-        << "QRIMPLETT11" << words << QStringList{} << QStringList{words};
     QTest::newRow("long postal code")
         << "QRCAP11"
         << "QRCAP1"
@@ -227,6 +225,81 @@ void TestSlipPdf::fixedBoxesCutWhatIsTooWide()
     for (const QString& gone : lost) {
         for (const PdfWord& word : inBox)
             QVERIFY(!word.text.contains(gone));
+    }
+}
+
+void TestSlipPdf::wordsOfTheAmountAreNeverCut_data()
+{
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<QString>("vertical");
+    QTest::addColumn<QString>("horizontal");
+    const QStringList amounts = {
+        QStringLiteral("#MILLECENTOOTTANTA/50#"),
+        // The first amount whose words are wider than the receipt's box.
+        QStringLiteral("#QUATTROMILAQUATTROCENTOQUARANTAQUATTRO/00#"),
+        QStringLiteral("#SETTANTASETTEMILASETTECENTOSETTANTASETTE/99#"),
+        // The widest: cut to its box, the receipt would read 54,450 and no
+        // cents; on the slip half it reaches the sheet's edge.
+        QStringLiteral("#CINQUANTAQUATTROMILAQUATTROCENTOCINQUANTAQUATTRO/99#"),
+    };
+    for (const QString& words : amounts) {
+        for (const auto& [v, h] :
+             {std::pair{"0", "0"}, std::pair{"15", "20"}, std::pair{"0", "50"}})
+            QTest::addRow("%s V%s H%s", qPrintable(words), v, h)
+                << words << QString::fromLatin1(v) << QString::fromLatin1(h);
+    }
+}
+
+// The amount in words must say the whole amount, cents and closing mark
+// included, on both halves: inside the receipt's box, and inside the page's
+// margins on the slip half. Words that fit are drawn at their own width.
+void TestSlipPdf::wordsOfTheAmountAreNeverCut()
+{
+    QFETCH(QString, words);
+    QFETCH(QString, vertical);
+    QFETCH(QString, horizontal);
+
+    // The words at their own width: a label in the same face that fits its
+    // text and has room for them.
+    SlipPage reference;
+    Label(reference, "QRCAUS11").caption = words;
+    const QList<PdfWord> natural = render(reference).matching(words);
+    QCOMPARE(natural.size(), 1);
+    const double naturalWidth = (natural.first().xMax - natural.first().xMin) / PointsPerMm;
+    QVERIFY(naturalWidth < 297 - SheetMm(LabelInfo("QRCAUS11").baseLeft));
+
+    SlipPage page;
+    Label(page, "QRIMPLETT1").caption = words;
+    Label(page, "QRIMPLETT11").caption = words;
+    PlaceSlipLabels(page, vertical, horizontal);
+    const PdfPage read = render(page);
+    const QList<PdfWord> printed = read.matching(words);
+    QCOMPARE(printed.size(), 2);
+
+    const double lastColumn = 297.0 - 5.0;
+    const SlipLabelInfo& receipt = LabelInfo("QRIMPLETT1");
+    const double receiptLeft = SheetMm(horizontal.toInt() + receipt.baseLeft);
+    const double slipLeft = SheetMm(horizontal.toInt() + LabelInfo("QRIMPLETT11").baseLeft);
+    const struct
+    {
+        const PdfWord& word;
+        double left;
+        double room;
+    } halves[] = {{printed.first(), receiptLeft, receipt.width * MmPerUnit},
+                  {printed.last(), slipLeft, lastColumn - slipLeft}};
+    for (const auto& half : halves) {
+        const double xMin = half.word.xMin / PointsPerMm;
+        const double width = (half.word.xMax - half.word.xMin) / PointsPerMm;
+        QVERIFY2(qAbs(xMin - half.left) < Tolerance,
+                 qPrintable(QStringLiteral("begins at %1 mm, wanted %2").arg(xMin).arg(half.left)));
+        QVERIFY2(qAbs(width - std::min(naturalWidth, half.room)) < Tolerance,
+                 qPrintable(QStringLiteral("%1 mm wide, the words %2 mm, the room %3 mm")
+                                .arg(width)
+                                .arg(naturalWidth)
+                                .arg(half.room)));
+        QVERIFY(qAbs(half.word.yMin / PointsPerMm - SheetMm(vertical.toInt() + receipt.baseTop)) <
+                Tolerance);
+        QCOMPARE(half.word.yMax - half.word.yMin, natural.first().yMax - natural.first().yMin);
     }
 }
 
