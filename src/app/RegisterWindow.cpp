@@ -308,6 +308,15 @@ void RegisterWindow::buildControls()
     watcher_ = new RegisterWatcher(file_.path(), this);
     connect(watcher_, &RegisterWatcher::Changed, this,
             [this] { Guarded(this, [this] { follow(); }); });
+    // A print changes the history alone, and a committed event its journal
+    // first: the dates follow both, whichever window or program wrote them.
+    const QString history = history_.history().path();
+    for (const QString& path : {history, history + QStringLiteral("-wal")}) {
+        auto* watcher = new RegisterWatcher(path, this);
+        connect(watcher, &RegisterWatcher::Changed, this,
+                [this] { Guarded(this, [this] { followHistory(); }); });
+        historyWatchers_.push_back(watcher);
+    }
     sizeTimer_ = new QTimer(this);
     sizeTimer_->setSingleShot(true);
     sizeTimer_->setInterval(300);
@@ -336,6 +345,7 @@ void RegisterWindow::reload()
 {
     if (isVisible())
         watcher_->Watch();
+    watchHistory(); // from the first reading: the window shows just after
     catalogue_.load(reader_);
     loadDates();
     rowsStale_ = true; // every row read anew
@@ -383,16 +393,39 @@ void RegisterWindow::filterByDates(RegisterFound& found)
     found = std::move(kept);
 }
 
-void RegisterWindow::follow()
+void RegisterWindow::watchHistory()
+{
+    for (RegisterWatcher* watcher : historyWatchers_)
+        watcher->Watch();
+}
+
+void RegisterWindow::followHistory()
 {
     if (isVisible())
+        watchHistory(); // before reading, as for the register
+    loadDates();
+    rowsStale_ = true; // sorted or filtered by a date, the rows may change
+    search(false);
+}
+
+void RegisterWindow::follow()
+{
+    bool datesStale = false;
+    if (isVisible()) {
         watcher_->Watch(); // before reading: a change made meanwhile is told too
-    if (catalogue_.follow(reader_)) {
-        loadDates();
-        model_->forgetTexts();
-        rowsStale_ = true; // the same slips may sort otherwise now
-        search(false);
+        // Shown again: what was printed while the window was hidden is read now.
+        datesStale = !historyWatchers_.front()->watching();
     }
+    const bool changed = catalogue_.follow(reader_);
+    if (!changed && !datesStale)
+        return;
+    if (isVisible())
+        watchHistory();
+    loadDates();
+    if (changed)
+        model_->forgetTexts();
+    rowsStale_ = true; // the same slips may sort otherwise now
+    search(false);
 }
 
 void RegisterWindow::search(bool mayNarrow)
@@ -594,6 +627,8 @@ void RegisterWindow::showEvent(QShowEvent* event)
 void RegisterWindow::hideEvent(QHideEvent* event)
 {
     watcher_->Stop();
+    for (RegisterWatcher* watcher : historyWatchers_)
+        watcher->Stop();
     saveSize();
     QWidget::hideEvent(event);
 }

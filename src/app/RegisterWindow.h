@@ -101,6 +101,8 @@ private:
     void saveSize();
     RegisterSearch currentSearch(bool* boundsOk) const;
     void loadDates();
+    void watchHistory();
+    void followHistory();
     void filterByDates(RegisterFound& found);
     QString numberOf(qint64 record);
 
@@ -113,6 +115,7 @@ private:
     RegisterTableModel* model_ = nullptr;
     QHBoxLayout* actions_ = nullptr;
     RegisterWatcher* watcher_ = nullptr;
+    std::vector<RegisterWatcher*> historyWatchers_; // the history and its journal
     QTimer* sizeTimer_ = nullptr;
 
     // The searches of this typing and what they found, in file order: a

@@ -119,6 +119,23 @@ private slots:
         QVERIFY(none.isEmpty());
     }
 
+    // The register window shows the print it just sent as each slip's last.
+    void printedSlipsShowTheirLastPrint()
+    {
+        const auto lastPrint = [this](qint64 record) {
+            const std::vector<qint64>& shown = r_->shownRecords();
+            const int row = int(std::find(shown.begin(), shown.end(), record) - shown.begin());
+            return r_->RegistroView->model()->index(row, 10).data().toString();
+        };
+        QCOMPARE(lastPrint(2), QString());
+        clickRecord(2);
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        QTest::mouseClick(w_->StampaSelBtn, Qt::LeftButton);
+        QCOMPARE(accountsPrinted(), QStringList({"3333"}));
+        QTRY_VERIFY(!lastPrint(2).isEmpty());
+        QCOMPARE(lastPrint(0), QString());
+    }
+
     void selectAllTakesWhatTheSearchShows()
     {
         QTest::keyClicks(r_->FiltroEdit, QStringLiteral("4444"));

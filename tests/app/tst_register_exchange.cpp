@@ -4,6 +4,7 @@
 // the dates, their filter, "modificato altrove", and a slip's history.
 #include "support/ModalDialogs.h"
 #include "support/RecordBytes.h"
+#include "support/SlipPattern.h"
 #include "support/TestFiles.h"
 
 #include "app/ImportPreviewDialog.h"
@@ -19,6 +20,7 @@
 #include <QAbstractItemModelTester>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
@@ -296,6 +298,34 @@ private slots:
             dialog->reject();
         });
         w_->StoricoBtn->click();
+    }
+
+    // A slip saved and printed by another program while the window is open
+    // shows its dates, as its saving alone would not tell: a print changes
+    // only the history.
+    void datesFollowAnotherProgram()
+    {
+        WriteBytes(path_, Pattern(0) + Pattern(1));
+        open();
+        QCOMPARE(cell(1, 9), QString());
+        QProcess other;
+        other.start(QStringLiteral(HISTORY_WRITER),
+                    {path_, QStringLiteral("1"), QStringLiteral("1")});
+        QVERIFY(other.waitForFinished(20000));
+        QCOMPARE(other.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!cell(1, 10).isEmpty(), 5000);
+        QVERIFY(!cell(1, 9).isEmpty());
+        QCOMPARE(cell(0, 9), QString());
+
+        // Hidden meanwhile, it shows the print when it shows again.
+        w_->hide();
+        QProcess again;
+        again.start(QStringLiteral(HISTORY_WRITER),
+                    {path_, QStringLiteral("0"), QStringLiteral("1")});
+        QVERIFY(again.waitForFinished(20000));
+        QCOMPARE(again.exitCode(), 0);
+        w_->show();
+        QVERIFY(!cell(0, 10).isEmpty());
     }
 
     void sortByDate()
