@@ -37,16 +37,23 @@ void OnRow(int, void* context)
     c->row = {};
 }
 
+// The byte that ends a line: a line feed, or a carriage return alone in a
+// file that holds no line feed, as older Mac spreadsheets save it.
+char LineEnd(const QByteArray& bytes)
+{
+    return bytes.contains('\n') || !bytes.contains('\r') ? '\n' : '\r';
+}
+
 int LineOf(const QByteArray& bytes, qsizetype upTo)
 {
-    return 1 + int(std::count(bytes.constBegin(), bytes.constBegin() + upTo, '\n'));
+    return 1 + int(std::count(bytes.constBegin(), bytes.constBegin() + upTo, LineEnd(bytes)));
 }
 
 } // namespace
 
 char DetectSeparator(const QByteArray& bytes)
 {
-    qsizetype end = bytes.indexOf('\n');
+    qsizetype end = bytes.indexOf(LineEnd(bytes));
     if (end < 0)
         end = bytes.size();
     const auto header = QByteArrayView(bytes).first(end);
@@ -76,11 +83,12 @@ CsvRows ParseCsv(const QByteArray& bytes, char separator)
     Collector collector{&result, {}, 1, 1};
 
     // Fed a line at a time, so that each row knows the line it began on.
+    const char lineEnd = LineEnd(bytes);
     qsizetype at = 0;
     bool failed = false;
     int failedLine = 0;
     while (at < bytes.size()) {
-        qsizetype next = bytes.indexOf('\n', at);
+        qsizetype next = bytes.indexOf(lineEnd, at);
         next = next < 0 ? bytes.size() : next + 1;
         if (parser.pstate == 0) // no row begun: the next one starts on this line
             collector.rowLine = collector.line;

@@ -554,6 +554,17 @@ private slots:
         QCOMPARE(plan.rows.size(), 2);
         QCOMPARE(plan.rows[0].line, 2);
         QCOMPARE(plan.rows[1].line, 5);
+
+        // Lines ended by a carriage return alone, as a Mac spreadsheet saves
+        // them: the rows are counted by them too, and the separator is the
+        // header's, not the whole file's.
+        const ImportPlan mac =
+            PlanImport("Causale 1;Importo\r\"due\rrighe\";1\r\rA, B, C, D;2,50\r");
+        QCOMPARE(mac.separator, ';');
+        QCOMPARE(mac.rows.size(), 2);
+        QCOMPARE(mac.rows[0].line, 2);
+        QCOMPARE(mac.rows[1].line, 5);
+        QCOMPARE(fieldText(mac.rows[1], SlipField::CAUSAL1), QStringLiteral("A, B, C, D"));
     }
 
     // The export's own date text matches the window's, across both changes
