@@ -699,8 +699,16 @@ void RegisterWindow::EsportaBtnClick()
     QString name = ChooseFile(this, true, proposed);
     if (name.isEmpty())
         return;
-    if (QFileInfo(name).suffix().isEmpty())
+    if (QFileInfo(name).suffix().isEmpty()) {
         name += QStringLiteral(".csv");
+        // The file dialog asked only about the name as typed.
+        if (QFileInfo(name).exists() &&
+            ShowMessage(DialogKind::Confirmation,
+                        QStringLiteral("Il file %1 esiste già.\rSostituirlo con questi "
+                                       "bollettini?")
+                            .arg(QDir::toNativeSeparators(name))) != DialogAnswer::Ok)
+            return;
+    }
 
     // Written whole or not at all: a file of that name stays as it was on a failure.
     QSaveFile out(name);

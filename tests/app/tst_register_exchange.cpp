@@ -155,6 +155,27 @@ private slots:
         QVERIFY(lines[1].startsWith(QStringLiteral("3;;9;;;COMUNE DI IVREA;")));
     }
 
+    // A name typed without ".csv" is the name of another file once it is
+    // added: last month's export there is replaced only after a question.
+    void exportAsksBeforeReplacingTheFileItsNameBecomes()
+    {
+        const QString march = in(QStringLiteral("marzo.csv"));
+        WriteBytes(march, "the accountant's copy");
+        open();
+        chosen_ = in(QStringLiteral("marzo"));
+        Dialogs::queueAnswer(DialogAnswer::Cancel);
+        w_->EsportaBtn->click();
+        QCOMPARE(Dialogs::history().size(), 1);
+        QCOMPARE(Dialogs::history().back().kind, DialogKind::Confirmation);
+        QVERIFY2(lastMessage().contains(QStringLiteral("esiste già")), qPrintable(lastMessage()));
+        QCOMPARE(BytesOf(march), QByteArray("the accountant's copy"));
+
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        Dialogs::queueAnswer(DialogAnswer::Ok); // what was written
+        w_->EsportaBtn->click();
+        QCOMPARE(csvLines(march).size(), 4);
+    }
+
     void importThroughThePreviewThenTheSameFileAgain()
     {
         chosen_ = in(QStringLiteral("soci.csv"));
