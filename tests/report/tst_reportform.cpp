@@ -13,12 +13,18 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QPageSize>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPrintPreviewWidget>
+#include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -60,6 +66,7 @@ private slots:
     void previewIsMaximisedAndNotModal();
     void previewPrintsTheLabelsAsTheyAreNow();
     void previewSavesTheSamePageAsPdf();
+    void previewShowsThePageThatPrints();
     void savePdfAsksBeforeReplacing_data();
     void savePdfAsksBeforeReplacing();
     void savePdfSaysWhatFailed_data();
@@ -285,6 +292,98 @@ void TestReportForm::previewSavesTheSamePageAsPdf()
     QCOMPARE(words.size(), 1);
     QVERIFY(qAbs(words.first().xMin / PointsPerMm - (5 + 684 * 25.4 / 96)) < 0.1);
     QVERIFY(qAbs(words.first().yMin / PointsPerMm - (5 - 7 * 25.4 / 96)) < 0.1);
+}
+
+namespace {
+
+// The dark pixels of a page image, as a set of points, leaving out a strip
+// along the edges where the preview frames its sheet.
+QSet<QPoint> InkOf(const QImage& image)
+{
+    constexpr int frame = 3;
+    QSet<QPoint> ink;
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    for (int y = frame; y < grey.height() - frame; ++y)
+        for (int x = frame; x < grey.width() - frame; ++x)
+            if (grey.pixelColor(x, y).lightness() < 128)
+                ink.insert({x, y});
+    return ink;
+}
+
+// Ink of one image with no ink of the other within a pixel of it.
+int InkMissingFrom(const QSet<QPoint>& ink, const QSet<QPoint>& other)
+{
+    int missing = 0;
+    for (const QPoint& at : ink) {
+        bool near = false;
+        for (int dy = -1; dy <= 1 && !near; ++dy)
+            for (int dx = -1; dx <= 1 && !near; ++dx)
+                near = other.contains(at + QPoint(dx, dy));
+        missing += near ? 0 : 1;
+    }
+    return missing;
+}
+
+} // namespace
+
+// What the preview window shows, its page drawn from the window's own scene,
+// against the page the print sends, drawn by poppler: the same ink.
+void TestReportForm::previewShowsThePageThatPrints()
+{
+    TQRFM form;
+    form.setOutput({jobFile(), {}});
+    SlipPage& page = form.page();
+    const auto& table = SlipLabelTable();
+    for (int i = 0; i < SlipLabelCount; ++i) {
+        const SlipField field = table[i].shows;
+        page.labels[i].caption =
+            field == SlipField::IMPLETT
+                ? QStringLiteral("#CINQUANTAQUATTROMILAQUATTROCENTOCINQUANTAQUATTRO/99#")
+            : field == SlipField::IMPORTO ? QStringLiteral("54454")
+            : field == SlipField::CENTES  ? QStringLiteral("99")
+            : field == SlipField::CAP
+                ? QStringLiteral("00199")
+                : QString::fromUtf8("%1 Perché così € ÀÈÌ").arg(QString::number(i));
+    }
+    PlaceSlipLabels(page, QStringLiteral("15"), QStringLiteral("20"));
+    form.Print();
+
+    // 100 dots an inch, the size poppler makes of the sheet.
+    QImage shown(1170, 827, QImage::Format_RGB32);
+    shown.fill(Qt::white);
+    WhenUp(form, [&] {
+        auto* view = form.previewWindow()->findChild<QGraphicsView*>();
+        QVERIFY(view && view->scene());
+        QList<QGraphicsItem*> sheets;
+        for (QGraphicsItem* item : view->scene()->items()) {
+            if (!item->parentItem())
+                sheets.append(item);
+            item->setCacheMode(QGraphicsItem::NoCache); // drawn afresh, not from a cache
+        }
+        QCOMPARE(sheets.size(), 1);
+        // The sheet lies inside a shadow a 25th of its longer side wide.
+        const QRectF withShadow = sheets.first()->sceneBoundingRect();
+        const double shadow = std::max(withShadow.width(), withShadow.height()) / 27.0;
+        QPainter painter(&shown);
+        view->scene()->render(&painter, QRectF(0, 0, 297 / 2.54 * 10, 210 / 2.54 * 10),
+                              withShadow.adjusted(shadow, shadow, -shadow, -shadow));
+    });
+    form.Preview();
+
+    QProcess poppler;
+    const QString printedStem = dir_.filePath(QStringLiteral("printed"));
+    poppler.start(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-singlefile"),
+                   QStringLiteral("-png"), jobFile(), printedStem});
+    QVERIFY(poppler.waitForFinished(30000) && poppler.exitCode() == 0);
+    const QImage printed(printedStem + QStringLiteral(".png"));
+    QCOMPARE(printed.size(), shown.size());
+
+    const QSet<QPoint> printedInk = InkOf(printed);
+    const QSet<QPoint> shownInk = InkOf(shown);
+    QVERIFY(printedInk.size() > 10000);
+    QVERIFY(InkMissingFrom(printedInk, shownInk) < printedInk.size() / 100);
+    QVERIFY(InkMissingFrom(shownInk, printedInk) < shownInk.size() / 100);
 }
 
 void TestReportForm::savePdfAsksBeforeReplacing_data()
