@@ -48,9 +48,8 @@ void TMainFM::wireFinding()
             [this] { Guarded(ListBox1, [this] { RegistroBtnClick(); }); });
     QAction* duplica = ListMenu->addAction(QStringLiteral("Duplica come nuovo bollettino"));
     duplica->setObjectName(QStringLiteral("DuplicaAction"));
-    connect(duplica, &QAction::triggered, this, [this] {
-        Guarded(ListBox1, [this] { DuplicateRegisterRecord(ListModel->recordAt(listMenuRow_)); });
-    });
+    connect(duplica, &QAction::triggered, this,
+            [this] { Guarded(ListBox1, [this] { DuplicateRegisterRecord(listMenuRecord_); }); });
     ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ListBox1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { Guarded(ListBox1, [&] { ListBox1ContextPopup(at); }); });
@@ -139,8 +138,11 @@ void TMainFM::DuplicateRegisterRecord(qint64 record)
 void TMainFM::ListBox1ContextPopup(const QPoint& at)
 {
     const QModelIndex line = ListBox1->indexAt(at);
-    listMenuRow_ = line.isValid() ? line.row() : -1;
-    ListMenu->findChild<QAction*>(QStringLiteral("DuplicaAction"))->setEnabled(listMenuRow_ >= 0);
+    // Kept by slip, not by row: the list may follow the register while the
+    // menu is open, and the line clicked move to another row.
+    listMenuRecord_ = line.isValid() ? ListModel->recordAt(line.row()) : -1;
+    ListMenu->findChild<QAction*>(QStringLiteral("DuplicaAction"))
+        ->setEnabled(listMenuRecord_ >= 0);
     ListMenu->popup(ListBox1->viewport()->mapToGlobal(at));
 }
 

@@ -235,7 +235,7 @@ private:
     WindowSeams seams_;
     RegisterReader partyReader_; // the drop-downs read the register on their own handle
     PartyIndex parties_;
-    int listMenuRow_ = -1;
+    qint64 listMenuRecord_ = -1; // the slip whose line the menu was opened on
     TQRFM* QRFM = nullptr;
     ActivationWatcher* activation_ = nullptr;
     bool shown_ = false;

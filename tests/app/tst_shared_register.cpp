@@ -10,8 +10,10 @@
 #include "register/SlipFile.h"
 #include "report/QREPU.h"
 
+#include <QAction>
 #include <QItemSelectionModel>
 #include <QListView>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 
@@ -232,6 +234,35 @@ private slots:
         // The line shows what a click on it loads.
         choose(w(), 0);
         QCOMPARE(w().CCNR->text(), QStringLiteral("5555"));
+    }
+
+    // The list's menu is opened on a line, and while it is open another
+    // program deletes the slip above it, so that the list follows and the
+    // line moves up: "Duplica come nuovo bollettino" still brings the slip
+    // that was clicked, not the one now in its row or none at all.
+    void menuOpenWhileTheListFollows_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("account");
+        QTest::newRow("another slip in its row now") << 1 << "2222";
+        QTest::newRow("its row gone") << 2 << "3333";
+    }
+    void menuOpenWhileTheListFollows()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, account);
+        QVERIFY(startWith(ThreeSlips()));
+        w().ListBox1ContextPopup(w().ListBox1->visualRect(w().ListModel->index(row)).center());
+        QVERIFY(w().ListMenu->isVisible());
+        QCOMPARE(
+            QProcess::execute(QStringLiteral(REGISTER_WRITER),
+                              {registerPath(), QStringLiteral("--delete"), QStringLiteral("0")}),
+            0);
+        QTRY_COMPARE_WITH_TIMEOUT(w().ListModel->rowCount(), 2, 5000);
+        w().ListMenu->hide();
+        w().ListMenu->findChild<QAction*>(QStringLiteral("DuplicaAction"))->trigger();
+        QVERIFY(errorsShown().isEmpty());
+        QCOMPARE(w().CCNR->text(), account);
     }
 
     // Another program renames a file over the register, or removes it: the
