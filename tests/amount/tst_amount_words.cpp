@@ -176,15 +176,23 @@ QString SchoolbookWords(int n)
 
 } // namespace
 
-// Every amount the five-digit euro field can hold.
+// Every amount the five-digit euro field can hold, and every thousands of
+// the six digits the register holds (an imported slip) with the remainders
+// that change the words' joins.
 void AmountWordsTest::everyAmountTheFieldsAllow()
 {
-    for (int n = 0; n <= 99999; ++n) {
+    const auto check = [](int n) {
         const QString words = AmountInWords(n);
-        if (words != SchoolbookWords(n))
-            QFAIL(qPrintable(
-                QStringLiteral("%1 gives %2, wanted %3").arg(n).arg(words, SchoolbookWords(n))));
-    }
+        if (words == SchoolbookWords(n))
+            return true;
+        qWarning("%d gives %s, wanted %s", n, qPrintable(words), qPrintable(SchoolbookWords(n)));
+        return false;
+    };
+    for (int n = 0; n <= 99999; ++n)
+        QVERIFY(check(n));
+    for (int thousands = 100; thousands <= 999; ++thousands)
+        for (int rest : {0, 1, 8, 11, 21, 28, 80, 100, 101, 108, 180, 999})
+            QVERIFY(check(thousands * 1000 + rest));
 }
 
 // The cents go into the words field as typed, one digit or two.
