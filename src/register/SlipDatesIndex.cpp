@@ -78,6 +78,11 @@ QList<HistoryLine> HistoryLines(const QList<HistoryEntry>& entries, const SlipRe
     QList<HistoryLine> lines;
     std::uint64_t last = 0;
     for (const HistoryEntry& e : entries) {
+        // A slip saved or imported anew at this number is another slip: what
+        // came before was a slip of an earlier register (moved away, or put
+        // back from a copy), whose events are not this one's.
+        if ((e.kind == HistoryKind::Salva || e.kind == HistoryKind::Importa) && e.hashBefore == 0)
+            lines.clear();
         if (last != 0 && e.hashBefore != 0 && e.hashBefore != last)
             lines.append(Elsewhere(QStringLiteral("da un programma che non tiene lo storico")));
         HistoryLine line{e.at.toString(QStringLiteral("dd/MM/yyyy HH:mm")), HistoryKindText(e.kind),

@@ -52,7 +52,8 @@ struct HistoryLine
     QString detail;
 };
 
-// The slip's events in order, with a "modificato altrove" line wherever the
-// record changed between two events (or after the last) without the history
-// knowing. `current` is the record as it is now (null when it is gone).
+// The slip's events in order from its saving or import, with a "modificato
+// altrove" line wherever the record changed between two events (or after the
+// last) without the history knowing. `current` is the record as it is now
+// (null when it is gone).
 QList<HistoryLine> HistoryLines(const QList<HistoryEntry>& entries, const SlipRecord* current);

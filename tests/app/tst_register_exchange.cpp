@@ -349,6 +349,38 @@ private slots:
         QVERIFY(!cell(0, 10).isEmpty());
     }
 
+    // Last year's register was moved away and a new one begun beside the
+    // same history: slip 1 of the new register is not the one printed then.
+    void historyOfASlipBeginsWithItsSaving()
+    {
+        {
+            SlipHistory history(path_);
+            QDateTime now = March(1);
+            history.setClock([&] { return now; });
+            const SlipRecord lastYear = RecordOf(Live("1", {{"INTEST1", "ENEL 2025"}}));
+            QVERIFY(history.recordChange(HistoryKind::Salva, 1, 0, lastYear));
+            now = March(2);
+            QVERIFY(
+                history.recordPrint(1, &lastYear, QStringLiteral("Ufficio"), 1, PrintKind::Stampa));
+            now = March(10);
+            QVERIFY(history.recordChange(HistoryKind::Salva, 1, 0,
+                                         RecordOf(RecordAt(BytesOf(path_), 1))));
+        }
+        open();
+        QCOMPARE(cell(1, 9), QStringLiteral("10/03/2026 10:00"));
+        QCOMPARE(cell(1, 10), QString());
+        selectRow(1);
+        QStringList lines;
+        WhenModal<SlipHistoryDialog>([&lines](SlipHistoryDialog* dialog) {
+            QTableWidget* view = dialog->StoricoView;
+            for (int row = 0; row < view->rowCount(); ++row)
+                lines << view->item(row, 0)->text() + QLatin1Char(' ') + view->item(row, 1)->text();
+            dialog->reject();
+        });
+        w_->StoricoBtn->click();
+        QCOMPARE(lines, QStringList{QStringLiteral("10/03/2026 10:00 Salvato")});
+    }
+
     void sortByDate()
     {
         {
