@@ -302,7 +302,16 @@ void SlipHistory::setAside()
     const QString stamp =
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
     const QString aside = QStringLiteral("%1.danneggiato-%2").arg(path_, stamp);
-    QFile::rename(path_, aside);
+    damaged_ = false;
+    QFile damaged(path_);
+    if (!damaged.rename(aside)) {
+        // A protected folder: the file stays, and so do its dates, unread.
+        notice_ = QStringLiteral("Lo storico dei bollettini (%1) è danneggiato e non si è potuto "
+                                 "mettere da parte (%2): le date dei bollettini non si possono "
+                                 "mostrare né aggiornare. Il registro non è stato toccato.")
+                      .arg(QFileInfo(path_).fileName(), damaged.errorString());
+        return;
+    }
     for (const char* suffix : {"-wal", "-shm"}) {
         const QString journal = path_ + QLatin1String(suffix);
         if (QFile::exists(journal) && !QFile::rename(journal, aside + QLatin1String(suffix)))
@@ -312,7 +321,6 @@ void SlipHistory::setAside()
                              "parte come %2 e ne è iniziato uno nuovo. Il registro non è stato "
                              "toccato.")
                   .arg(QFileInfo(path_).fileName(), QFileInfo(aside).fileName());
-    damaged_ = false;
 }
 
 bool SlipHistory::open(Open how)

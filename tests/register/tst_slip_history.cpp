@@ -300,6 +300,33 @@ private slots:
         QCOMPARE(BytesOf(register_), QByteArray("register bytes"));
     }
 
+#ifdef __linux__
+    // Last year's folder, protected: the damaged history cannot be set aside,
+    // and the notice says so rather than naming a file that was never made.
+    void damagedHistoryInAFolderThatCannotBeWritten()
+    {
+        const QByteArray garbage(8192, '\x01');
+        WriteBytes(storico_, garbage);
+        ReadOnlyFile folder(dir_.path());
+        QVERIFY(folder.ok());
+        SlipHistory history(register_);
+        std::vector<SlipDates> dates;
+        history.loadDates(dates);
+        QVERIFY(dates.empty());
+        const QString notice = history.takeNotice();
+        QVERIFY2(notice.contains(QStringLiteral("non si è potuto mettere da parte")),
+                 qPrintable(notice));
+        QVERIFY2(!notice.contains(QStringLiteral("danneggiato-")), qPrintable(notice));
+        QCOMPARE(BytesOf(storico_), garbage);
+        QCOMPARE(QDir(dir_.path())
+                     .entryList({QStringLiteral("salvatox1.storico.danneggiato-*")}, QDir::Files)
+                     .size(),
+                 0);
+        QVERIFY(!history.recordChange(HistoryKind::Salva, 0, 0, patternSlip(0)));
+        QVERIFY(!history.lastError().isEmpty());
+    }
+#endif
+
     // A history that cannot be written says so and leaves nothing half done.
     void unwritableHistoryFails()
     {
