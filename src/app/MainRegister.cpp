@@ -4,6 +4,7 @@
 #include "controls/SlipEdit.h"
 #include "shell/MessageDialogs.h"
 
+#include "register/IoError.h"
 #include "register/RegisterWatcher.h"
 
 #include <QFileInfo>
@@ -114,7 +115,18 @@ void TMainFM::FollowRegister()
             ~WholeLayout() { list->setLayoutMode(QListView::Batched); }
         } whole{ListBox1};
         ListBox1->setLayoutMode(QListView::SinglePass);
-        ListSlips();
+        // Another program may cut the register short while it is read: nobody
+        // asked for this listing, so it is made again of the shorter file,
+        // not reported as a failure that would stop the list following.
+        for (int attempt = 1;; ++attempt) {
+            try {
+                ListSlips();
+                break;
+            } catch (const IoError& error) {
+                if (error.code() != IoError::ReadBeyondEnd || attempt == 3)
+                    throw;
+            }
+        }
         ListBox1->doItemsLayout();
     }
     int keptRow = kept ? ListModel->rowOf(kept->index) : -1;

@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QPushButton>
 
+#include "register/CutProbe.h"
 #include "support/TestFiles.h"
 
 #include <cstdio>
@@ -264,6 +265,24 @@ private slots:
         QVERIFY(errorsShown().isEmpty());
         QCOMPARE(w().CCNR->text(), account);
     }
+
+#ifdef __linux__
+    // Another program saves a slip, and another cuts the register short just
+    // as the list reads it again to follow: no error (the user did nothing),
+    // the list shows the register as it is now, and it goes on following.
+    void registerCutShortWhileTheListFollows()
+    {
+        QVERIFY(startWith(ThreeSlips()));
+        QCOMPARE(linesOf(w()).size(), 3); // shown: drawing the list reads no more
+        CutProbe::cutBeforeRead(registerPath(), Size + 100, 1); // the list's next read
+        QCOMPARE(QProcess::execute(QStringLiteral(REGISTER_WRITER), {registerPath(), "1"}), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(CutProbe::cut(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(w().ListModel->rowCount(), 1, 5000);
+        QCOMPARE(QProcess::execute(QStringLiteral(REGISTER_WRITER), {registerPath(), "1"}), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(w().ListModel->rowCount(), 2, 5000);
+        QVERIFY(errorsShown().isEmpty());
+    }
+#endif
 
     // Another program renames a file over the register, or removes it: the
     // list shows the register on disk now, and SALVA saves into it, numbered
