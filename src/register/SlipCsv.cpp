@@ -593,6 +593,17 @@ ImportPlan PlanImport(const QByteArray& fileBytes)
             value.truncate(capacity);
             row.record.setText(field, value);
         }
+        // What a column of formulas copied down past the list leaves behind.
+        bool onlyAmount = !row.record.stored(SlipField::IMPORTO).empty() ||
+                          !row.record.stored(SlipField::CENTES).empty();
+        for (SlipField field : SlipFieldsInCopyOrder()) {
+            if (field != SlipField::IMPORTO && field != SlipField::CENTES &&
+                field != SlipField::IMPLETT && !row.record.stored(field).empty())
+                onlyAmount = false;
+        }
+        if (onlyAmount)
+            problem(SlipField::INTEST1, QStringLiteral("la riga ha solo l'importo: nessun conto, "
+                                                       "intestatario, causale o esecutore"));
         plan.rows.append(std::move(row));
     }
     return plan;

@@ -496,6 +496,27 @@ private slots:
                      qPrintable(row.problems.join(QLatin1Char('\n'))));
     }
 
+    // A column of formulas copied down past the list leaves rows with an
+    // amount and nothing else: each would become a slip to nobody.
+    void rowWithOnlyAnAmount_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("a formula's zero") << QByteArray(";0;;") << true;
+        QTest::newRow("euro and cents") << QByteArray(";;12;50") << true;
+        QTest::newRow("a payee") << QByteArray("ENTE;12;;") << false;
+        QTest::newRow("a reason alone") << QByteArray(";;;;QUOTA") << false;
+    }
+    void rowWithOnlyAnAmount()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, marked);
+        const ImportPlan plan =
+            PlanImport("Intestato a 1;Importo;Euro;Centesimi;Causale 1\r\n" + line + "\r\n");
+        QCOMPARE(plan.rows.size(), 1);
+        QCOMPARE(plan.rows[0].hasProblems(), marked);
+    }
+
     // Files that are no slip table bring a message that says what to do.
     void hostileFilesBringAMessage_data()
     {
