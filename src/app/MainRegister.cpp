@@ -131,9 +131,15 @@ void TMainFM::FollowRegister()
     }
     int keptRow = kept ? ListModel->rowOf(kept->index) : -1;
     if (keptRow >= 0) {
-        Register.ReadSlip(kept->index);
-        if (Register.CurrentSlip.bytes != kept->record.bytes)
-            keptRow = -1;
+        try {
+            Register.ReadSlip(kept->index);
+            if (Register.CurrentSlip.bytes != kept->record.bytes)
+                keptRow = -1;
+        } catch (const IoError& error) {
+            if (error.code() != IoError::ReadBeyondEnd)
+                throw;
+            keptRow = -1; // cut off since the listing: the cut is followed next
+        }
     }
     Register.CurrentSlip = held;
 

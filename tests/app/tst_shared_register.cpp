@@ -268,19 +268,29 @@ private slots:
 
 #ifdef __linux__
     // Another program saves a slip, and another cuts the register short just
-    // as the list reads it again to follow: no error (the user did nothing),
-    // the list shows the register as it is now, and it goes on following.
+    // as the list reads it again to follow (its records, or the loaded slip
+    // it keeps chosen): no error (the user did nothing), the list shows the
+    // register as it is now, and it goes on following.
+    void registerCutShortWhileTheListFollows_data()
+    {
+        QTest::addColumn<int>("read");
+        QTest::newRow("cut as the records are read") << 1;
+        QTest::newRow("cut as the loaded slip is read") << 2;
+    }
     void registerCutShortWhileTheListFollows()
     {
+        QFETCH(int, read);
         QVERIFY(startWith(ThreeSlips()));
+        choose(w(), 2);
         QCOMPARE(linesOf(w()).size(), 3); // shown: drawing the list reads no more
-        CutProbe::cutBeforeRead(registerPath(), Size + 100, 1); // the list's next read
+        CutProbe::cutBeforeRead(registerPath(), Size + 100, read);
         QCOMPARE(QProcess::execute(QStringLiteral(REGISTER_WRITER), {registerPath(), "1"}), 0);
         QTRY_VERIFY_WITH_TIMEOUT(CutProbe::cut(), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(w().ListModel->rowCount(), 1, 5000);
         QCOMPARE(QProcess::execute(QStringLiteral(REGISTER_WRITER), {registerPath(), "1"}), 0);
         QTRY_COMPARE_WITH_TIMEOUT(w().ListModel->rowCount(), 2, 5000);
         QVERIFY(errorsShown().isEmpty());
+        QCOMPARE(w().CCNR->text(), QStringLiteral("3333")); // the fields as they were
     }
 #endif
 
