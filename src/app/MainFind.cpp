@@ -151,6 +151,16 @@ void TMainFM::FillFromOffer(PartyIndex::Kind kind, const PartyIndex::Offer& offe
     SlipRecord slip;
     if (!partyReader_.read(offer.record, slip))
         return;
+    // Another window may have made the slip another payee's since it was
+    // offered: nothing but what was shown is filled in, and the offers are
+    // made anew from the register as it is now.
+    if (!PartyIndex::StillOffered(kind, offer, slip)) {
+        PartyDropDown* offers = kind == PartyIndex::Kind::Payee   ? INTEST1Offers
+                                : kind == PartyIndex::Kind::Payer ? ESEG1Offers
+                                                                  : CCNROffers;
+        offers->refresh();
+        return;
+    }
     auto fill = [&](SlipField field) {
         SlipEdit* edit = fieldFor(field);
         // As typed: one line within the field's limit.

@@ -174,6 +174,12 @@ const PartyIndex::Entry* PartyIndex::payeeOf(const SlipRecord& record) const
     return found == payees.byKey.end() ? nullptr : &payees.entries[found->second];
 }
 
+bool PartyIndex::StillOffered(Kind kind, const Offer& offer, const SlipRecord& record)
+{
+    return RegisterFieldText(record, NameField(kind)) == offer.name &&
+           RegisterFieldText(record, DetailField(kind)) == offer.detail;
+}
+
 std::vector<PartyIndex::Offer> PartyIndex::offers(RegisterReader& reader, Kind kind,
                                                   QStringView typed, std::size_t limit) const
 {

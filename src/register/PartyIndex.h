@@ -50,6 +50,9 @@ public:
 
     std::size_t size(Kind kind) const { return lists_[int(kind)].entries.size(); }
 
+    // Whether the slip still bears the name and detail its offer showed.
+    static bool StillOffered(Kind kind, const Offer& offer, const SlipRecord& record);
+
 private:
     struct Entry
     {

@@ -260,6 +260,31 @@ private slots:
         QCOMPARE(payer, (QStringList{"Verdi Luca", "", "Via Po 3", "10121", "Asti"}));
     }
 
+    // Another window changes the slip offered into another payee's while the
+    // offers are open: the payee chosen is not filled from whatever slip now
+    // stands at its place, and the offers are those of the register now.
+    void offerChosenAfterTheRegisterChangedFillsNothingElse()
+    {
+        w_->NUOVOBTN->click();
+        w_->INTEST1->setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(w_->INTEST1, QStringLiteral("ace"));
+        QTRY_VERIFY(w_->INTEST1Offers->isOpen());
+        QCOMPARE(w_->INTEST1Offers->list()->item(0)->text(), QStringLiteral("Acea  —  c/c 2222"));
+
+        QByteArray file = BytesOf(registerPath());
+        file.replace(2 * Size, Size, Live("2", {{"INTEST1", "Enel Energia"}, {"CCNR", "5555"}}));
+        file += Live("3", {{"INTEST1", "Acea Ato 2"}, {"CCNR", "4444"}});
+        WriteRecords(registerPath(), {file});
+
+        QTest::keyClick(w_->INTEST1, Qt::Key_Down);
+        QTest::keyClick(w_->INTEST1, Qt::Key_Return);
+        QCOMPARE(w_->CCNR->text(), QString());
+        QCOMPARE(w_->INTEST1->text(), QStringLiteral("ace"));
+        QTRY_VERIFY(w_->INTEST1Offers->isOpen());
+        QCOMPARE(w_->INTEST1Offers->list()->item(0)->text(),
+                 QStringLiteral("Acea Ato 2  —  c/c 4444"));
+    }
+
     // What another program saves is offered at the next key.
     void offersFollowTheRegister()
     {
