@@ -24,6 +24,7 @@ AppendImportedSlips(SlipFile& file, const QList<const ImportRow*>& rows,
                 &first, &written);
         } catch (const IoError& error) {
             outcome.failed = true;
+            outcome.full = first >= 0 && first + written >= SlipFile::MaxRecords;
             outcome.error = QString::fromStdString(error.what());
             // The records written before the failure count once they are synced.
             try {
@@ -58,6 +59,10 @@ QString ImportFailureMessage(const ImportOutcome& outcome)
     QString text;
     if (outcome.cancelled)
         text = QStringLiteral("Importazione interrotta.");
+    else if (outcome.full)
+        text = QStringLiteral("Importazione interrotta. Il registro è pieno: contiene "
+                              "1.000.000 di bollettini, quanti ne contano i suoi numeri a sei "
+                              "cifre, e non ne prende altri.");
     else
         text = QStringLiteral("Importazione interrotta da un errore del registro: %1.")
                    .arg(outcome.error);
@@ -70,7 +75,10 @@ QString ImportFailureMessage(const ImportOutcome& outcome)
                     .arg(outcome.added)
                     .arg(outcome.firstIndex)
                     .arg(outcome.lastIndex);
-    if (outcome.nextLine > 0)
+    if (outcome.nextLine > 0 && outcome.full)
+        text += QStringLiteral("\nLe righe dalla riga %1 in poi non sono state aggiunte.")
+                    .arg(outcome.nextLine);
+    else if (outcome.nextLine > 0)
         text += QStringLiteral("\nPer continuare, importate di nuovo lo stesso file: si riparte "
                                "dalla riga %1, e le righe già aggiunte sono segnate \"già nel "
                                "registro\" ed escluse.")

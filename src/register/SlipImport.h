@@ -17,6 +17,7 @@ struct ImportOutcome
     qint64 lastIndex = -1;  // and of the last
     int nextLine = 0;       // file line of the first row not added (0: all added)
     bool failed = false;
+    bool full = false; // the register holds as many slips as its six-digit numbers count
     bool cancelled = false;
     QString error; // the register's own text of the failure
 };

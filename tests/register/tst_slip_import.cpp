@@ -140,6 +140,33 @@ private slots:
     }
 #endif
 
+    // The register holds a million slips, as many as six-digit numbers
+    // count: the message says so, and sends nobody to import the same file
+    // again, which would stop at the same place.
+    void registerFullHalfway()
+    {
+        {
+            QFile sparse(path_);
+            QVERIFY(sparse.open(QIODevice::WriteOnly));
+            QVERIFY(sparse.resize((SlipFile::MaxRecords - 2) * SlipRecordSize));
+        }
+        SlipFile file(path_);
+        file.OpenSlipFile();
+        const ImportPlan plan = PlanImport(csvOf(5));
+        const ImportOutcome outcome = AppendImportedSlips(file, unmarked(plan));
+        file.CloseSlipFile();
+        QVERIFY(outcome.failed);
+        QCOMPARE(outcome.added, 2);
+        QCOMPARE(outcome.lastIndex, SlipFile::MaxRecords - 1);
+        QCOMPARE(outcome.nextLine, 4);
+        const QString message = ImportFailureMessage(outcome);
+        QVERIFY2(message.contains(QStringLiteral("Il registro è pieno")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("dalla riga 4")), qPrintable(message));
+        QVERIFY2(!message.contains(QStringLiteral("importate di nuovo")), qPrintable(message));
+        QVERIFY2(!message.contains(QStringLiteral("Disk full")), qPrintable(message));
+        QFile::remove(path_);
+    }
+
     void stopAfterABatch()
     {
         SlipFile file(path_);
