@@ -11,6 +11,7 @@
 #include "register/SlipFile.h"
 #include "register/SlipImport.h"
 #include "register/SlipRestore.h"
+#include "register/SystemFile.h"
 #include "shell/FailureGuard.h"
 #include "shell/MessageDialogs.h"
 
@@ -708,6 +709,21 @@ void RegisterWindow::EsportaBtnClick()
                                        "bollettini?")
                             .arg(QDir::toNativeSeparators(name))) != DialogAnswer::Ok)
             return;
+    }
+
+    // Never over the register or its history: the export would take their place.
+    const FileSignature chosen = SignatureOf(name);
+    const QString history = history_.history().path();
+    for (const QString& kept : {file_.path(), history, history + QStringLiteral("-wal"),
+                                history + QStringLiteral("-shm")}) {
+        const FileSignature own = SignatureOf(kept);
+        if (chosen.exists && own.exists && chosen.device == own.device && chosen.file == own.file) {
+            Notice(QStringLiteral("Il file %1 è il registro dei bollettini (o il suo storico): "
+                                  "l'esportazione lo sostituirebbe. Nessun file è stato "
+                                  "scritto: scegliete un altro nome.")
+                       .arg(QDir::toNativeSeparators(name)));
+            return;
+        }
     }
 
     // Written whole or not at all: a file of that name stays as it was on a failure.

@@ -176,6 +176,35 @@ private slots:
         QCOMPARE(csvLines(march).size(), 4);
     }
 
+    // The register, or its history, chosen as the file to export to (a slip
+    // of the mouse in the program's folder): refused, and both stay whole.
+    void exportNeverReplacesTheRegister_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("the register") << QStringLiteral("salvatox1.dati");
+        QTest::newRow("the history") << QStringLiteral("salvatox1.storico");
+    }
+    void exportNeverReplacesTheRegister()
+    {
+        QFETCH(QString, name);
+        {
+            SlipHistory history(path_);
+            QVERIFY(history.recordChange(HistoryKind::Salva, 0, 0,
+                                         RecordOf(RecordAt(BytesOf(path_), 0))));
+        }
+        const QByteArray registerBytes = BytesOf(path_);
+        const QByteArray historyBytes = BytesOf(in(QStringLiteral("salvatox1.storico")));
+        open();
+        chosen_ = in(name);
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        w_->EsportaBtn->click();
+        QCOMPARE(Dialogs::history().size(), 1);
+        QVERIFY2(lastMessage().contains(QStringLiteral("scegliete un altro")),
+                 qPrintable(lastMessage()));
+        QCOMPARE(BytesOf(path_), registerBytes);
+        QCOMPARE(BytesOf(in(QStringLiteral("salvatox1.storico"))), historyBytes);
+    }
+
     void importThroughThePreviewThenTheSameFileAgain()
     {
         chosen_ = in(QStringLiteral("soci.csv"));
