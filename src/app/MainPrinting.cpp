@@ -1,6 +1,7 @@
 #include "amount/NumberText.h"
 #include "app/MainU.h"
 #include "controls/SlipEdit.h"
+#include "register/RegisterFiles.h"
 #include "report/AlignmentSettings.h"
 #include "report/QREPU.h"
 #include "report/SlipLayout.h"
@@ -32,6 +33,7 @@ void TMainFM::setReportForm(TQRFM* form)
     QRFM = form;
     if (QRFM) {
         QRFM->setOutput(seams_.report);
+        QRFM->setKeptFiles(RegisterFiles(Register.path()));
         // What went to paper, or to a PDF, goes into the slip's history.
         connect(QRFM, &TQRFM::jobSent, this, [this] {
             const QPrinter& printer = QRFM->printer();

@@ -5,13 +5,13 @@
 #include "app/RegisterTableModel.h"
 #include "app/SlipHistoryDialog.h"
 #include "register/CsvText.h"
+#include "register/RegisterFiles.h"
 #include "register/RegisterWatcher.h"
 #include "register/SlipAmount.h"
 #include "register/SlipExport.h"
 #include "register/SlipFile.h"
 #include "register/SlipImport.h"
 #include "register/SlipRestore.h"
-#include "register/SystemFile.h"
 #include "shell/FailureGuard.h"
 #include "shell/MessageDialogs.h"
 
@@ -712,18 +712,12 @@ void RegisterWindow::EsportaBtnClick()
     }
 
     // Never over the register or its history: the export would take their place.
-    const FileSignature chosen = SignatureOf(name);
-    const QString history = history_.history().path();
-    for (const QString& kept : {file_.path(), history, history + QStringLiteral("-wal"),
-                                history + QStringLiteral("-shm")}) {
-        const FileSignature own = SignatureOf(kept);
-        if (chosen.exists && own.exists && chosen.device == own.device && chosen.file == own.file) {
-            Notice(QStringLiteral("Il file %1 è il registro dei bollettini (o il suo storico): "
-                                  "l'esportazione lo sostituirebbe. Nessun file è stato "
-                                  "scritto: scegliete un altro nome.")
-                       .arg(QDir::toNativeSeparators(name)));
-            return;
-        }
+    if (IsOneOfFiles(name, RegisterFiles(file_.path()))) {
+        Notice(QStringLiteral("Il file %1 è il registro dei bollettini (o il suo storico): "
+                              "l'esportazione lo sostituirebbe. Nessun file è stato "
+                              "scritto: scegliete un altro nome.")
+                   .arg(QDir::toNativeSeparators(name)));
+        return;
     }
 
     // Written whole or not at all: a file of that name stays as it was on a failure.

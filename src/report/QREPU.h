@@ -6,6 +6,7 @@
 #include "report/SlipLayout.h"
 
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -95,6 +96,10 @@ public:
     // Where "Salva PDF..." writes, starting from `proposed`; empty means the
     // user gave up.
     QString ChoosePdfName(QWidget* parent, const QString& proposed) const;
+    // Files "Salva PDF..." never replaces, whatever name they are chosen by:
+    // the register and its history, handed on by the main window.
+    void setKeptFiles(QStringList files) { keptFiles_ = std::move(files); }
+    const QStringList& keptFiles() const { return keptFiles_; }
 
 signals:
     // The slip page has been handed to the print system whole (STAMPA, or
@@ -117,4 +122,5 @@ private:
     std::function<void(QWidget*)> watch_;
     QPointer<SlipPreviewWindow> preview_;
     ReportOutput output_;
+    QStringList keptFiles_;
 };

@@ -1,5 +1,6 @@
 #include "report/SlipPreviewWindow.h"
 
+#include "register/RegisterFiles.h"
 #include "report/BatchPrint.h"
 #include "report/PdfFile.h"
 #include "report/QREPU.h"
@@ -155,6 +156,15 @@ void SlipPreviewWindow::savePdf()
         return;
     if (QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".pdf");
+    // Asked whether to replace it, one "Ok" would put the PDF in place of every slip.
+    if (IsOneOfFiles(name, form_->keptFiles())) {
+        ShowMessage(DialogKind::Notice,
+                    QStringLiteral("Il file %1 è il registro dei bollettini (o il suo storico): "
+                                   "il PDF lo sostituirebbe. Nessun file è stato scritto: "
+                                   "scegliete un altro nome.")
+                        .arg(QDir::toNativeSeparators(name)));
+        return;
+    }
     if (QFileInfo(name).isFile() &&
         ShowMessage(DialogKind::Confirmation,
                     QStringLiteral("Il file %1 esiste già.\rSostituirlo con %2?")

@@ -227,6 +227,36 @@ private slots:
         QVERIFY(none.isEmpty());
     }
 
+    void savePdfNeverReplacesTheRegister_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("the register") << QStringLiteral("salvatox1.dati");
+        QTest::newRow("the history") << QStringLiteral("salvatox1.storico");
+    }
+    void savePdfNeverReplacesTheRegister()
+    {
+        QFETCH(QString, name);
+        {
+            SlipHistory history(app_->registerPath());
+            QVERIFY(
+                history.recordPrint(-1, nullptr, QStringLiteral("laser"), 1, PrintKind::Stampa));
+        }
+        const QString chosen = app_->path(name);
+        const QByteArray before = BytesOf(chosen);
+        report_->setOutput({jobFile(), [&](QWidget*, const QString&) { return chosen; }});
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        QTimer::singleShot(0, this, [&] {
+            report_->previewWindow()->savePdfAction->trigger();
+            report_->previewWindow()->close();
+        });
+        QTest::mouseClick(w_->PreviewBtn, Qt::LeftButton);
+        QCOMPARE(Dialogs::history().size(), 1);
+        QCOMPARE(Dialogs::history().first().kind, DialogKind::Notice);
+        QVERIFY2(Dialogs::history().first().text.contains(QStringLiteral("scegliete un altro")),
+                 qPrintable(Dialogs::history().first().text));
+        QCOMPARE(BytesOf(chosen), before);
+    }
+
     void calibrationSheetUsesTheCorrectionsShownNow()
     {
         // Moved with the arrows and not saved: the sheet shows them all the same.
