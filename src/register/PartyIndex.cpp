@@ -144,8 +144,7 @@ bool PartyIndex::followPart(RegisterReader& reader, qint64 records, bool& read)
         // Only slips saved since, when the same file just grew; a change made
         // in the same moment as a save shows in the offers' texts, which are
         // read afresh, and in the names at the next change.
-        const bool onlySaved = now.exists && stamp_.exists && now.device == stamp_.device &&
-                               now.file == stamp_.file && now.size > stamp_.size;
+        const bool onlySaved = now.sameFileAs(stamp_) && now.size > stamp_.size;
         if (!onlySaved) {
             clear();
             reader.reopen();

@@ -3,6 +3,8 @@
 #include "register/SlipHistory.h"
 #include "register/SystemFile.h"
 
+#include <algorithm>
+
 QStringList RegisterFiles(const QString& registerPath)
 {
     const QString history = SlipHistory::PathFor(registerPath);
@@ -16,10 +18,6 @@ bool IsOneOfFiles(const QString& path, const QStringList& files)
     const FileSignature chosen = SignatureOf(path);
     if (!chosen.exists)
         return false;
-    for (const QString& kept : files) {
-        const FileSignature own = SignatureOf(kept);
-        if (own.exists && own.device == chosen.device && own.file == chosen.file)
-            return true;
-    }
-    return false;
+    return std::any_of(files.begin(), files.end(),
+                       [&](const QString& kept) { return SignatureOf(kept).sameFileAs(chosen); });
 }

@@ -328,8 +328,7 @@ bool SlipHistory::open(Open how)
     if (open_) {
         // Another window may have set a damaged history aside and begun a
         // new one under the name: events go to the file the name gives now.
-        const FileSignature now = SignatureOf(path_);
-        if (now.exists && now.device == opened_.device && now.file == opened_.file)
+        if (SignatureOf(path_).sameFileAs(opened_))
             return true;
         close();
     }

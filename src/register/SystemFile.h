@@ -16,6 +16,11 @@ struct FileSignature
     qint64 changed = 0;
 
     bool operator==(const FileSignature&) const = default;
+    // The same file, under whatever name or in whatever state each was taken.
+    bool sameFileAs(const FileSignature& other) const
+    {
+        return exists && other.exists && device == other.device && file == other.file;
+    }
 };
 
 FileSignature SignatureOf(const QString& path);

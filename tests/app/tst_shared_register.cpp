@@ -17,7 +17,7 @@
 #include <QProcess>
 #include <QPushButton>
 
-#include "register/CutProbe.h"
+#include "support/CutProbe.h"
 #include "support/TestFiles.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 // The register under a full disk, a killed process, another process cutting
 // the file short, and files no save of ours could have written.
-#include "CutProbe.h"
+#include "support/CutProbe.h"
 #include "register/IoError.h"
 #include "register/SlipFile.h"
 #include "support/SlipPattern.h"

@@ -1,4 +1,4 @@
-#include "CutProbe.h"
+#include "support/CutProbe.h"
 
 #ifndef _WIN32
 
