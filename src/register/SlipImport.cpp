@@ -26,6 +26,7 @@ AppendImportedSlips(SlipFile& file, const QList<const ImportRow*>& rows,
             outcome.failed = true;
             outcome.full = first >= 0 && first + written >= SlipFile::MaxRecords;
             outcome.error = QString::fromStdString(error.what());
+            outcome.errorCode = error.code();
             // The records written before the failure count once they are synced.
             try {
                 if (written > 0)
@@ -54,6 +55,33 @@ AppendImportedSlips(SlipFile& file, const QList<const ImportRow*>& rows,
     return outcome;
 }
 
+namespace {
+
+// What the register's failure means for the one importing, in Italian, with
+// the register's own text behind it for whoever is asked for help.
+QString FailureReading(const ImportOutcome& outcome)
+{
+    QString reading;
+    switch (outcome.errorCode) {
+    case IoError::DiskFull:
+        reading = QStringLiteral("il disco è pieno; liberate spazio prima di continuare");
+        break;
+    case IoError::AccessDenied:
+        reading = QStringLiteral("il registro non si può più scrivere: la cartella o il file è "
+                                 "protetto, o un altro programma lo tiene bloccato");
+        break;
+    case 2:
+        reading = QStringLiteral("il registro non si trova più: la cartella è stata spostata o "
+                                 "il disco staccato");
+        break;
+    default:
+        return outcome.error;
+    }
+    return QStringLiteral("%1 (%2)").arg(reading, outcome.error);
+}
+
+} // namespace
+
 QString ImportFailureMessage(const ImportOutcome& outcome)
 {
     QString text;
@@ -65,7 +93,7 @@ QString ImportFailureMessage(const ImportOutcome& outcome)
                               "cifre, e non ne prende altri.");
     else
         text = QStringLiteral("Importazione interrotta da un errore del registro: %1.")
-                   .arg(outcome.error);
+                   .arg(FailureReading(outcome));
     if (outcome.added == 0)
         text += QStringLiteral("\nNessun bollettino è stato aggiunto.");
     else if (outcome.added == 1)

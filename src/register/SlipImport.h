@@ -19,7 +19,8 @@ struct ImportOutcome
     bool failed = false;
     bool full = false; // the register holds as many slips as its six-digit numbers count
     bool cancelled = false;
-    QString error; // the register's own text of the failure
+    QString error;     // the register's own text of the failure
+    int errorCode = 0; // and its code
 };
 
 // Records per batch: each batch is written and then synced once.

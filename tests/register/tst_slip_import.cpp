@@ -111,7 +111,9 @@ private slots:
             QVERIFY2(message.contains(QStringLiteral("5 bollettini, dal N. 0 al N. 4")),
                      qPrintable(message));
             QVERIFY2(message.contains(QStringLiteral("riga 7")), qPrintable(message));
-            QVERIFY2(message.contains(QStringLiteral("Disk full")), qPrintable(message));
+            QVERIFY2(message.contains(QStringLiteral("il disco è pieno; liberate spazio")),
+                     qPrintable(message));
+            QVERIFY2(message.contains(QStringLiteral("(Disk full)")), qPrintable(message));
             file.CloseSlipFile();
         }
         // the torn sixth record is past the last whole one: five slips count
