@@ -33,6 +33,29 @@ void GiveBackFocus(const QPointer<QWidget>& window)
         window->activateWindow();
 }
 
+// The page layout goes in as a whole: set piece by piece, landscape can be
+// lost on the way to some print systems. A printer that cannot print as near
+// its paper's edges as the slip's margins refuses the whole layout, though,
+// landscape and A4 with it, and the slip would go out on a portrait sheet
+// with its right half lost; such a printer gets the sheet piece by piece,
+// on margins of its own, which the slip, measured from the paper's edges,
+// never uses.
+void SetSlipPage(QPrinter& printer)
+{
+    const QPageLayout slip = SlipPageLayout();
+    printer.setPageLayout(slip);
+    const auto isSlip = [&](const QPageLayout& layout) {
+        return layout.pageSize().isEquivalentTo(slip.pageSize()) &&
+               layout.orientation() == slip.orientation() &&
+               layout.mode() == QPageLayout::FullPageMode;
+    };
+    if (isSlip(printer.pageLayout()))
+        return;
+    printer.setPageSize(slip.pageSize());
+    printer.setPageOrientation(slip.orientation());
+    printer.setFullPage(true);
+}
+
 } // namespace
 
 TQRFM::TQRFM(QWidget* parent) : TQRFM(ReportOutput(), parent) {}
@@ -48,9 +71,7 @@ QPrinter& TQRFM::printer()
 {
     if (!printer_) {
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        // The page layout goes in as a whole: set piece by piece, landscape
-        // can be lost on the way to some print systems.
-        printer_->setPageLayout(SlipPageLayout());
+        SetSlipPage(*printer_);
         printer_->setCopyCount(1);
         printer_->setDocName(QStringLiteral("CH8-BIS"));
         applyJobFile();

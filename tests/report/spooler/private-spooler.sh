@@ -2,8 +2,9 @@
 # "$queue", made the default and stopped, so that jobs wait in the spool
 # ("$dir/spool") with their documents and nothing reaches a device. Skips
 # (exit 77) wherever no spooler can be started; the machine's own print
-# system is never touched. Gives `spooler_jobs`, which asks the spooler for
-# its jobs, and `value NAME`, an attribute of the jobs it read.
+# system is never touched. Gives `spooler_jobs [QUEUE]`, which asks the
+# spooler for the jobs of that queue (of "$queue" when none is named), and
+# `value NAME`, an attribute of the jobs it read.
 set -uo pipefail
 
 skip() {
@@ -128,7 +129,8 @@ cat >"$dir/jobs.test" <<'IPP'
 IPP
 
 spooler_jobs() {
-  timeout 20 ipptool -tv "$uri" "$dir/jobs.test" >"$dir/jobs" 2>&1 || { cat "$dir/jobs"; fail "Get-Jobs on the private spooler"; }
+  local of="${uri%/*}/${1:-$queue}"
+  timeout 20 ipptool -tv "$of" "$dir/jobs.test" >"$dir/jobs" 2>&1 || { cat "$dir/jobs"; fail "Get-Jobs on the private spooler"; }
   # Only the response's attributes, one per line: "name (type) = value".
   sed -n '/RECEIVED/,$p' "$dir/jobs" | sed 's/^ *//' >"$dir/attributes"
 }

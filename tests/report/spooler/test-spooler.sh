@@ -30,6 +30,26 @@ case "$(value media)" in
 esac
 echo "PASS: one job, 3 copies, A4, a landscape page"
 
+# A printer with a driver of its own, Letter paper by default and edges it
+# cannot print on wider than the slip's margins: the slip still goes out on
+# A4 landscape, every box where the form has it.
+letter=ch8bis-letter
+timeout 20 "$lpadmin" -p "$letter" -E -v "file://$dir/letter.prn" \
+  -P "$(dirname "$0")/letter-printer.ppd" >>"$dir/log/lpadmin" 2>&1 ||
+  fail "no queue with a driver on the private cupsd: $(tail -1 "$dir/log/lpadmin")"
+timeout 20 "$lpadmin" -d "$letter" >>"$dir/log/lpadmin" 2>&1 || fail "Letter queue cannot be the default"
+timeout 20 cupsdisable "$letter" || fail "Letter queue cannot be stopped"
+CH8BIS_SPOOLER_QUEUE="$letter" CH8BIS_SPOOL_DIR="$dir/spool" timeout 30 "$stampa" \
+  stampaSendsOneJobToTheDefaultQueue || fail "STAMPA on a Letter printer"
+spooler_jobs "$letter"
+# Asked for its own Letter, the printer would shrink the sheet to it.
+case "$(value media)" in
+  A4 | a4 | iso_a4_210x297mm) ;;
+  *) fail "media on the Letter printer: expected A4, the job asks for '$(value media)'" ;;
+esac
+timeout 20 "$lpadmin" -d "$queue" >>"$dir/log/lpadmin" 2>&1 || fail "raw queue cannot be the default again"
+echo "PASS: a Letter printer gets the slip on A4 landscape"
+
 # A queue that rejects jobs, then a spooler gone after the program started:
 # both bring the error message and count no job as printed.
 timeout 20 cupsreject "$queue" || skip "private queue cannot reject jobs"

@@ -1,9 +1,11 @@
 // STAMPA on the real main window with the default printer a CUPS queue (set
 // up by test-spooler.sh): one job goes to the spooler, and the document it
-// holds is the slip page laid out once. The script then asks the spooler for
-// the job's copies, orientation and paper.
+// holds is the slip page laid out once, on A4 landscape with every box where
+// the form has it, whatever paper the printer would choose by itself. The
+// script then asks the spooler for the job's copies, orientation and paper.
 #include "report/PdfWords.h"
 #include "report/QREPU.h"
+#include "report/SlipLayout.h"
 #include "support/AppFixture.h"
 #include "support/MessageTexts.h"
 
@@ -57,6 +59,10 @@ void TestSpoolerStampa::stampaSendsOneJobToTheDefaultQueue()
         QSKIP("needs the private spooler of test-spooler.sh");
     QCOMPARE(QPrinterInfo::defaultPrinterName(), queue);
 
+    // The script may have sent jobs to other queues of the spooler before.
+    const QDir spoolDir(spool);
+    const QStringList before = spoolDir.entryList({QStringLiteral("d*")}, QDir::Files);
+
     AppFixture app;
     TQRFM report;
     QSignalSpy jobs(&report, &TQRFM::jobSent);
@@ -71,8 +77,9 @@ void TestSpoolerStampa::stampaSendsOneJobToTheDefaultQueue()
     QVERIFY(Dialogs::history().isEmpty());
 
     // The spooled document: written before the spooler answers the job.
-    const QDir spoolDir(spool);
-    const QStringList documents = spoolDir.entryList({QStringLiteral("d*")}, QDir::Files);
+    QStringList documents = spoolDir.entryList({QStringLiteral("d*")}, QDir::Files);
+    for (const QString& earlier : before)
+        documents.removeOne(earlier);
     QCOMPARE(documents.size(), 1);
     const QList<PdfPage> pages = ReadPdfWords(spoolDir.filePath(documents.first()));
     QCOMPARE(pages.size(), 1); // the copies are the spooler's to make
@@ -83,6 +90,22 @@ void TestSpoolerStampa::stampaSendsOneJobToTheDefaultQueue()
     QVERIFY2(qAbs(size.width() - 297 * PointsPerMm) < 1 &&
                  qAbs(size.height() - 210 * PointsPerMm) < 1,
              qPrintable(QStringLiteral("page %1 x %2 pt").arg(size.width()).arg(size.height())));
+    // The account on both halves where the form's boxes are, measured from
+    // the sheet's edges, with no correction saved.
+    const QList<PdfWord> accounts = pages.first().matching(QStringLiteral("1234567890"));
+    for (const char* name : {"QRCCNR1", "QRCCNR11"}) {
+        const SlipLabelInfo& info = SlipLabelTable()[std::size_t(SlipLabelIndex(name))];
+        const double left = 5 + info.baseLeft * 25.4 / 96;
+        const double top = 5 + info.baseTop * 25.4 / 96;
+        const bool placed = std::any_of(accounts.begin(), accounts.end(), [&](const PdfWord& w) {
+            return qAbs(w.xMin / PointsPerMm - left) < 0.1 &&
+                   qAbs(w.yMin / PointsPerMm - top) < 0.1;
+        });
+        QVERIFY2(placed, qPrintable(QStringLiteral("%1 not at %2, %3 mm")
+                                        .arg(QString::fromLatin1(name))
+                                        .arg(left)
+                                        .arg(top)));
+    }
 }
 
 void TestSpoolerStampa::refusedJobShowsTheErrorMessage()
