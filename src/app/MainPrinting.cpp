@@ -14,19 +14,6 @@
 #include <QThread>
 #include <QTimer>
 
-namespace {
-
-// The labels from the thirteen fields as they show now, placed by the
-// corrections: a correction that is no number stops here.
-void FillSlip(TMainFM& window, TQRFM& report)
-{
-    CopyFieldsToSlip(report.page(),
-                     [&](SlipField field) { return window.fieldFor(field)->text(); });
-    PlaceSlipLabels(report.page(), window.Edit1->text(), window.Edit2->text());
-}
-
-} // namespace
-
 // Printer alignment, printing and preview.
 void TMainFM::setReportForm(TQRFM* form)
 {
@@ -51,26 +38,36 @@ void TMainFM::setReportForm(TQRFM* form)
         QRFM->setWindowWatcher([this](QWidget* window) { activation().watchWindow(window); });
 }
 
-// The slip printed is the one loaded from the list while the fields still
-// show it; fields typed or changed since are no saved slip.
-void TMainFM::PrintedInHistory(const QString& printer, int copies, PrintKind kind)
+// The labels from the thirteen fields as they show now, placed by the
+// corrections: a correction that is no number stops here, the captions
+// already copied. The slip on the page is the one loaded from the list while
+// the fields still show it; fields typed or changed since are no saved slip.
+void TMainFM::FillSlip()
 {
-    const bool readOnly = Register.isOpen() && Register.IsReadOnly();
+    onPage_ = loaded_;
     if (loaded_) {
         SlipRecord onScreen = loaded_->record;
-        bool same = true;
         for (SlipField field : SlipFieldsInCopyOrder()) {
             if (field == SlipField::IMPLETT)
                 continue; // composed on screen from the amount, whatever was stored
             onScreen.setText(field, fieldFor(field)->text());
-            same = same && onScreen.stored(field) == loaded_->record.stored(field);
-        }
-        if (same) {
-            history_.printed(loaded_->index, &loaded_->record, printer, copies, kind, readOnly);
-            return;
+            if (onScreen.stored(field) != loaded_->record.stored(field)) {
+                onPage_.reset();
+                break;
+            }
         }
     }
-    history_.printed(-1, nullptr, printer, copies, kind, readOnly);
+    CopyFieldsToSlip(QRFM->page(), [&](SlipField field) { return fieldFor(field)->text(); });
+    PlaceSlipLabels(QRFM->page(), Edit1->text(), Edit2->text());
+}
+
+void TMainFM::PrintedInHistory(const QString& printer, int copies, PrintKind kind)
+{
+    const bool readOnly = Register.isOpen() && Register.IsReadOnly();
+    if (onPage_)
+        history_.printed(onPage_->index, &onPage_->record, printer, copies, kind, readOnly);
+    else
+        history_.printed(-1, nullptr, printer, copies, kind, readOnly);
 }
 
 // Asking the print system for its default printer takes a while: the window
@@ -106,7 +103,7 @@ void TMainFM::StampaBtnClick()
 {
     if (!QRFM)
         return;
-    FillSlip(*this, *QRFM);
+    FillSlip();
     QRFM->setCopies(TextToInt32(Edit3->text()));
     QThread::msleep(100);
     QRFM->Print();
@@ -116,6 +113,6 @@ void TMainFM::PreviewBtnClick()
 {
     if (!QRFM)
         return;
-    FillSlip(*this, *QRFM);
+    FillSlip();
     QRFM->Preview();
 }

@@ -215,6 +215,9 @@ private:
     bool RegisterIsReadOnly(RegisterNotices::Operation operation);
     void ListSlips();      // the live records into the list, followed from now on
     void FollowRegister(); // the list rebuilt after a change on disk
+    // The labels filled from the fields as they show now; the slip they show
+    // is remembered for the history of their print.
+    void FillSlip();
     void PrintedInHistory(const QString& printer, int copies, PrintKind kind);
     // MODIFICA's and CANCELLA's write over the loaded slip; false, after the
     // notice, when nothing was written.
@@ -230,6 +233,10 @@ private:
         SlipRecord record;
     };
     std::optional<LoadedSlip> loaded_;
+    // The saved slip the report's labels show since they were last filled,
+    // none when they show fields typed or changed: a print from an open
+    // preview prints them, whatever slip the fields hold by then.
+    std::optional<LoadedSlip> onPage_;
     HistoryRecorder history_; // when each slip was saved, changed, printed
 
     WindowSeams seams_;

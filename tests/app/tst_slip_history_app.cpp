@@ -10,7 +10,9 @@
 #include "app/SlipListModel.h"
 #include "register/SlipDatesIndex.h"
 #include "register/SlipHistory.h"
+#include "report/PdfWords.h"
 #include "report/QREPU.h"
+#include "report/SlipPreviewWindow.h"
 
 #include <QListView>
 #include <QPushButton>
@@ -135,6 +137,44 @@ private slots:
         w().INTEST1->setText(QStringLiteral("ALTRO")); // changed, not saved
         QTest::mouseClick(w().StampaBtn, Qt::LeftButton);
         QCOMPARE(kindsOf(0), QList<HistoryKind>{HistoryKind::Salva});
+    }
+
+    // The preview's print, and its PDF, are of the slip the preview shows:
+    // another slip loaded in the main window meanwhile was not printed.
+    void printFromThePreviewIsOfTheSlipItShows_data()
+    {
+        QTest::addColumn<bool>("pdf");
+        QTest::newRow("Stampa") << false;
+        QTest::newRow("Salva PDF") << true;
+    }
+    void printFromThePreviewIsOfTheSlipItShows()
+    {
+        QFETCH(bool, pdf);
+        QVERIFY(start());
+        const QString pdfFile = app_->path(QStringLiteral("ROSSI.pdf"));
+        report_->setOutput({app_->path(QStringLiteral("job.pdf")),
+                            [&](QWidget*, const QString&) { return pdfFile; }});
+        save(QStringLiteral("ROSSI"));
+        save(QStringLiteral("BIANCHI"));
+        QTest::mouseClick(w().MostraBtn, Qt::LeftButton);
+        clickLine(0);
+        QString loadedMeanwhile;
+        QTimer::singleShot(0, this, [&] {
+            clickLine(1);
+            loadedMeanwhile = w().INTEST1->text();
+            SlipPreviewWindow* preview = report_->previewWindow();
+            (pdf ? preview->savePdfAction : preview->printAction)->trigger();
+            preview->close();
+        });
+        QTest::mouseClick(w().PreviewBtn, Qt::LeftButton);
+        QCOMPARE(loadedMeanwhile, QStringLiteral("BIANCHI"));
+        const QList<PdfPage> pages =
+            ReadPdfWords(pdf ? pdfFile : app_->path(QStringLiteral("job.pdf")));
+        QCOMPARE(pages.size(), 1);
+        QCOMPARE(pages.first().matching(QStringLiteral("ROSSI")).size(), 2);
+        QCOMPARE(kindsOf(0), (QList<HistoryKind>{HistoryKind::Salva, HistoryKind::Stampa}));
+        QCOMPARE(entriesOf(0).back().printKind, pdf ? PrintKind::Pdf : PrintKind::Stampa);
+        QCOMPARE(kindsOf(1), QList<HistoryKind>{HistoryKind::Salva});
     }
 
     void unwritableHistoryLeavesTheSaveStanding()
