@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtEndian>
+#include <QUrl>
 #include <QVariant>
 
 #include <algorithm>
@@ -288,7 +289,10 @@ QString SlipHistory::takeNotice()
 bool SlipHistory::failed(const QSqlError& error, const QString& what)
 {
     const QString code = error.nativeErrorCode();
-    if (code == QLatin1String(SqliteCorrupt) || code == QLatin1String(SqliteNotADatabase))
+    // Read as it stands, a file being written by another program can look
+    // damaged for a moment; it lies where nothing can be set aside anyway.
+    if (!asItStands_ &&
+        (code == QLatin1String(SqliteCorrupt) || code == QLatin1String(SqliteNotADatabase)))
         damaged_ = true;
     lastError_ = QStringLiteral("%1: %2").arg(what, error.text());
     return false;
@@ -328,12 +332,26 @@ bool SlipHistory::open(Open how)
     if (open_) {
         // Another window may have set a damaged history aside and begun a
         // new one under the name: events go to the file the name gives now.
-        if (SignatureOf(path_).sameFileAs(opened_))
+        // A history read as it stands is looked at afresh every time.
+        if (!asItStands_ && SignatureOf(path_).sameFileAs(opened_))
             return true;
         close();
     }
     if (how == Open::IfExists && !QFile::exists(path_))
         return false;
+    if (connect(false))
+        return true;
+    // Its journal needs a file beside it that a folder nobody may write in
+    // (last year's archive, a CD) does not let be made: read as it stands.
+    if (how == Open::IfExists && journalRefused_)
+        return connect(true);
+    return false;
+}
+
+bool SlipHistory::connect(bool asItStands)
+{
+    journalRefused_ = false;
+    asItStands_ = asItStands;
     {
         QSqlDatabase db = QSqlDatabase::contains(connection_)
                               ? QSqlDatabase::database(connection_, false)
@@ -342,11 +360,20 @@ bool SlipHistory::open(Open how)
             lastError_ = QStringLiteral("il driver SQLite di Qt non è installato");
             return false;
         }
-        db.setDatabaseName(path_);
-        // Another window or program on the same register may be writing: wait for it.
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-        if (!db.open())
-            return failed(db.lastError(), QStringLiteral("apertura dello storico"));
+        if (asItStands) {
+            db.setDatabaseName(QUrl::fromLocalFile(path_).toString(QUrl::FullyEncoded) +
+                               QStringLiteral("?immutable=1"));
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+        } else {
+            db.setDatabaseName(path_);
+            // Another window or program on the same register may be writing: wait for it.
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        }
+        if (!db.open()) {
+            failed(db.lastError(), QStringLiteral("apertura dello storico"));
+            close();
+            return false;
+        }
     }
     open_ = true;
     if (!prepareSchema()) {
@@ -362,8 +389,14 @@ bool SlipHistory::prepareSchema()
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     QSqlQuery query(db);
     // Reading the schema is the first thing that fails on a file that is no database.
-    if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        // SQLITE_READONLY (8) with its reason in the higher bits: a folder
+        // that cannot be written, or a journal that cannot be made.
+        journalRefused_ = !asItStands_ && (query.lastError().nativeErrorCode().toInt() & 0xff) == 8;
         return failed(query.lastError(), QStringLiteral("lettura dello storico"));
+    }
+    if (asItStands_)
+        return true; // nothing to prepare in a file that is only read
     if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
         return failed(query.lastError(), QStringLiteral("apertura dello storico"));
     query.exec(QStringLiteral("PRAGMA synchronous=FULL"));

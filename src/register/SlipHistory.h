@@ -111,6 +111,7 @@ private:
         Create,
     };
     bool open(Open how);
+    bool connect(bool asItStands);
     bool prepareSchema();
     bool movePerSlipRows(class QSqlDatabase& db);
     bool failed(const class QSqlError& error, const QString& what);
@@ -121,7 +122,11 @@ private:
     QString path_;
     QString connection_;
     bool open_ = false;
-    FileSignature opened_; // the file the connection has open
+    // Opened for reading only, journal and locks left out: the folder lets
+    // no journal be made beside it.
+    bool asItStands_ = false;
+    bool journalRefused_ = false; // the last opening failed for want of its journal
+    FileSignature opened_;        // the file the connection has open
     bool damaged_ = false;
     QString lastError_;
     QString notice_;

@@ -350,6 +350,45 @@ private slots:
         w_->StoricoBtn->click();
     }
 
+#ifdef __linux__
+    // Last year's folder, kept where nobody may write (a protected share, a
+    // CD): its history is read as it is, dates and events alike.
+    void historyOfAFolderThatCannotBeWritten()
+    {
+        {
+            SlipHistory history(path_);
+            QDateTime now = March(1);
+            history.setClock([&] { return now; });
+            const SlipRecord acea = RecordOf(RecordAt(BytesOf(path_), 1));
+            QVERIFY(history.recordChange(HistoryKind::Salva, 1, 0, acea));
+            now = March(6);
+            QVERIFY(history.recordPrint(1, &acea, QStringLiteral("Ufficio"), 2, PrintKind::Stampa));
+        }
+        ReadOnlyFile folder(dir_->path());
+        QVERIFY(folder.ok());
+        open();
+        QCOMPARE(cell(1, 9), QStringLiteral("01/03/2026 10:00"));
+        QCOMPARE(cell(1, 10), QStringLiteral("06/03/2026 10:00"));
+        QTest::keyClicks(w_->SalvatiDa, QStringLiteral("1/3/2026"));
+        QCOMPARE(numbers(), QStringList{"1"});
+
+        selectRow(0);
+        QStringList lines;
+        WhenModal<SlipHistoryDialog>([&lines](SlipHistoryDialog* dialog) {
+            QTableWidget* view = dialog->StoricoView;
+            for (int row = 0; row < view->rowCount(); ++row)
+                lines << view->item(row, 1)->text() + QLatin1Char(' ') + view->item(row, 2)->text();
+            dialog->reject();
+        });
+        w_->StoricoBtn->click();
+        QCOMPARE(lines, (QStringList{QStringLiteral("Salvato "),
+                                     QStringLiteral("Stampato STAMPA su Ufficio, 2 copie")}));
+        QVERIFY2(Dialogs::history().isEmpty(), qPrintable(lastMessage()));
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files),
+                 (QStringList{"salvatox1.dati", "salvatox1.storico"}));
+    }
+#endif
+
     // A slip saved and printed by another program while the window is open
     // shows its dates, as its saving alone would not tell: a print changes
     // only the history.
