@@ -634,6 +634,22 @@ void RegisterWindow::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
 }
 
+// Esc closes the window, as it closes a dialog: with no window manager there
+// is no close box, and the window covers the slip's fields. The window it was
+// opened from takes the keyboard back, in the field it was left in, where no
+// window manager would give it.
+void RegisterWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        QWidget* opener = parentWidget() ? parentWidget()->window() : nullptr;
+        if (opener && opener->isVisible())
+            opener->activateWindow();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void RegisterWindow::resizeEvent(QResizeEvent* event)
 {
     if (isVisible())

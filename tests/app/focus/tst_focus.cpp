@@ -3,6 +3,7 @@
 #include "support/TestFiles.h"
 
 #include "app/PartyDropDown.h"
+#include "app/RegisterWindow.h"
 #include "app/SlipListModel.h"
 #include "controls/SlipEdit.h"
 #include "controls/UpDown.h"
@@ -17,6 +18,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 #include <QWindow>
@@ -513,6 +515,47 @@ private slots:
         WriteRecords(path, {before});
         QVERIFY2(ok, qPrintable(failed));
         QCOMPARE(w_->activation().runs(), runs); // the window was never left
+    }
+
+    // Ctrl+F opens the register window and Esc closes it, from its search
+    // field or from its table: the main window has the keyboard back in the
+    // field it was left in, with no window manager to close or to give it.
+    void registerWindowClosesWithEsc_data()
+    {
+        QTest::addColumn<bool>("fromTable");
+        QTest::newRow("from the search field") << false;
+        QTest::newRow("from the table") << true;
+    }
+    void registerWindowClosesWithEsc()
+    {
+        QFETCH(bool, fromTable);
+        w_->INTEST2->clear();
+        w_->INTEST2->setFocus(Qt::MouseFocusReason);
+        const int runs = w_->activation().runs();
+        const auto registerUp = [this] {
+            return w_->RegistroFM && w_->RegistroFM->isVisible() &&
+                   focusOn(w_->RegistroFM->FiltroEdit);
+        };
+        QString failed;
+        const bool ok =
+            drive({{QStringLiteral("INTEST2 has the keyboard"),
+                    [this] { return focusOn(w_->INTEST2); }, [] { key(QStringLiteral("ctrl+f")); }},
+                   {QStringLiteral("register window has the keyboard"), registerUp,
+                    [this, fromTable] {
+                        if (fromTable)
+                            w_->RegistroFM->RegistroView->setFocus(Qt::TabFocusReason);
+                        key(QStringLiteral("Escape"));
+                    }},
+                   {QStringLiteral("register window closed, INTEST2 has the keyboard"),
+                    [this] { return !w_->RegistroFM->isVisible() && focusOn(w_->INTEST2); },
+                    [] { key(QStringLiteral("x")); }},
+                   {QStringLiteral("the key typed into INTEST2"),
+                    [this] { return w_->INTEST2->text() == QLatin1String("x"); }, nullptr}},
+                  failed);
+        if (w_->RegistroFM)
+            w_->RegistroFM->close();
+        QVERIFY2(ok, qPrintable(failed));
+        QCOMPARE(w_->activation().runs(), runs);
     }
 
     // With no line chosen, the first Down chooses the first line.
