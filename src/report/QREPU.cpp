@@ -79,6 +79,21 @@ QPrinter& TQRFM::printer()
     return *printer_;
 }
 
+// Made while no printer was installed, the report's printer quietly writes
+// PDF to nowhere; a printer installed since, with the program open, is the
+// system's default now.
+void TQRFM::findPrinterInstalledSince()
+{
+    if (!output_.jobFile.isEmpty() || printer().outputFormat() != QPrinter::PdfFormat ||
+        !printer().outputFileName().isEmpty() || QPrinterInfo::availablePrinterNames().isEmpty())
+        return;
+    const int copies = printer_->copyCount();
+    printer_->setOutputFormat(QPrinter::NativeFormat);
+    SetSlipPage(*printer_);
+    printer_->setCopyCount(copies);
+    printer_->setDocName(QStringLiteral("CH8-BIS"));
+}
+
 void TQRFM::applyJobFile()
 {
     if (!output_.jobFile.isEmpty()) {
@@ -141,6 +156,7 @@ JobEnd TQRFM::PrintJob(PageSource& pages, const std::function<void(QWidget*)>& w
                        const QPointer<QWidget>& back, bool slipPage)
 {
     using Cause = PrintJobError::Cause;
+    findPrinterInstalledSince();
     // Without a print system QPrinter quietly becomes a PDF writer, so ask
     // for installed printers first; a file chosen in the printer setup is a
     // place to print to all the same.

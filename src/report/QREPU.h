@@ -114,6 +114,7 @@ signals:
 
 private:
     void applyJobFile();
+    void findPrinterInstalledSince();
     JobEnd PrintJob(PageSource& pages, const std::function<void(QWidget*)>& watch,
                     const QPointer<QWidget>& back, bool slipPage);
 

@@ -59,3 +59,13 @@ timeout 20 cupsaccept "$queue" || fail "private queue cannot accept jobs again"
 CH8BIS_SPOOLER_QUEUE="$queue" CH8BIS_SPOOLER_REFUSES=1 CH8BIS_SPOOLER_PID="$daemon" timeout 30 \
   "$stampa" refusedJobShowsTheErrorMessage || fail "STAMPA with the spooler gone"
 echo "PASS: a refused job and a gone spooler bring the error message"
+
+# A spooler with no printer when the program starts, and the office's printer
+# installed while it runs: STAMPA prints on it. The spooler before is gone.
+cleanup
+source "$(dirname "$0")/private-spooler.sh"
+timeout 20 "$lpadmin" -x "$queue" >>"$dir/log/lpadmin" 2>&1 || fail "private queue cannot be removed"
+CH8BIS_SPOOLER_QUEUE="$queue" CH8BIS_SPOOLER_DEVICE="file://$dir/out.prn" \
+  CH8BIS_SPOOL_DIR="$dir/spool" timeout 30 "$stampa" printerInstalledAfterTheStartPrints ||
+  fail "STAMPA on a printer installed after the start"
+echo "PASS: a printer installed after the start prints"

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -26,6 +27,9 @@ private slots:
     // Run by the script once the queue rejects jobs, and once more with the
     // spooler's process id, which the test ends after the window is up.
     void refusedJobShowsTheErrorMessage();
+    // Run by the script with the queue's device; the test installs the
+    // queue once the program is up.
+    void printerInstalledAfterTheStartPrints();
 };
 
 namespace {
@@ -132,6 +136,47 @@ void TestSpoolerStampa::refusedJobShowsTheErrorMessage()
     QCOMPARE(Dialogs::history().size(), 1);
     QCOMPARE(Dialogs::history().first().kind, DialogKind::Error);
     QCOMPARE(Dialogs::history().first().text, MessageTexts::Failure);
+}
+
+void TestSpoolerStampa::printerInstalledAfterTheStartPrints()
+{
+    const QString queue = qEnvironmentVariable("CH8BIS_SPOOLER_QUEUE");
+    const QString device = qEnvironmentVariable("CH8BIS_SPOOLER_DEVICE");
+    const QString spool = qEnvironmentVariable("CH8BIS_SPOOL_DIR");
+    if (queue.isEmpty() || device.isEmpty() || spool.isEmpty())
+        QSKIP("needs the spooler without printers of test-spooler.sh");
+    QVERIFY(QPrinterInfo::availablePrinterNames().isEmpty());
+
+    AppFixture app;
+    TQRFM report;
+    QSignalSpy jobs(&report, &TQRFM::jobSent);
+    app.create().setReportForm(&report);
+    QVERIFY(app.start());
+    // The program has looked for its printer and found none.
+    QVERIFY(report.printer().printerName().isEmpty());
+
+    // The office plugs its printer in and installs it, the program still open.
+    const auto admin = [](const QStringList& arguments) {
+        QProcess lpadmin;
+        lpadmin.start(QStringLiteral("lpadmin"), arguments);
+        return lpadmin.waitForFinished(20000) && lpadmin.exitCode() == 0;
+    };
+    QVERIFY(admin({"-p", queue, "-E", "-v", device, "-m", "raw"}));
+    QVERIFY(admin({"-d", queue}));
+    QProcess stop;
+    stop.start(QStringLiteral("cupsdisable"), {queue});
+    QVERIFY(stop.waitForFinished(20000) && stop.exitCode() == 0);
+
+    Dialogs::queueAnswer(DialogAnswer::Ok); // should a message come, the test goes on
+    FillAndPrint(app.window());
+    QVERIFY(Dialogs::history().isEmpty());
+    QCOMPARE(jobs.count(), 1);
+    QCOMPARE(report.printer().printerName(), queue);
+    const QStringList documents = QDir(spool).entryList({QStringLiteral("d*")}, QDir::Files);
+    QCOMPARE(documents.size(), 1);
+    const QList<PdfPage> pages = ReadPdfWords(QDir(spool).filePath(documents.first()));
+    QCOMPARE(pages.size(), 1);
+    QCOMPARE(pages.first().matching(QStringLiteral("ROSSI")).size(), 2);
 }
 
 QTEST_MAIN(TestSpoolerStampa)
