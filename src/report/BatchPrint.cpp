@@ -23,6 +23,13 @@ QString NothingSent(int pageCount)
 
 QString PageFailureText(const PageFailure& failure, int pageCount)
 {
+    if (failure.changed)
+        return QStringLiteral("Il bollettino %1 (il %2° di %3) è stato cambiato o cancellato da "
+                              "un'altra finestra o da un altro programma dopo che l'anteprima "
+                              "lo ha mostrato.")
+            .arg(failure.pageName)
+            .arg(failure.page + 1)
+            .arg(pageCount);
     return QStringLiteral("Il bollettino %1 (il %2° di %3) non si può leggere dal registro: "
                           "forse un altro programma lo ha scritto solo in parte (%4).")
         .arg(failure.pageName)
@@ -61,10 +68,15 @@ bool PrintBatch(TQRFM& form, PageSource& pages, QWidget* preview)
         end = preview ? form.PrintPagesFromPreview(preview, pages) : form.PrintPages(pages);
     } catch (const PrintJobError& failure) {
         if (failure.cause == PrintJobError::Cause::PageFailed) {
-            const PageFailure page(failure.page, failure.pageName, failure.what());
+            const PageFailure page(failure.page, failure.pageName, failure.what(),
+                                   failure.pageChanged);
+            const QString advice =
+                page.changed ? QStringLiteral("Chiudete l'anteprima e apritela di nuovo per "
+                                              "vedere i bollettini come sono ora.")
+                             : QStringLiteral("Togliete il bollettino dalla scelta e riprovate.");
             ShowMessage(DialogKind::Error,
-                        QStringLiteral("%1\r%2\rTogliete il bollettino dalla scelta e riprovate.")
-                            .arg(PageFailureText(page, count), NothingSent(count)));
+                        QStringLiteral("%1\r%2\r%3")
+                            .arg(PageFailureText(page, count), NothingSent(count), advice));
         } else {
             ShowMessage(DialogKind::Error,
                         QStringLiteral("%1\r%2\rControllate la stampante e riprovate.")

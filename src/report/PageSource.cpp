@@ -12,6 +12,8 @@ int DrawPages(QPainter& painter, QPagedPaintDevice& device, PageSource& pages,
     for (int page = 0; page < count; ++page) {
         try {
             pages.loadPage(page);
+        } catch (const PageChanged& changed) {
+            throw PageFailure(page, pages.pageName(page), changed.what(), true);
         } catch (const std::exception& failure) {
             throw PageFailure(page, pages.pageName(page), failure.what());
         }

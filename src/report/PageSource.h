@@ -33,16 +33,25 @@ public:
     virtual bool countsPages() const { return pageCount() > 1; }
 };
 
+// Thrown by loadPage for a page whose slip is no longer the one it showed
+// before (in a preview): another program changed or deleted it since.
+class PageChanged : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // A page that failed to draw, and how many were drawn before it.
 class PageFailure : public std::runtime_error
 {
 public:
-    PageFailure(int page, QString pageName, const std::string& reason)
-        : std::runtime_error(reason), page(page), pageName(std::move(pageName))
+    PageFailure(int page, QString pageName, const std::string& reason, bool changed = false)
+        : std::runtime_error(reason), page(page), pageName(std::move(pageName)), changed(changed)
     {
     }
     int page;         // from 0, so also the count of pages drawn before it
     QString pageName; // as PageSource::pageName gives it
+    bool changed;     // its slip is no longer the one shown before (PageChanged)
 };
 
 // Draws every page of `pages` on `device`, a new sheet before each but the

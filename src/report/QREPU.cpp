@@ -212,7 +212,8 @@ JobEnd TQRFM::PrintJob(PageSource& pages, const std::function<void(QWidget*)>& w
         });
     } catch (const PageFailure& failure) {
         abandon();
-        throw PrintJobError(Cause::PageFailed, failure.what(), failure.page, failure.pageName);
+        throw PrintJobError(Cause::PageFailed, failure.what(), failure.page, failure.pageName,
+                            failure.changed);
     } catch (...) {
         abandon();
         throw;

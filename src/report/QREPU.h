@@ -33,13 +33,16 @@ public:
         PageFailed, // a page could not be drawn (a slip that cannot be read)
         Refused,    // the printer or its spooler did not take the job
     };
-    PrintJobError(Cause cause, const std::string& reason, int page = -1, QString pageName = {})
-        : std::runtime_error(reason), cause(cause), page(page), pageName(std::move(pageName))
+    PrintJobError(Cause cause, const std::string& reason, int page = -1, QString pageName = {},
+                  bool pageChanged = false)
+        : std::runtime_error(reason), cause(cause), page(page), pageName(std::move(pageName)),
+          pageChanged(pageChanged)
     {
     }
     Cause cause;
     int page; // the page that failed, from 0; -1 when the whole job was refused
     QString pageName;
+    bool pageChanged; // its slip is no longer the one shown (PageFailure::changed)
     // What the spooler answered when it refused the job, in its own words;
     // empty when it said nothing.
     QString spoolerAnswer;

@@ -50,15 +50,20 @@ QString SinglePage::pageName(int) const
 SlipBatch::SlipBatch(SlipFile& file, std::vector<qint64> indexes, const QString& vertical,
                      const QString& horizontal)
     : file_(file), indexes_(std::move(indexes)), vertical_(TextToInt32(vertical)),
-      horizontal_(TextToInt32(horizontal)), records_(indexes_.size())
+      horizontal_(TextToInt32(horizontal)), records_(indexes_.size()), shown_(indexes_.size())
 {
 }
 
 void SlipBatch::loadPage(int page)
 {
     loaded_ = -1;
-    file_.ReadSlip(indexes_.at(std::size_t(page)));
-    records_.at(std::size_t(page)) = file_.CurrentSlip;
+    const std::size_t at = std::size_t(page);
+    file_.ReadSlip(indexes_.at(at));
+    // What the preview showed is what goes to paper, or nothing does.
+    if (shown_.at(at) && records_.at(at).bytes != file_.CurrentSlip.bytes)
+        throw PageChanged("The slip changed since it was shown");
+    records_.at(at) = file_.CurrentSlip;
+    shown_.at(at) = true;
     page_ = PageOf(file_.CurrentSlip, vertical_, horizontal_);
     payee_ = file_.CurrentSlip.text(SlipField::INTEST1).trimmed();
     loaded_ = page;

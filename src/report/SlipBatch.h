@@ -51,7 +51,8 @@ public:
 
     const std::vector<qint64>& indexes() const { return indexes_; }
     // The record as it was read for a page drawn (334 bytes a slip: what
-    // went to paper, for the slips' history).
+    // went to paper, for the slips' history). A page drawn again (the print
+    // of a preview) must find the same bytes, or throws PageChanged.
     const SlipRecord& recordOf(int page) const { return records_.at(std::size_t(page)); }
 
 private:
@@ -60,6 +61,7 @@ private:
     std::int32_t vertical_;
     std::int32_t horizontal_;
     std::vector<SlipRecord> records_;
+    std::vector<bool> shown_; // drawn once already: its slip must still be the same
     SlipPage page_;
     QString payee_;
     int loaded_ = -1;

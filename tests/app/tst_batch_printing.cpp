@@ -15,7 +15,9 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPrintPreviewWidget>
+#include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTimer>
 
@@ -174,6 +176,58 @@ private slots:
         QCOMPARE(pages, 2);
         QCOMPARE(title, QStringLiteral("Anteprima di stampa - 2 bollettini"));
         QVERIFY(Dialogs::history().isEmpty());
+    }
+
+    // The preview is looked at, then printed: a slip that another program
+    // changed or deleted meanwhile is not the one looked at, and nothing goes
+    // to paper.
+    void previewedSlipChangedElsewhereIsNotPrinted_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("deleted by another program") << true;
+        QTest::newRow("its amount changed by another program") << false;
+    }
+    void previewedSlipChangedElsewhereIsNotPrinted()
+    {
+        QFETCH(bool, deleted);
+        clickRecord(0);
+        clickRecord(2, Qt::ControlModifier);
+        clickRecord(3, Qt::ControlModifier);
+        QSignalSpy jobs(report_.get(), &TQRFM::pagesSent);
+        int exitCode = -1;
+        QTimer::singleShot(0, this, [&] {
+            if (deleted) {
+                QProcess other;
+                other.start(
+                    QStringLiteral(REGISTER_WRITER),
+                    {app_->registerPath(), QStringLiteral("--delete"), QStringLiteral("2")});
+                other.waitForFinished(20000);
+                exitCode = other.exitCode();
+            } else {
+                QFile file(app_->registerPath());
+                if (file.open(QIODevice::ReadWrite) && file.seek(2 * Size))
+                    file.write(
+                        Live("2", {{"CCNR", "3333"}, {"IMPORTO", "3000"}, {"CENTES", "00"}}));
+                exitCode = 0;
+            }
+            Dialogs::queueAnswer(DialogAnswer::Ok); // load the forms
+            Dialogs::queueAnswer(DialogAnswer::Ok); // what stopped the print
+            report_->previewWindow()->printAction->trigger();
+            report_->previewWindow()->close();
+        });
+        QTest::mouseClick(w_->AnteprimaSelBtn, Qt::LeftButton);
+        QCOMPARE(exitCode, 0);
+        QCOMPARE(jobs.count(), 0);
+        QCOMPARE(Dialogs::history().size(), 2);
+        const QString told = Dialogs::history().last().text;
+        QVERIFY2(told.startsWith(QStringLiteral("Il bollettino N. 2 (il 2° di 3) è stato cambiato "
+                                                "o cancellato")),
+                 qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("Nessuno dei 3 moduli è stato inviato")),
+                 qPrintable(told));
+        QList<HistoryEntry> none;
+        QVERIFY(SlipHistory(app_->registerPath()).entriesOf(0, none));
+        QVERIFY(none.isEmpty());
     }
 
     void slipsPrintWithTheSavedCorrections()
