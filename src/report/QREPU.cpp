@@ -112,6 +112,17 @@ void TQRFM::setCopies(int copies)
     printer().setCopyCount(copies);
 }
 
+void TQRFM::sendJobsTo(const QString& printerName, const QString& fileName)
+{
+    QPrinter& to = printer();
+    const int copies = to.copyCount();
+    to.setOutputFileName(fileName);
+    if (fileName.isEmpty() && !printerName.isEmpty() && to.printerName() != printerName)
+        to.setPrinterName(printerName);
+    SetSlipPage(to);
+    to.setCopyCount(copies);
+}
+
 void TQRFM::setOutput(ReportOutput output)
 {
     output_ = std::move(output);

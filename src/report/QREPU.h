@@ -68,6 +68,9 @@ public:
     // changes them, STAMPA sets the copies.
     QPrinter& printer();
     void setCopies(int copies);
+    // Jobs go to this printer again, or to this file when one is given, on
+    // the slip's page, with the copies they have now.
+    void sendJobsTo(const QString& printerName, const QString& fileName);
 
     // One job on the report's printer, without a dialog: the page laid out
     // once, the copies as the job's copy count. A small progress window with

@@ -137,8 +137,22 @@ void SlipPreviewWindow::setUpPrinter()
     if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
         if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
             ok->setText(QStringLiteral("&Imposta"));
-    if (dialog.exec() == QDialog::Accepted)
-        view_->updatePreview();
+    QPrinter& printer = form_->printer();
+    const QString printerBefore = printer.printerName();
+    const QString fileBefore = printer.outputFileName();
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // Printed to, the register would hold a PDF in place of every slip.
+    const QString file = printer.outputFileName();
+    if (!file.isEmpty() && IsOneOfFiles(file, form_->keptFiles())) {
+        form_->sendJobsTo(printerBefore, fileBefore);
+        ShowMessage(DialogKind::Notice,
+                    QStringLiteral("Il file %1 è il registro dei bollettini (o il suo storico): "
+                                   "la stampa lo sostituirebbe. Le stampe vanno dove andavano "
+                                   "prima; per stampare su un file scegliete un altro nome.")
+                        .arg(QDir::toNativeSeparators(file)));
+    }
+    view_->updatePreview();
 }
 
 void SlipPreviewWindow::savePdf()

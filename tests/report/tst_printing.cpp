@@ -8,8 +8,12 @@
 #include "shell/ActivationWatcher.h"
 #include "support/AppFixture.h"
 #include "support/MessageTexts.h"
+#include "support/ModalDialogs.h"
 #include "support/TestFiles.h"
 
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
@@ -76,6 +80,8 @@ private slots:
     void badCorrectionStopsPrintAndPreview_data();
     void badCorrectionStopsPrintAndPreview();
     void previewIsNotModalAndPrintsTheLabelsAsFilled();
+    void printerSetupNeverPrintsOverTheRegister_data();
+    void printerSetupNeverPrintsOverTheRegister();
 };
 
 void TestPrinting::activationLoadsTheSavedCorrections_data()
@@ -264,6 +270,61 @@ void TestPrinting::previewIsNotModalAndPrintsTheLabelsAsFilled()
     QCOMPARE(p.w().Edit1->text(), QStringLiteral("0"));
     QCOMPARE(p.w().Edit2->text(), QStringLiteral("0"));
     QCOMPARE(QApplication::focusWidget(), p.w().CCNR);
+}
+
+void TestPrinting::printerSetupNeverPrintsOverTheRegister_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("the register") << QStringLiteral("salvatox1.dati");
+    QTest::newRow("the history") << QStringLiteral("salvatox1.storico");
+}
+// "Print to file" in the preview's printer setup, the file chosen by a slip
+// of the mouse among the program's own: each STAMPA would put a PDF in its
+// place.
+void TestPrinting::printerSetupNeverPrintsOverTheRegister()
+{
+    QFETCH(QString, name);
+    PrintingApp p;
+    QVERIFY(p.start());
+    p.fill();
+    Dialogs::queueAnswer(DialogAnswer::Ok);
+    QTest::mouseClick(p.w().SalvaBtn, Qt::LeftButton); // the register and its history made
+    const QString chosen = p.app.path(name);
+    const QByteArray before = BytesOf(chosen);
+    QVERIFY(!before.isEmpty());
+
+    p.fill();
+    bool setUp = false;
+    QTimer::singleShot(0, &p.report, [&] {
+        SlipPreviewWindow* preview = p.report.previewWindow();
+        const auto closing = qScopeGuard([&] { preview->close(); });
+        WhenModal<QPrintDialog>([&](QPrintDialog* dialog) {
+            auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+            QVERIFY(file);
+            file->setText(chosen);
+            // Qt's own question about replacing the file: yes.
+            QTimer::singleShot(100, dialog, [] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                    box->button(QMessageBox::Yes)->click();
+            });
+            dialog->accept();
+            setUp = true;
+        });
+        preview->setupAction->trigger();
+    });
+    Dialogs::clearHistory();
+    Dialogs::queueAnswer(DialogAnswer::Ok);
+    QTest::mouseClick(p.w().PreviewBtn, Qt::LeftButton);
+    QVERIFY(setUp);
+    QCOMPARE(Dialogs::history().size(), 1);
+    QCOMPARE(Dialogs::history().first().kind, DialogKind::Notice);
+    QVERIFY2(Dialogs::history().first().text.contains(QStringLiteral("scegliete un altro nome")),
+             qPrintable(Dialogs::history().first().text));
+    // STAMPA prints where it printed before.
+    QTest::mouseClick(p.w().StampaBtn, Qt::LeftButton);
+    QCOMPARE(BytesOf(chosen), before);
+    QCOMPARE(p.jobsSent, 1);
+    QCOMPARE(ReadPdfWords(p.jobFile()).size(), 1);
 }
 
 QTEST_MAIN(TestPrinting)
