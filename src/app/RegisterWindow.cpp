@@ -158,6 +158,9 @@ QPushButton* RegisterWindow::addActionButton(const char* name, const QString& ca
     return AddButton(this, actions_, name, caption, tip);
 }
 
+// Every underlined letter is the window's only one, the batch buttons' (t, s,
+// n) included: two captions on one letter take turns at the focus and press
+// nothing.
 void RegisterWindow::buildControls()
 {
     auto* layout = new QVBoxLayout(this);
@@ -191,13 +194,13 @@ void RegisterWindow::buildControls()
     searchRow->addWidget(toLabel);
     searchRow->addWidget(ImportoA);
 
-    CancellatiBox = new QCheckBox(QStringLiteral("Mostra &cancellati"), this);
+    CancellatiBox = new QCheckBox(QStringLiteral("&Mostra cancellati"), this);
     CancellatiBox->setObjectName(QStringLiteral("CancellatiBox"));
     searchRow->addWidget(CancellatiBox);
 
     auto* datesRow = new QHBoxLayout;
     layout->addLayout(datesRow);
-    auto* savedLabel = new QLabel(QStringLiteral("&Salvati dal"), this);
+    auto* savedLabel = new QLabel(QStringLiteral("Sal&vati dal"), this);
     SalvatiDa = new QLineEdit(this);
     SalvatiDa->setObjectName(QStringLiteral("SalvatiDa"));
     savedLabel->setBuddy(SalvatiDa);
@@ -267,7 +270,7 @@ void RegisterWindow::buildControls()
                                        "un nuovo numero"));
     RipristinaBtn = addActionButton("RipristinaBtn", QStringLiteral("&Ripristina"),
                                     QStringLiteral("Riporta in vita il bollettino cancellato"));
-    StoricoBtn = addActionButton("StoricoBtn", QStringLiteral("S&torico..."),
+    StoricoBtn = addActionButton("StoricoBtn", QStringLiteral("St&orico..."),
                                  QStringLiteral("Quando il bollettino è stato salvato, modificato, "
                                                 "stampato"));
     auto guarded = [this](void (RegisterWindow::*handler)()) {

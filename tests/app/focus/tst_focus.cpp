@@ -12,6 +12,7 @@
 #include "shell/ActivationWatcher.h"
 #include "shell/ApplicationTitle.h"
 
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QListView>
 #include <QListWidget>
@@ -556,6 +557,66 @@ private slots:
             w_->RegistroFM->close();
         QVERIFY2(ok, qPrintable(failed));
         QCOMPARE(w_->activation().runs(), runs);
+    }
+
+    // Every letter underlined in the register window's captions does what
+    // its caption says at the first Alt+letter, with a slip chosen in the
+    // table: two captions on one letter would only take turns at the focus.
+    void registerWindowAccessKeys_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("does");
+        QTest::newRow("Stampa selezionati") << "alt+s"
+                                            << "prints";
+        QTest::newRow("Salvati dal") << "alt+v"
+                                     << "SalvatiDa";
+        QTest::newRow("Seleziona tutti") << "alt+t"
+                                         << "selects all";
+        QTest::newRow("Storico") << "alt+o"
+                                 << "StoricoFM";
+        QTest::newRow("Cerca") << "alt+c"
+                               << "FiltroEdit";
+        QTest::newRow("Mostra cancellati") << "alt+m"
+                                           << "shows deleted";
+    }
+    void registerWindowAccessKeys()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, does);
+        w_->RegistroBtnClick();
+        RegisterWindow* window = w_->RegistroFM;
+        QTableView* table = window->RegistroView;
+        const auto done = [this, window, table, does]() -> bool {
+            if (does == QLatin1String("prints") || does == QLatin1String("StoricoFM")) {
+                QWidget* dialog = QApplication::activeModalWidget();
+                return dialogUp() && (does == QLatin1String("prints") ||
+                                      dialog->objectName() == QLatin1String("StoricoFM"));
+            }
+            if (does == QLatin1String("selects all"))
+                return focusedIn(window) && window->selectedRecords().size() == 2;
+            if (does == QLatin1String("shows deleted"))
+                return focusedIn(window) && window->CancellatiBox->isChecked();
+            return focusOn(window->findChild<QWidget*>(does));
+        };
+        QString failed;
+        const bool ok =
+            drive({{QStringLiteral("register window has the keyboard"),
+                    [window] { return focusedIn(window) && window->shownRecords().size() == 2; },
+                    [table, keys] {
+                        table->setFocus(Qt::TabFocusReason);
+                        table->selectRow(0);
+                        key(keys);
+                    }},
+                   {QStringLiteral("the caption's action"), done,
+                    [] {
+                        if (QApplication::activeModalWidget())
+                            key(QStringLiteral("Escape"));
+                    }},
+                   {QStringLiteral("no question left"), noDialog, nullptr}},
+                  failed);
+        window->CancellatiBox->setChecked(false);
+        window->close();
+        QVERIFY2(ok, qPrintable(failed));
     }
 
     // With no line chosen, the first Down chooses the first line.
