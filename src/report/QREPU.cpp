@@ -39,9 +39,11 @@ void GiveBackFocus(const QPointer<QWidget>& window)
 // landscape and A4 with it, and the slip would go out on a portrait sheet
 // with its right half lost; such a printer gets the sheet piece by piece,
 // on margins of its own, which the slip, measured from the paper's edges,
-// never uses.
+// never uses. One side only: a printer that prints both sides by itself
+// would put the next slip on the back of a form.
 void SetSlipPage(QPrinter& printer)
 {
+    printer.setDuplex(QPrinter::DuplexNone);
     const QPageLayout slip = SlipPageLayout();
     printer.setPageLayout(slip);
     const auto isSlip = [&](const QPageLayout& layout) {

@@ -30,9 +30,9 @@ case "$(value media)" in
 esac
 echo "PASS: one job, 3 copies, A4, a landscape page"
 
-# A printer with a driver of its own, Letter paper by default and edges it
-# cannot print on wider than the slip's margins: the slip still goes out on
-# A4 landscape, every box where the form has it.
+# A printer with a driver of its own, Letter paper and both sides by default,
+# and edges it cannot print on wider than the slip's margins: the slip still
+# goes out on one side of A4 landscape, every box where the form has it.
 letter=ch8bis-letter
 timeout 20 "$lpadmin" -p "$letter" -E -v "file://$dir/letter.prn" \
   -P "$(dirname "$0")/letter-printer.ppd" >>"$dir/log/lpadmin" 2>&1 ||
@@ -47,8 +47,11 @@ case "$(value media)" in
   A4 | a4 | iso_a4_210x297mm) ;;
   *) fail "media on the Letter printer: expected A4, the job asks for '$(value media)'" ;;
 esac
+# Printing on both sides by itself, it would put the next slip on the back
+# of a form.
+[ "$(value sides)" = one-sided ] || fail "sides on the Letter printer: the job asks for '$(value sides)'"
 timeout 20 "$lpadmin" -d "$queue" >>"$dir/log/lpadmin" 2>&1 || fail "raw queue cannot be the default again"
-echo "PASS: a Letter printer gets the slip on A4 landscape"
+echo "PASS: a Letter printer printing both sides gets the slip on one side of A4 landscape"
 
 # A queue that rejects jobs, then a spooler gone after the program started:
 # both bring the error message and count no job as printed.
