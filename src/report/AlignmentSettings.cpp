@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QScopeGuard>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <optional>
@@ -55,6 +56,18 @@ QString ValueOf(const CSimpleIniA& ini, const char* key)
     const QByteArray bytes = WithoutQuotes(QByteArray(value));
     // A byte-order mark at the start says the file is UTF-8.
     return ini.IsUnicode() ? QString::fromUtf8(bytes) : Cp1252::decode(bytes);
+}
+
+// A file saved as "Unicode" by Notepad, which Windows reads as it reads its
+// own, is read as UTF-8 with the mark that says so.
+QByteArray WithoutUtf16(const QByteArray& bytes)
+{
+    const bool little = bytes.startsWith("\xFF\xFE");
+    if (!little && !bytes.startsWith("\xFE\xFF"))
+        return bytes;
+    QStringDecoder decode(little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+    const QString text = decode(QByteArrayView(bytes).sliced(2));
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
 }
 
 // What the reader would change (quotes, blanks at either end) is written quoted.
@@ -137,7 +150,8 @@ AlignmentSettings ParseAlignmentSettings(const QByteArray& bytes)
     // GetValue gives the first of them.
     CSimpleIniA ini(false, true, false);
     AlignmentSettings settings;
-    if (ini.LoadData(bytes.constData(), static_cast<size_t>(bytes.size())) < 0)
+    const QByteArray data = WithoutUtf16(bytes);
+    if (ini.LoadData(data.constData(), static_cast<size_t>(data.size())) < 0)
         return settings;
     settings.edit1 = ValueOf(ini, "EDIT1");
     settings.edit2 = ValueOf(ini, "EDIT2");

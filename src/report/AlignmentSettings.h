@@ -25,7 +25,8 @@ QString SettingsFilePath(const QString& directory);
 // Section and keys match in any letter case and wherever they stand; a
 // missing file, section or key gives "0", a key with an empty value gives "".
 // A value between like quotes ("25" or '25') is read without them. Of a key
-// given twice the first counts, as on Windows. Only a regular file is read,
+// given twice the first counts, as on Windows. The text is Windows-1252, or
+// UTF-8 or UTF-16 after their byte-order mark. Only a regular file is read,
 // and only its first 16 KB: an unreadable file, a FIFO or a device reads as a
 // missing file, without waiting.
 AlignmentSettings ReadAlignmentSettings(const QString& path);

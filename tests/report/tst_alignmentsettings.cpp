@@ -124,6 +124,20 @@ void TestAlignmentSettings::fileReadsAs_data()
     QTest::newRow("UTF-8 byte-order mark")
         << QByteArray("\xEF\xBB\xBF[ALLINEA]\r\nEDIT1=5\r\nEDITC=\xE2\x82\xAC\r\n") << "5"
         << "0" << QStringLiteral("\u20AC");
+    // Notepad's "Unicode" and "Unicode big endian", which Windows reads too.
+    const QString unicode = QStringLiteral("[ALLINEA]\r\nEDITC=\u20AC\r\nEDIT1=15\r\nEDIT2=20\r\n");
+    QByteArray little("\xFF\xFE");
+    QByteArray big("\xFE\xFF");
+    for (QChar c : unicode) {
+        little += char(c.unicode() & 0xff);
+        little += char(c.unicode() >> 8);
+        big += char(c.unicode() >> 8);
+        big += char(c.unicode() & 0xff);
+    }
+    QTest::newRow("UTF-16 little endian") << little << "15"
+                                          << "20" << QStringLiteral("\u20AC");
+    QTest::newRow("UTF-16 big endian") << big << "15"
+                                       << "20" << QStringLiteral("\u20AC");
     QTest::newRow("Windows-1252 text") << QByteArray("[ALLINEA]\r\nEDITC=\x80 caff\xE8\r\n") << "0"
                                        << "0" << QStringLiteral("\u20AC caff\u00E8");
     // Only the first 16 KB are read, up to the last line that ends in them.
