@@ -833,6 +833,13 @@ void RegisterWindow::ImportaBtnClick()
                                          RegisterNotices::Operation::Save));
         return;
     }
+    // The rows were held against the register as it was when the preview
+    // opened: what another window or program added since would go in twice.
+    if (const QList<int> lines = LinesAddedSince(plan, rows, reader_); !lines.isEmpty()) {
+        reload();
+        Notice(AddedMeanwhileMessage(lines));
+        return;
+    }
 
     QProgressDialog progress(QStringLiteral("Importazione dei bollettini..."),
                              QStringLiteral("Interrompi"), 0, int(rows.size()), this);

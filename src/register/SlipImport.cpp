@@ -1,7 +1,10 @@
 #include "register/SlipImport.h"
 
 #include "register/IoError.h"
+#include "register/RegisterReader.h"
 #include "register/SlipFile.h"
+
+#include <QHash>
 
 ImportOutcome
 AppendImportedSlips(SlipFile& file, const QList<const ImportRow*>& rows,
@@ -112,4 +115,38 @@ QString ImportFailureMessage(const ImportOutcome& outcome)
                                "registro\" ed escluse.")
                     .arg(outcome.nextLine);
     return text;
+}
+
+QList<int> LinesAddedSince(const ImportPlan& plan, const QList<const ImportRow*>& rows,
+                           RegisterReader& reader)
+{
+    ImportPlan now = plan;
+    MarkSlipsInRegister(now, reader);
+    QHash<int, qint64> sameNow;
+    for (const ImportRow& row : now.rows)
+        sameNow.insert(row.line, row.sameAs);
+    QList<int> lines;
+    for (const ImportRow* row : rows)
+        if (row->sameAs < 0 && sameNow.value(row->line, -1) >= 0)
+            lines.append(row->line);
+    return lines;
+}
+
+QString AddedMeanwhileMessage(const QList<int>& lines)
+{
+    QStringList numbers;
+    for (int line : lines)
+        numbers << QString::number(line);
+    QString which = lines.size() == 1
+                        ? QStringLiteral("riga %1").arg(numbers.front())
+                        : QStringLiteral("righe %1 e %2")
+                              .arg(numbers.mid(0, numbers.size() - 1).join(", "), numbers.back());
+    const QString count = lines.size() == 1
+                              ? QStringLiteral("1 di questi bollettini")
+                              : QStringLiteral("%1 di questi bollettini").arg(lines.size());
+    return QStringLiteral("Mentre l'anteprima era aperta, un'altra finestra o un altro programma "
+                          "ha aggiunto al registro %1 (%2): nulla è stato importato, perché "
+                          "non entrino due volte.\rImportate di nuovo il file: l'anteprima li "
+                          "segnerà \"già nel registro\".")
+        .arg(count, which);
 }

@@ -42,3 +42,13 @@ ImportOutcome AppendImportedSlips(
 
 // The user's message for an import that stopped before its end.
 QString ImportFailureMessage(const ImportOutcome& outcome);
+
+class RegisterReader;
+// The file lines of the rows to import that were not in the register when
+// `plan` was marked and are there now: another window or program added them
+// meanwhile, the same file imported at the same time for instance.
+QList<int> LinesAddedSince(const ImportPlan& plan, const QList<const ImportRow*>& rows,
+                           RegisterReader& reader);
+
+// The user's message when LinesAddedSince found some: nothing was imported.
+QString AddedMeanwhileMessage(const QList<int>& lines);

@@ -273,6 +273,38 @@ private slots:
         QVERIFY(Dialogs::history().isEmpty());
     }
 
+    // Another window imports the same file while this preview is open: the
+    // slips it added are not added a second time.
+    void slipsAddedElsewhereWhileThePreviewIsOpen()
+    {
+        chosen_ = in(QStringLiteral("rate.csv"));
+        WriteBytes(chosen_, "Intestato a 1;Importo;Causale 1\r\n"
+                            "CIRCOLO ARCI;25,00;RATA 1\r\n"
+                            "CIRCOLO ARCI;25,00;RATA 2\r\n"
+                            "PRO LOCO;40;RATA 1\r\n");
+        open();
+        WhenModal<ImportPreviewDialog>([this](ImportPreviewDialog* preview) {
+            QVERIFY(preview->RiepilogoLabel->text().contains(QStringLiteral("Da importare: 3")));
+            SlipFile other(path_);
+            other.OpenSlipFile();
+            const ImportPlan plan = PlanImport(BytesOf(chosen_));
+            for (int row : {0, 2}) {
+                other.CurrentSlip = plan.rows[row].record;
+                other.CurrentSlip.setText(SlipField::STATO, QStringLiteral(" "));
+                other.AppendSlip();
+            }
+            preview->ImportaBtn->click();
+        });
+        Dialogs::queueAnswer(DialogAnswer::Ok); // "Aggiungere 3 bollettini al registro?"
+        Dialogs::queueAnswer(DialogAnswer::Ok); // what happened
+        w_->ImportaBtn->click();
+        QCOMPARE(BytesOf(path_).size(), 6 * Size);
+        QVERIFY2(lastMessage().contains(QStringLiteral("2 di questi bollettini (righe 2 e 4)")),
+                 qPrintable(lastMessage()));
+        QVERIFY2(lastMessage().contains(QStringLiteral("nulla è stato importato")),
+                 qPrintable(lastMessage()));
+    }
+
     void filesThatCannotBeImported_data()
     {
         QTest::addColumn<QByteArray>("file");
