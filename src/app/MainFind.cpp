@@ -127,6 +127,7 @@ void TMainFM::DuplicateRegisterRecord(qint64 record)
     Register.FollowPath();
     Register.ReadSlip(record);
     RecordToFields();
+    onScreen_.reset();    // a new slip, not yet saved
     ComposeAmountWords(); // the words follow the figures
     ListBox1->selectionModel()->clearSelection();
     HideRecordButtons();

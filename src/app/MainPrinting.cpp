@@ -1,6 +1,7 @@
 #include "amount/NumberText.h"
 #include "app/MainU.h"
 #include "controls/SlipEdit.h"
+#include "register/IoError.h"
 #include "register/RegisterFiles.h"
 #include "report/AlignmentSettings.h"
 #include "report/QREPU.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 
@@ -40,25 +42,43 @@ void TMainFM::setReportForm(TQRFM* form)
 
 // The labels from the thirteen fields as they show now, placed by the
 // corrections: a correction that is no number stops here, the captions
-// already copied. The slip on the page is the one loaded from the list while
-// the fields still show it; fields typed or changed since are no saved slip.
+// already copied. The slip on the page is the saved slip the fields were
+// filled from, while they still show it and the register still holds it so;
+// fields typed or changed since, here or by another program, are no saved
+// slip.
 void TMainFM::FillSlip()
 {
-    onPage_ = loaded_;
-    if (loaded_) {
-        SlipRecord onScreen = loaded_->record;
+    onPage_ = onScreen_;
+    if (onScreen_) {
+        SlipRecord fields = onScreen_->record;
         for (SlipField field : SlipFieldsInCopyOrder()) {
             if (field == SlipField::IMPLETT)
                 continue; // composed on screen from the amount, whatever was stored
-            onScreen.setText(field, fieldFor(field)->text());
-            if (onScreen.stored(field) != loaded_->record.stored(field)) {
+            fields.setText(field, fieldFor(field)->text());
+            if (fields.stored(field) != onScreen_->record.stored(field)) {
                 onPage_.reset();
                 break;
             }
         }
     }
+    if (onPage_ && !StillSaved(*onPage_))
+        onPage_.reset();
     CopyFieldsToSlip(QRFM->page(), [&](SlipField field) { return fieldFor(field)->text(); });
     PlaceSlipLabels(QRFM->page(), Edit1->text(), Edit2->text());
+}
+
+bool TMainFM::StillSaved(const LoadedSlip& slip)
+{
+    const SlipRecord held = Register.CurrentSlip;
+    const auto restore = qScopeGuard([&] { Register.CurrentSlip = held; });
+    try {
+        if (Register.FollowPath() || slip.index >= Register.SlipCount())
+            return false;
+        Register.ReadSlip(slip.index);
+        return Register.CurrentSlip.bytes == slip.record.bytes;
+    } catch (const IoError&) {
+        return false; // the print goes on all the same
+    }
 }
 
 void TMainFM::PrintedInHistory(const QString& printer, int copies, PrintKind kind)

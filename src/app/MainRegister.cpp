@@ -58,6 +58,7 @@ void TMainFM::EmptyFields()
 {
     for (SlipField field : SlipFieldsInCopyOrder())
         fieldFor(field)->setText(QString());
+    onScreen_.reset();
     ListModel->clear();
     RegisterFollower->Stop(); // an emptied list waits for MOSTRA
 }
@@ -192,6 +193,7 @@ void TMainFM::ListBox1Click()
     ModificaBtn->show();
     Cancellabtn->show();
     loaded_.reset();
+    onScreen_.reset();
     const int row = SelectedRow();
     const QString token = NumberToken(); // fails with no line selected
     // The line's own record, read alone: where two records bear one number
@@ -210,6 +212,7 @@ void TMainFM::ListBox1Click()
     }
     RecordToFields();
     loaded_ = LoadedSlip{index, Register.CurrentSlip.text(SlipField::NUMERO), Register.CurrentSlip};
+    onScreen_ = loaded_;
     ListModel->refreshLine(row); // the line shows the slip as loaded
     ListBox1->update(ListModel->index(row));
     // Stored words may be cut to 45 characters: show the whole words of the amount.
@@ -272,6 +275,7 @@ void TMainFM::NUOVOBTNClick()
          {IMPLETT, INTEST1, INTEST2, CAUSAL1, CAUSAL2, ESEG1, ESEG2, VIA, CAP, LOCAL})
         field->setText(QString());
     ComposeAmountWords();
+    onScreen_.reset();
     HideRecordButtons(); // a cleared form is no loaded slip to change or delete
     CCNR->setFocus(Qt::OtherFocusReason);
 }

@@ -233,6 +233,11 @@ private:
         SlipRecord record;
     };
     std::optional<LoadedSlip> loaded_;
+    bool StillSaved(const LoadedSlip& slip); // the register holds it as read
+    // The saved slip the fields were filled from, kept after MODIFICA and
+    // CANCELLA are hidden (a preview, a print): a print of those fields is
+    // that slip's, while they still show it.
+    std::optional<LoadedSlip> onScreen_;
     // The saved slip the report's labels show since they were last filled,
     // none when they show fields typed or changed: a print from an open
     // preview prints them, whatever slip the fields hold by then.

@@ -13,9 +13,11 @@
 #include "report/PdfWords.h"
 #include "report/QREPU.h"
 #include "report/SlipPreviewWindow.h"
+#include "shell/ActivationWatcher.h"
 
 #include <QListView>
 #include <QPushButton>
+#include <QTimer>
 
 using namespace RecordBytes;
 
@@ -135,6 +137,55 @@ private slots:
         QTest::mouseClick(w().MostraBtn, Qt::LeftButton);
         clickLine(0);
         w().INTEST1->setText(QStringLiteral("ALTRO")); // changed, not saved
+        QTest::mouseClick(w().StampaBtn, Qt::LeftButton);
+        QCOMPARE(kindsOf(0), QList<HistoryKind>{HistoryKind::Salva});
+    }
+
+    // A slip looked at in the preview first, or printed again after a jam,
+    // is still the slip loaded: the window's activation after the preview
+    // or the print hides MODIFICA, not the slip on screen.
+    void printAfterPreviewOrPrintIsOfTheSlipLoaded_data()
+    {
+        QTest::addColumn<bool>("previewFirst");
+        QTest::newRow("after its preview") << true;
+        QTest::newRow("printed again") << false;
+    }
+    void printAfterPreviewOrPrintIsOfTheSlipLoaded()
+    {
+        QFETCH(bool, previewFirst);
+        QVERIFY(start());
+        save(QStringLiteral("ROSSI"));
+        QTest::mouseClick(w().MostraBtn, Qt::LeftButton);
+        clickLine(0);
+        const int runs = w().activation().runs();
+        if (previewFirst) {
+            QTimer::singleShot(0, this, [&] { report_->previewWindow()->close(); });
+            QTest::mouseClick(w().PreviewBtn, Qt::LeftButton);
+        } else {
+            QTest::mouseClick(w().StampaBtn, Qt::LeftButton);
+        }
+        QTRY_VERIFY(w().activation().runs() > runs); // MODIFICA hidden, the slip still shown
+        QCOMPARE(w().INTEST1->text(), QStringLiteral("ROSSI"));
+        QTest::mouseClick(w().StampaBtn, Qt::LeftButton);
+        const QList<HistoryKind> printed =
+            previewFirst
+                ? QList<HistoryKind>{HistoryKind::Salva, HistoryKind::Stampa}
+                : QList<HistoryKind>{HistoryKind::Salva, HistoryKind::Stampa, HistoryKind::Stampa};
+        QCOMPARE(kindsOf(0), printed);
+    }
+
+    // Another program changed the slip since it was loaded: the fields on
+    // screen are no longer the slip saved, and their print is no slip's.
+    void printOfASlipChangedElsewhereIsNoSlips()
+    {
+        QVERIFY(start());
+        save(QStringLiteral("ROSSI"));
+        QTest::mouseClick(w().MostraBtn, Qt::LeftButton);
+        clickLine(0);
+        QTimer::singleShot(0, this, [&] { report_->previewWindow()->close(); });
+        QTest::mouseClick(w().PreviewBtn, Qt::LeftButton);
+        WriteBytes(registerPath(), BytesOf(registerPath()).replace("ROSSI", "VERDI"));
+        QTRY_VERIFY(w().ListModel->index(0).data().toString().contains(QStringLiteral("VERDI")));
         QTest::mouseClick(w().StampaBtn, Qt::LeftButton);
         QCOMPARE(kindsOf(0), QList<HistoryKind>{HistoryKind::Salva});
     }
