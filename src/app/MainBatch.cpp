@@ -34,7 +34,11 @@ std::shared_ptr<SlipBatch> BatchOf(SlipFile& reg, const std::vector<qint64>& rec
 {
     const AlignmentSettings saved = ReadAlignmentSettings(settingsPath);
     // A correction that is no number stops here, as it stops STAMPA.
-    return std::make_shared<SlipBatch>(reg, records, saved.edit1, saved.edit2);
+    auto batch = std::make_shared<SlipBatch>(reg, records, saved.edit1, saved.edit2);
+    // The slips as they are at the click: the question to load the forms, or
+    // the preview, may stay open while another program changes them.
+    batch->holdAsChosen();
+    return batch;
 }
 
 } // namespace

@@ -25,8 +25,8 @@ QString PageFailureText(const PageFailure& failure, int pageCount)
 {
     if (failure.changed)
         return QStringLiteral("Il bollettino %1 (il %2° di %3) è stato cambiato o cancellato da "
-                              "un'altra finestra o da un altro programma dopo che l'anteprima "
-                              "lo ha mostrato.")
+                              "un'altra finestra o da un altro programma dopo che lo avete "
+                              "scelto per la stampa.")
             .arg(failure.pageName)
             .arg(failure.page + 1)
             .arg(pageCount);
@@ -71,9 +71,11 @@ bool PrintBatch(TQRFM& form, PageSource& pages, QWidget* preview)
             const PageFailure page(failure.page, failure.pageName, failure.what(),
                                    failure.pageChanged);
             const QString advice =
-                page.changed ? QStringLiteral("Chiudete l'anteprima e apritela di nuovo per "
-                                              "vedere i bollettini come sono ora.")
-                             : QStringLiteral("Togliete il bollettino dalla scelta e riprovate.");
+                !page.changed ? QStringLiteral("Togliete il bollettino dalla scelta e riprovate.")
+                : preview     ? QStringLiteral("Chiudete l'anteprima e apritela di nuovo per "
+                                                   "vedere i bollettini come sono ora.")
+                              : QStringLiteral("Guardate nel registro i bollettini come sono ora "
+                                                   "e sceglieteli di nuovo.");
             ShowMessage(DialogKind::Error,
                         QStringLiteral("%1\r%2\r%3")
                             .arg(PageFailureText(page, count), NothingSent(count), advice));

@@ -33,8 +33,8 @@ public:
     virtual bool countsPages() const { return pageCount() > 1; }
 };
 
-// Thrown by loadPage for a page whose slip is no longer the one it showed
-// before (in a preview): another program changed or deleted it since.
+// Thrown by loadPage for a page whose slip is no longer the one the user
+// chose (or the preview showed): another program changed or deleted it since.
 class PageChanged : public std::runtime_error
 {
 public:
@@ -51,7 +51,7 @@ public:
     }
     int page;         // from 0, so also the count of pages drawn before it
     QString pageName; // as PageSource::pageName gives it
-    bool changed;     // its slip is no longer the one shown before (PageChanged)
+    bool changed;     // its slip is no longer the one chosen (PageChanged)
 };
 
 // Draws every page of `pages` on `device`, a new sheet before each but the

@@ -42,7 +42,7 @@ public:
     Cause cause;
     int page; // the page that failed, from 0; -1 when the whole job was refused
     QString pageName;
-    bool pageChanged; // its slip is no longer the one shown (PageFailure::changed)
+    bool pageChanged; // its slip is no longer the one chosen (PageFailure::changed)
     // What the spooler answered when it refused the job, in its own words;
     // empty when it said nothing.
     QString spoolerAnswer;

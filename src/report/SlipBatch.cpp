@@ -2,6 +2,7 @@
 
 #include "amount/NumberText.h"
 #include "amount/WordsField.h"
+#include "register/IoError.h"
 #include "register/SlipFile.h"
 #include "report/SlipPainter.h"
 
@@ -50,8 +51,21 @@ QString SinglePage::pageName(int) const
 SlipBatch::SlipBatch(SlipFile& file, std::vector<qint64> indexes, const QString& vertical,
                      const QString& horizontal)
     : file_(file), indexes_(std::move(indexes)), vertical_(TextToInt32(vertical)),
-      horizontal_(TextToInt32(horizontal)), records_(indexes_.size()), shown_(indexes_.size())
+      horizontal_(TextToInt32(horizontal)), records_(indexes_.size()), held_(indexes_.size())
 {
+}
+
+void SlipBatch::holdAsChosen()
+{
+    for (std::size_t k = 0; k < indexes_.size(); ++k) {
+        try {
+            file_.ReadSlip(indexes_[k]);
+        } catch (const IoError&) {
+            continue; // told when its page is drawn
+        }
+        records_[k] = file_.CurrentSlip;
+        held_[k] = true;
+    }
 }
 
 void SlipBatch::loadPage(int page)
@@ -59,11 +73,12 @@ void SlipBatch::loadPage(int page)
     loaded_ = -1;
     const std::size_t at = std::size_t(page);
     file_.ReadSlip(indexes_.at(at));
-    // What the preview showed is what goes to paper, or nothing does.
-    if (shown_.at(at) && records_.at(at).bytes != file_.CurrentSlip.bytes)
-        throw PageChanged("The slip changed since it was shown");
+    // What the user chose, and the preview showed, is what goes to paper, or
+    // nothing does.
+    if (held_.at(at) && records_.at(at).bytes != file_.CurrentSlip.bytes)
+        throw PageChanged("The slip changed since it was chosen");
     records_.at(at) = file_.CurrentSlip;
-    shown_.at(at) = true;
+    held_.at(at) = true;
     page_ = PageOf(file_.CurrentSlip, vertical_, horizontal_);
     payee_ = file_.CurrentSlip.text(SlipField::INTEST1).trimmed();
     loaded_ = page;

@@ -50,8 +50,14 @@ public:
     bool countsPages() const override { return true; }
 
     const std::vector<qint64>& indexes() const { return indexes_; }
+    // Reads every slip as it is now, when the user chose them: a page drawn
+    // later (after the question to load the forms, or from the preview) that
+    // finds its slip changed or deleted throws PageChanged. A slip that cannot
+    // be read now fails when its page is drawn.
+    void holdAsChosen();
+
     // The record as it was read for a page drawn (334 bytes a slip: what
-    // went to paper, for the slips' history). A page drawn again (the print
+    // went to paper, for the slips' history). A page read again (the print
     // of a preview) must find the same bytes, or throws PageChanged.
     const SlipRecord& recordOf(int page) const { return records_.at(std::size_t(page)); }
 
@@ -61,7 +67,7 @@ private:
     std::int32_t vertical_;
     std::int32_t horizontal_;
     std::vector<SlipRecord> records_;
-    std::vector<bool> shown_; // drawn once already: its slip must still be the same
+    std::vector<bool> held_; // read once already: its slip must still be the same
     SlipPage page_;
     QString payee_;
     int loaded_ = -1;

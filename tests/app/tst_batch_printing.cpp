@@ -7,10 +7,12 @@
 #include "report/QREPU.h"
 #include "report/SlipPreviewWindow.h"
 #include "support/AppFixture.h"
+#include "support/ModalDialogs.h"
 #include "support/RecordBytes.h"
 #include "support/TestFiles.h"
 
 #include "app/RegisterWindow.h"
+#include "shell/MessageForm.h"
 
 #include <QHeaderView>
 #include <QMenu>
@@ -178,24 +180,28 @@ private slots:
         QVERIFY(Dialogs::history().isEmpty());
     }
 
-    // The preview is looked at, then printed: a slip that another program
-    // changed or deleted meanwhile is not the one looked at, and nothing goes
-    // to paper.
-    void previewedSlipChangedElsewhereIsNotPrinted_data()
+    // The slips are chosen, then printed after the question to load the
+    // forms, or after a look at the preview: a slip that another program
+    // changed or deleted meanwhile is not the one chosen, and nothing goes to
+    // paper.
+    void slipChangedElsewhereBeforeThePrintIsNotPrinted_data()
     {
+        QTest::addColumn<bool>("fromPreview");
         QTest::addColumn<bool>("deleted");
-        QTest::newRow("deleted by another program") << true;
-        QTest::newRow("its amount changed by another program") << false;
+        QTest::newRow("deleted while the forms are loaded") << false << true;
+        QTest::newRow("deleted while the preview is open") << true << true;
+        QTest::newRow("its amount changed while the preview is open") << true << false;
     }
-    void previewedSlipChangedElsewhereIsNotPrinted()
+    void slipChangedElsewhereBeforeThePrintIsNotPrinted()
     {
+        QFETCH(bool, fromPreview);
         QFETCH(bool, deleted);
         clickRecord(0);
         clickRecord(2, Qt::ControlModifier);
         clickRecord(3, Qt::ControlModifier);
         QSignalSpy jobs(report_.get(), &TQRFM::pagesSent);
         int exitCode = -1;
-        QTimer::singleShot(0, this, [&] {
+        const auto changeSlip2 = [&] {
             if (deleted) {
                 QProcess other;
                 other.start(
@@ -210,15 +216,28 @@ private slots:
                         Live("2", {{"CCNR", "3333"}, {"IMPORTO", "3000"}, {"CENTES", "00"}}));
                 exitCode = 0;
             }
-            Dialogs::queueAnswer(DialogAnswer::Ok); // load the forms
-            Dialogs::queueAnswer(DialogAnswer::Ok); // what stopped the print
-            report_->previewWindow()->printAction->trigger();
-            report_->previewWindow()->close();
-        });
-        QTest::mouseClick(w_->AnteprimaSelBtn, Qt::LeftButton);
+        };
+        if (fromPreview) {
+            QTimer::singleShot(0, this, [&] {
+                changeSlip2();
+                Dialogs::queueAnswer(DialogAnswer::Ok); // load the forms
+                Dialogs::queueAnswer(DialogAnswer::Ok); // what stopped the print
+                report_->previewWindow()->printAction->trigger();
+                report_->previewWindow()->close();
+            });
+            QTest::mouseClick(w_->AnteprimaSelBtn, Qt::LeftButton);
+        } else {
+            // The question stays up while the forms go into the printer.
+            WhenModal<MessageForm>([&](MessageForm* question) {
+                changeSlip2();
+                Dialogs::queueAnswer(DialogAnswer::Ok); // what stopped the print
+                QTest::mouseClick(question->buttons().front(), Qt::LeftButton);
+            });
+            QTest::mouseClick(w_->StampaSelBtn, Qt::LeftButton);
+        }
         QCOMPARE(exitCode, 0);
         QCOMPARE(jobs.count(), 0);
-        QCOMPARE(Dialogs::history().size(), 2);
+        QVERIFY(Dialogs::history().size() >= 1);
         const QString told = Dialogs::history().last().text;
         QVERIFY2(told.startsWith(QStringLiteral("Il bollettino N. 2 (il 2° di 3) è stato cambiato "
                                                 "o cancellato")),
