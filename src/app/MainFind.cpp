@@ -16,6 +16,8 @@
 #include <QShortcut>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 // The row of the list that shows a record, or -1.
@@ -144,7 +146,13 @@ void TMainFM::ListBox1ContextPopup(const QPoint& at)
     listMenuRecord_ = line.isValid() ? ListModel->recordAt(line.row()) : -1;
     ListMenu->findChild<QAction*>(QStringLiteral("DuplicaAction"))
         ->setEnabled(listMenuRecord_ >= 0);
-    ListMenu->popup(ListBox1->viewport()->mapToGlobal(at));
+    // From the keyboard (the Menu key) the point is the middle of the chosen
+    // line, which the 3000 pixels of the list put far right of the window:
+    // the menu opens where the line shows.
+    const QRect shown = ListBox1->viewport()->rect();
+    const QPoint place(std::clamp(at.x(), shown.left(), shown.right()),
+                       std::clamp(at.y(), shown.top(), shown.bottom()));
+    ListMenu->popup(ListBox1->viewport()->mapToGlobal(place));
 }
 
 void TMainFM::FillFromOffer(PartyIndex::Kind kind, const PartyIndex::Offer& offer)

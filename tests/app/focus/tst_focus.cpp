@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QListView>
 #include <QListWidget>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -557,6 +558,52 @@ private slots:
             w_->RegistroFM->close();
         QVERIFY2(ok, qPrintable(failed));
         QCOMPARE(w_->activation().runs(), runs);
+    }
+
+    // The Menu key on the slip list opens its menu where the chosen line
+    // shows, not at the middle of the line's 3000 pixels, beyond the window;
+    // its Duplica takes that line.
+    void listMenuByKeyboard()
+    {
+        w_->MostraBtnClick();
+        QListView* list = w_->ListBox1;
+        QMenu* menu = w_->ListMenu;
+        QString failed;
+        const bool ok = drive(
+            {{QStringLiteral("main window active"), [this] { return focusedIn(w_); },
+              [list] {
+                  list->setFocus(Qt::TabFocusReason);
+                  key(QStringLiteral("Down"));
+                  key(QStringLiteral("Down"));
+              }},
+             {QStringLiteral("the second slip loaded"),
+              [this, list] { return focusOn(list) && w_->CCNR->text() == QLatin1String("2222"); },
+              [] { key(QStringLiteral("Menu")); }},
+             {QStringLiteral("menu open over the line"),
+              [menu, list] {
+                  const QRect line = list->visualRect(list->currentIndex());
+                  const QRect shown(list->viewport()->mapToGlobal(QPoint(0, 0)),
+                                    list->viewport()->size());
+                  const QPoint corner = menu->geometry().topLeft();
+                  return menu->isVisible() && shown.contains(corner) &&
+                         qAbs(corner.y() - list->viewport()->mapToGlobal(line.center()).y()) <=
+                             line.height();
+              },
+              [] {
+                  key(QStringLiteral("Down"));
+                  key(QStringLiteral("Down"));
+                  key(QStringLiteral("Return"));
+              }},
+             {QStringLiteral("the line duplicated as a new slip"),
+              [this, menu, list] {
+                  return !menu->isVisible() && focusOn(w_->CCNR) &&
+                         w_->CCNR->text() == QLatin1String("2222") &&
+                         !list->selectionModel()->hasSelection() && !w_->ModificaBtn->isVisible();
+              },
+              nullptr}},
+            failed);
+        menu->close();
+        QVERIFY2(ok, qPrintable(failed));
     }
 
     // Every letter underlined in the register window's captions does what
