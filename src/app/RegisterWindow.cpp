@@ -30,6 +30,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
@@ -103,6 +104,7 @@ QString Slips(qint64 n)
 }
 
 const QSize DefaultSize(900, 520);
+const QSize FrameRoom(16, 48); // a window manager's borders and caption
 
 bool SameBounds(const RegisterSearch& a, const RegisterSearch& b)
 {
@@ -146,7 +148,13 @@ RegisterWindow::RegisterWindow(SlipFile& file, QString sizesPath, QWidget* paren
         kept = QSettings(sizesPath_, QSettings::IniFormat)
                    .value(QStringLiteral("Registro/Dimensioni"), DefaultSize)
                    .toSize();
-    resize(kept.isValid() && !kept.isEmpty() ? kept.boundedTo(QSize(4000, 3000)) : DefaultSize);
+    kept = kept.isValid() && !kept.isEmpty() ? kept.boundedTo(QSize(4000, 3000)) : DefaultSize;
+    // A size kept on a larger screen, or before the screen's scale grew,
+    // within this one, with room for a window manager's frame: the buttons
+    // under the table stay on the screen.
+    if (const QScreen* shown = screen())
+        kept = kept.boundedTo(shown->availableGeometry().size() - FrameRoom);
+    resize(kept);
     Guarded(this, [this] { reload(); });
 }
 

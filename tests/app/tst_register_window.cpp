@@ -273,6 +273,28 @@ private slots:
         QCOMPARE(w_->size(), QSize(640, 410));
         tester_.reset();
     }
+
+    // A size kept on a larger screen (or before the screen's scale grew)
+    // comes back within this one: the buttons under the table stay on it.
+    void sizeFromALargerScreenFitsThisOne()
+    {
+        const QRect desk = w_->screen()->availableGeometry();
+        w_->resize(desk.size() + QSize(700, 500));
+        w_->hide();
+        w_ = std::make_unique<RegisterWindow>(*file_, sizes());
+        tester_.reset();
+        w_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
+        QVERIFY2(w_->width() <= desk.width() && w_->height() <= desk.height(),
+                 qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                                .arg(w_->width())
+                                .arg(w_->height())
+                                .arg(desk.width())
+                                .arg(desk.height())));
+        w_->move(desk.topLeft());
+        const QRect apri(w_->ApriBtn->mapToGlobal(QPoint(0, 0)), w_->ApriBtn->size());
+        QVERIFY(desk.contains(apri));
+    }
 };
 
 QTEST_MAIN(TestRegisterWindow)
