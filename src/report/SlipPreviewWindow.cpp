@@ -5,6 +5,7 @@
 #include "report/PdfFile.h"
 #include "report/QREPU.h"
 #include "report/SlipPainter.h"
+#include "report/SpooledJob.h"
 #include "shell/FailureGuard.h"
 #include "shell/MessageDialogs.h"
 
@@ -152,6 +153,16 @@ void SlipPreviewWindow::setUpPrinter()
                                    "prima; per stampare su un file scegliete un altro nome.")
                         .arg(QDir::toNativeSeparators(file)));
     }
+    // Some pages only (a range, odd or even ones), kept for the run, would
+    // leave forms out of every later print, or go unprinted while their
+    // slips were taken for printed: the slips to print are chosen in the
+    // register window instead.
+    if (DropPageChoice(printer))
+        ShowMessage(DialogKind::Notice,
+                    QStringLiteral("La stampa manda sempre tutte le pagine dell'anteprima: la "
+                                   "scelta di alcune pagine non è stata tenuta. Per stampare solo "
+                                   "alcuni bollettini sceglieteli nel Registro e premete Stampa "
+                                   "selezionati."));
     view_->updatePreview();
 }
 

@@ -118,3 +118,28 @@ QString SpooledJob::send()
 #endif
     return {};
 }
+
+bool DropPageChoice(QPrinter& printer)
+{
+    bool dropped = printer.printRange() != QPrinter::AllPages;
+    printer.setPrintRange(QPrinter::AllPages);
+    printer.setFromTo(0, 0);
+#ifdef CH8BIS_HAVE_CUPS
+    // The spooler's own choice of pages, which the printer setup asks of it
+    // where it can.
+    const QStringList chosen = printer.printEngine()->property(CupsOptionsKey).toStringList();
+    QStringList kept;
+    for (qsizetype i = 0; i + 1 < chosen.size(); i += 2) {
+        const QString& name = chosen[i];
+        if (name == QLatin1String("page-ranges") || name == QLatin1String("page-set")) {
+            dropped = dropped || name == QLatin1String("page-ranges") ||
+                      chosen[i + 1] != QLatin1String("all");
+            continue;
+        }
+        kept << name << chosen[i + 1];
+    }
+    if (kept.size() != chosen.size())
+        printer.printEngine()->setProperty(CupsOptionsKey, kept);
+#endif
+    return dropped;
+}

@@ -34,3 +34,8 @@ private:
     std::unique_ptr<QTemporaryFile> document_;
     bool discarded_ = false;
 };
+
+// Drops a choice of some pages only (a range, odd or even pages) made in a
+// printer setup, so that a job prints every page it is given; true when there
+// was one.
+bool DropPageChoice(QPrinter& printer);

@@ -16,10 +16,14 @@
 
 #include <QHeaderView>
 #include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTimer>
 
@@ -272,6 +276,39 @@ private slots:
                  qPrintable(QString::number(account.first().xMin / PointsPerMm)));
         QVERIFY2(qAbs(account.first().yMin / PointsPerMm - (5 + (15 + 3) * MmPerUnit)) < 0.1,
                  qPrintable(QString::number(account.first().yMin / PointsPerMm)));
+    }
+
+    // A range of pages chosen in the printer setup of the batch's preview
+    // (forms 2 and 3 again, after a jam) was ignored, and every form of the
+    // batch went to the printer; kept for the run, it would have been
+    // ignored in every later print too. It is dropped, with a notice that
+    // sends the user to the register window.
+    void printerSetupRangeOfPagesIsToldAndDropped()
+    {
+        w_->SelezionaTuttiBtn->click();
+        QTimer::singleShot(0, this, [&] {
+            SlipPreviewWindow* preview = report_->previewWindow();
+            WhenModal<QPrintDialog>([&](QPrintDialog* dialog) {
+                dialog->findChild<QRadioButton*>(QStringLiteral("printRange"))->setChecked(true);
+                dialog->findChild<QSpinBox*>(QStringLiteral("from"))->setValue(2);
+                dialog->findChild<QSpinBox*>(QStringLiteral("to"))->setValue(3);
+                dialog->accept();
+            });
+            Dialogs::queueAnswer(DialogAnswer::Ok); // the notice
+            preview->setupAction->trigger();
+            Dialogs::queueAnswer(DialogAnswer::Ok); // the forms are in
+            preview->printAction->trigger();
+            preview->close();
+        });
+        QTest::mouseClick(w_->AnteprimaSelBtn, Qt::LeftButton);
+        QCOMPARE(Dialogs::history().size(), 2);
+        QVERIFY2(
+            Dialogs::history().first().text.contains(QStringLiteral("sceglieteli nel Registro")),
+            qPrintable(Dialogs::history().first().text));
+        QCOMPARE(Dialogs::history().last().text,
+                 QStringLiteral("Caricate 3 moduli CH8-BIS nella stampante"));
+        QCOMPARE(accountsPrinted(), QStringList({"1111", "3333", "4444"}));
+        QCOMPARE(report_->printer().printRange(), QPrinter::AllPages);
     }
 
     void batchSavedAsPdfGoesIntoEachSlipsHistory()

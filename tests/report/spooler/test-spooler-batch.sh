@@ -30,6 +30,12 @@ spooler_jobs
 [ "$(value job-id | wc -l)" -eq 1 ] || fail "a failed batch sent a job: the spooler holds $(value job-id | wc -l)"
 echo "PASS: a batch that fails halfway sends nothing"
 
+run printerSetupLeavesNoFormOut || fail "a batch after odd pages were chosen in the printer setup"
+spooler_jobs
+[ "$(value job-id | wc -l)" -eq 2 ] || fail "expected a second job, the spooler holds $(value job-id | wc -l)"
+[ -z "$(value page-set)" ] || fail "the batch asks the spooler for $(value page-set) pages only"
+echo "PASS: a batch prints every form, whatever pages the printer setup chose"
+
 timeout 20 cupsreject "$queue" || skip "private queue cannot reject jobs"
 CH8BIS_SPOOLER_REFUSES=1 run rejectingQueueFailsTheBatch || fail "a batch on a queue that rejects jobs"
 echo "PASS: a rejected batch fails"

@@ -8,11 +8,15 @@
 #include "report/PrintProgressWindow.h"
 #include "report/QREPU.h"
 #include "report/SlipBatch.h"
+#include "report/SlipPreviewWindow.h"
 #include "shell/MessageDialogs.h"
+#include "support/ModalDialogs.h"
 #include "support/RecordBytes.h"
 #include "support/TestFiles.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -64,6 +68,7 @@ private slots:
     void batchIsOneJobOfAPagePerSlip();
     void annullaHandsNothingOn();
     void unreadableSlipHandsNothingOn();
+    void printerSetupLeavesNoFormOut();
     void rejectingQueueFailsTheBatch();
 
 private:
@@ -174,6 +179,43 @@ void TestSpoolerBatch::unreadableSlipHandsNothingOn()
     QVERIFY2(told.contains(QStringLiteral("Nessuno dei 4 moduli è stato inviato")),
              qPrintable(told));
     // The script counts the spooler's jobs afterwards.
+}
+
+// Odd pages only, chosen in the printer setup of the batch's preview, went
+// to the spooler as its own choice of pages: the even forms never printed
+// and their slips were taken for printed. The choice is dropped, with a
+// notice; the script asks the spooler whether the job leaves pages out.
+void TestSpoolerBatch::printerSetupLeavesNoFormOut()
+{
+    SlipFile reg(path_);
+    reg.OpenSlipFile();
+    TQRFM report;
+    QSignalSpy jobs(&report, &TQRFM::pagesSent);
+    auto batch = std::make_shared<SlipBatch>(reg, std::vector<qint64>{0, 1, 2}, QStringLiteral("0"),
+                                             QStringLiteral("0"));
+    Dialogs::clearHistory();
+    QTimer::singleShot(0, &report, [&] {
+        SlipPreviewWindow* preview = report.previewWindow();
+        WhenModal<QPrintDialog>([](QPrintDialog* dialog) {
+            auto* pageSet = dialog->findChild<QComboBox*>(QStringLiteral("pageSetCombo"));
+            QVERIFY(pageSet && pageSet->count() == 3);
+            pageSet->setCurrentIndex(1); // odd pages
+            dialog->accept();
+        });
+        Dialogs::queueAnswer(DialogAnswer::Ok); // the notice
+        preview->setupAction->trigger();
+        Dialogs::queueAnswer(DialogAnswer::Ok); // the forms are in
+        preview->printAction->trigger();
+        preview->close();
+    });
+    report.Preview({batch,
+                    QStringLiteral("3 bollettini"),
+                    QStringLiteral("bollettini"),
+                    [&](QWidget* preview) { PrintBatch(report, *batch, preview); },
+                    {}});
+    QCOMPARE(jobs.count(), 1);
+    QCOMPARE(Dialogs::history().size(), 2);
+    QCOMPARE(Dialogs::history().first().kind, DialogKind::Notice);
 }
 
 void TestSpoolerBatch::rejectingQueueFailsTheBatch()
