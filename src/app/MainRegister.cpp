@@ -107,7 +107,14 @@ void TMainFM::FollowRegister()
     const int sideways = ListBox1->horizontalScrollBar()->value();
 
     const SlipRecord held = Register.CurrentSlip;
-    Register.FollowPath();
+    try {
+        Register.FollowPath();
+    } catch (const IoError&) {
+        // Nothing to open at the register's path just now (a memory stick
+        // pulled out, a network folder gone): nobody asked for this listing,
+        // so the list stays as it was and follows the register once it is back.
+        return;
+    }
     {
         // Laid out whole at once, so that the list can scroll back where it was.
         struct WholeLayout

@@ -7,6 +7,7 @@
 #include "app/RegisterNotices.h"
 #include "app/SlipListModel.h"
 #include "controls/SlipEdit.h"
+#include "register/RegisterWatcher.h"
 #include "register/SlipFile.h"
 #include "report/QREPU.h"
 
@@ -371,6 +372,41 @@ private slots:
         QCOMPARE(w().CCNR->text(), QString());
         QCOMPARE(w().INTEST2->text(), QStringLiteral("typing"));
         QVERIFY(!buttonsShown());
+    }
+
+    // The register lives on a memory stick (or a network folder) that is
+    // pulled out while the user types a slip, then put back: nothing is
+    // shown for a listing nobody asked for, the fields stay as typed, and
+    // the slip saves into the register once it is back.
+    void registerFolderGoneAndBack()
+    {
+        app_ = std::make_unique<AppFixture>();
+        const QString stick = app_->path(QStringLiteral("CHIAVETTA"));
+        QVERIFY(QDir().mkpath(stick));
+        const QString onStick = QDir(stick).filePath(QStringLiteral("salvatox1.dati"));
+        WriteRecords(onStick, ThreeSlips());
+        TMainFM window(app_->seams(), onStick);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTRY_COMPARE(window.ListModel->rowCount(), 3);
+        window.CCNR->setText(QStringLiteral("8888"));
+
+        const QString pulled = app_->path(QStringLiteral("elsewhere"));
+        QVERIFY(renameOver(stick, pulled));
+        // The list looks at the register's path within a second, as it
+        // does when another program changes the register.
+        QTest::qWait(2 * RegisterWatcher::PollMs + 200);
+        QVERIFY2(errorsShown().isEmpty(), qPrintable(errorsShown().join(u'|')));
+        QCOMPARE(window.ListModel->rowCount(), 3);
+        QCOMPARE(window.CCNR->text(), QStringLiteral("8888"));
+
+        QVERIFY(renameOver(pulled, stick));
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        window.SalvaBtn->click();
+        QVERIFY(errorsShown().isEmpty());
+        QCOMPARE(BytesOf(onStick).size(), 4 * Size);
+        QCOMPARE(Stored(RecordAt(BytesOf(onStick), 3), "CCNR"), QByteArray("8888"));
     }
 
 #ifdef __linux__
