@@ -190,6 +190,10 @@ void TMainFM::SendCalibrationSheet(CalibrationSheet& sheet, QWidget* preview)
             ShowMessage(DialogKind::Notice,
                         QStringLiteral("Stampa annullata: il foglio di prova non è stato "
                                        "inviato alla stampante."));
+        else if (end == JobEnd::NoPrinter)
+            ShowMessage(DialogKind::Notice,
+                        QStringLiteral("Non c'è nessuna stampante installata.\rIl foglio di prova "
+                                       "non è stato stampato."));
     } catch (const PrintJobError& failure) {
         ShowMessage(DialogKind::Error,
                     QStringLiteral("%1\rIl foglio di prova non è stato stampato: controllate la "

@@ -12,9 +12,11 @@
 #include "support/TestFiles.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTimer>
 
@@ -80,6 +82,7 @@ private slots:
     void badCorrectionStopsPrintAndPreview_data();
     void badCorrectionStopsPrintAndPreview();
     void previewIsNotModalAndPrintsTheLabelsAsFilled();
+    void calibrationSheetWithNoPrinterSaysSo();
     void printerSetupNeverPrintsOverTheRegister_data();
     void printerSetupNeverPrintsOverTheRegister();
 };
@@ -270,6 +273,26 @@ void TestPrinting::previewIsNotModalAndPrintsTheLabelsAsFilled()
     QCOMPARE(p.w().Edit1->text(), QStringLiteral("0"));
     QCOMPARE(p.w().Edit2->text(), QStringLiteral("0"));
     QCOMPARE(QApplication::focusWidget(), p.w().CCNR);
+}
+
+// The paper loaded as asked, and then nothing at all: the sheet, unlike a
+// batch, said nothing of the printer that is not there.
+void TestPrinting::calibrationSheetWithNoPrinterSaysSo()
+{
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        QSKIP("a printer is installed here");
+    AppFixture app;
+    TQRFM report;
+    app.create().setReportForm(&report);
+    QVERIFY(app.start());
+    Dialogs::queueAnswer(DialogAnswer::Ok); // the plain sheet is in
+    Dialogs::queueAnswer(DialogAnswer::Ok); // the notice read
+    app.window().ListMenu->findChild<QAction*>(QStringLiteral("FoglioDiProvaAction"))->trigger();
+    QCOMPARE(Dialogs::history().size(), 2);
+    QCOMPARE(Dialogs::history().last().kind, DialogKind::Notice);
+    QCOMPARE(Dialogs::history().last().text,
+             QStringLiteral("Non c'è nessuna stampante installata.\rIl foglio di prova non è "
+                            "stato stampato."));
 }
 
 void TestPrinting::printerSetupNeverPrintsOverTheRegister_data()
