@@ -96,6 +96,9 @@ void TMainFM::RegistroBtnClick()
                 [this](qint64 record) { Guarded(this, [&] { DuplicateRegisterRecord(record); }); });
         wireRegisterBatch();
     }
+    // Minimised by the user, it stays in the taskbar through show() and
+    // raise(): it comes back as it was, maximised or not.
+    RegistroFM->setWindowState(RegistroFM->windowState() & ~Qt::WindowMinimized);
     RegistroFM->show();
     RegistroFM->raise();
     RegistroFM->activateWindow();

@@ -606,6 +606,32 @@ private slots:
         QVERIFY2(ok, qPrintable(failed));
     }
 
+    // A register window the user has minimised comes back at Ctrl+F, with
+    // the keyboard: it stayed in the taskbar and the key seemed to do nothing.
+    void minimisedRegisterWindowComesBack()
+    {
+        if (!UnderWindowManager())
+            QSKIP("only a window manager minimises a window");
+        w_->RegistroBtnClick();
+        RegisterWindow* window = w_->RegistroFM;
+        QTRY_VERIFY(focusedIn(window));
+        xdotool({QStringLiteral("windowminimize"), QStringLiteral("--sync"),
+                 QString::number(window->winId())});
+        QTRY_VERIFY(window->isMinimized());
+        w_->activateWindow();
+        QString failed;
+        const bool ok = drive(
+            {{QStringLiteral("main window active"), [this] { return focusedIn(w_); },
+              [] { key(QStringLiteral("ctrl+f")); }},
+             {QStringLiteral("register window back, with the keyboard"),
+              [this, window] { return !window->isMinimized() && focusOn(window->FiltroEdit); },
+              nullptr}},
+            failed);
+        window->setWindowState(Qt::WindowNoState);
+        window->close();
+        QVERIFY2(ok, qPrintable(failed));
+    }
+
     // Every letter underlined in the register window's captions does what
     // its caption says at the first Alt+letter, with a slip chosen in the
     // table: two captions on one letter would only take turns at the focus.
