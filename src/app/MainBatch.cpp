@@ -195,6 +195,12 @@ void TMainFM::SendCalibrationSheet(CalibrationSheet& sheet, QWidget* preview)
                         QStringLiteral("Non c'è nessuna stampante installata.\rIl foglio di prova "
                                        "non è stato stampato."));
     } catch (const PrintJobError& failure) {
+        if (failure.cause == PrintJobError::Cause::NotWritten) {
+            ShowMessage(DialogKind::Error,
+                        QStringLiteral("Il foglio di prova non è stato stampato.\r%1")
+                            .arg(NotWrittenText(failure)));
+            return;
+        }
         ShowMessage(DialogKind::Error,
                     QStringLiteral("%1\rIl foglio di prova non è stato stampato: controllate la "
                                    "stampante e riprovate.")

@@ -3,6 +3,7 @@
 #include "report/QREPU.h"
 #include "shell/MessageDialogs.h"
 
+#include <QDir>
 #include <QPrinter>
 
 namespace {
@@ -47,6 +48,19 @@ QString RefusalText(const PrintJobError& failure)
         .arg(failure.spoolerAnswer);
 }
 
+QString NotWrittenText(const PrintJobError& failure)
+{
+    if (!failure.file.isEmpty())
+        return QStringLiteral("Il file %1 non si è potuto scrivere intero: forse il disco è "
+                              "pieno.\rLiberate spazio, o scegliete un altro file o la "
+                              "stampante con Imposta stampante... nell'anteprima.")
+            .arg(QDir::toNativeSeparators(failure.file));
+    return QStringLiteral("Il documento per la stampante non si è potuto scrivere intero nella "
+                          "cartella temporanea %1: forse il disco è pieno.\rLiberate spazio e "
+                          "riprovate.")
+        .arg(QDir::toNativeSeparators(QDir::tempPath()));
+}
+
 bool PrintBatch(TQRFM& form, PageSource& pages, QWidget* preview)
 {
     const int count = pages.pageCount();
@@ -79,6 +93,9 @@ bool PrintBatch(TQRFM& form, PageSource& pages, QWidget* preview)
             ShowMessage(DialogKind::Error,
                         QStringLiteral("%1\r%2\r%3")
                             .arg(PageFailureText(page, count), NothingSent(count), advice));
+        } else if (failure.cause == PrintJobError::Cause::NotWritten) {
+            ShowMessage(DialogKind::Error,
+                        QStringLiteral("%1\r%2").arg(NothingSent(count), NotWrittenText(failure)));
         } else {
             ShowMessage(DialogKind::Error,
                         QStringLiteral("%1\r%2\rControllate la stampante e riprovate.")

@@ -16,6 +16,9 @@ QString PageFailureText(const PageFailure& failure, int pageCount);
 // answer where it gave one: "La stampante non ha accettato la stampa ...".
 QString RefusalText(const PrintJobError& failure);
 
+// A job whose document a full disk cut short, in Italian, with what to do.
+QString NotWrittenText(const PrintJobError& failure);
+
 // Prints a batch of slips as "Stampa selezionati" does: asks the user to
 // load the forms ("Caricate 12 moduli CH8-BIS nella stampante"), sends every
 // page in one job on the report's printer with its copies collated, and

@@ -1,6 +1,7 @@
 #include "report/PdfFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -86,4 +87,13 @@ QString SlipPdfTitle(const QString& account)
     const QString trimmed = account.trimmed();
     return trimmed.isEmpty() ? QStringLiteral("Bollettino CH8-BIS")
                              : QStringLiteral("Bollettino CH8-BIS, c/c %1").arg(trimmed);
+}
+
+bool IsWholePdf(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 32)
+        return false;
+    file.seek(file.size() - 32);
+    return file.read(32).contains("%%EOF");
 }

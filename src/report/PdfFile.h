@@ -30,3 +30,7 @@ QString ProposedPdfName(const QString& folder, const QString& account, QDate dat
 
 // The PDF's title: the form and, when there is one, the account.
 QString SlipPdfTitle(const QString& account);
+
+// A PDF written to its end. A full disk leaves it short of its closing mark
+// (or empty), and the print system's PDF writer does not say so.
+bool IsWholePdf(const QString& fileName);

@@ -1,5 +1,6 @@
 #include "report/QREPU.h"
 
+#include "report/PdfFile.h"
 #include "report/PrintProgressWindow.h"
 #include "report/SlipBatch.h"
 #include "report/SlipPainter.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileDialog>
 #include <QPainter>
 #include <QPrinter>
@@ -240,6 +242,19 @@ JobEnd TQRFM::PrintJob(PageSource& pages, const std::function<void(QWidget*)>& w
     // A job the printer or its spooler did not take is no printed slip.
     if (!painter.end())
         throw PrintJobError(Cause::Refused, "The print system did not take the job");
+    // The document is written where the job goes: the spooler's copy, or the
+    // file chosen to print to. Cut short by a full disk, it would print
+    // nothing, or half, and pass for printed.
+    if (const QString written = printer().outputFileName();
+        !written.isEmpty() && !IsWholePdf(written)) {
+        job.discard();
+        PrintJobError cut(Cause::NotWritten, "The print document could not be written whole");
+        if (!job.holdsDocument()) {
+            QFile::remove(written);
+            cut.file = written;
+        }
+        throw cut;
+    }
     if (const QString refusal = job.send(); !refusal.isEmpty()) {
         PrintJobError refused(Cause::Refused,
                               ("The spooler refused the job: " + refusal).toStdString());

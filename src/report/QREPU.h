@@ -32,6 +32,7 @@ public:
     {
         PageFailed, // a page could not be drawn (a slip that cannot be read)
         Refused,    // the printer or its spooler did not take the job
+        NotWritten, // the job's document could not be written whole (a full disk)
     };
     PrintJobError(Cause cause, const std::string& reason, int page = -1, QString pageName = {},
                   bool pageChanged = false)
@@ -46,6 +47,9 @@ public:
     // What the spooler answered when it refused the job, in its own words;
     // empty when it said nothing.
     QString spoolerAnswer;
+    // The file chosen to print to that could not be written whole; empty
+    // when it was the document handed to the spooler.
+    QString file;
 };
 
 // The hidden report form: holds the slip page and the report's printer

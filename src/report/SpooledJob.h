@@ -21,8 +21,12 @@ public:
     SpooledJob(const SpooledJob&) = delete;
     SpooledJob& operator=(const SpooledJob&) = delete;
 
-    // The job is not to be sent; call before the painter ends.
+    // The job is not to be sent; call before the painter ends, or before
+    // send().
     void discard();
+    // The printer writes the job's document to a private file of this job,
+    // not to a file of the user's.
+    bool holdsDocument() const { return document_ != nullptr; }
     // After the painter ended: hands the job on and returns what the print
     // system answered, empty when it took the job.
     QString send();

@@ -1,6 +1,8 @@
 // The report form on its own: the print job as a printer would get it, the
 // progress window, and the preview window's tools.
 #include "PdfWords.h"
+#include "report/BatchPrint.h"
+#include "report/CalibrationSheet.h"
 #include "report/QREPU.h"
 #include "report/SlipPainter.h"
 #include "report/SlipPreviewWindow.h"
@@ -71,6 +73,7 @@ private slots:
     void savePdfAsksBeforeReplacing();
     void savePdfSaysWhatFailed_data();
     void savePdfSaysWhatFailed();
+    void printToAFullDiskIsNoPrint();
     void toolbarShowsTheDotsOfItsDialogs();
     void printerSetupIsPresetAndKept();
     void printerSetupSpeaksItalian();
@@ -433,6 +436,34 @@ void TestReportForm::savePdfAsksBeforeReplacing()
     QFile file(target);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.read(4) == "%PDF", replaced);
+}
+
+// Printing to a file chosen in the printer setup, on a disk with no room:
+// the print system's writer left an empty file and said nothing, and the
+// forms passed for printed.
+void TestReportForm::printToAFullDiskIsNoPrint()
+{
+    const QString smallDisks = qEnvironmentVariable("CH8BIS_SMALL_DISKS");
+    if (smallDisks.isEmpty())
+        QSKIP("needs the small disks of with-small-disks.sh");
+    TQRFM form;
+    const QString target = QDir(smallDisks).filePath(QStringLiteral("full/foglio.pdf"));
+    form.printer().setOutputFileName(target); // what the printer setup stores
+    QSignalSpy jobs(&form, &TQRFM::pagesSent);
+    CalibrationSheet sheet(QStringLiteral("15"), QStringLiteral("20"));
+    Dialogs::queueAnswer(DialogAnswer::Ok); // the form is in
+    Dialogs::queueAnswer(DialogAnswer::Ok); // the message read
+    QVERIFY(!PrintBatch(form, sheet));
+    QCOMPARE(jobs.count(), 0);
+    QCOMPARE(Dialogs::history().size(), 2);
+    const Dialogs::Shown told = Dialogs::history().last();
+    QCOMPARE(told.kind, DialogKind::Error);
+    QVERIFY2(told.text.startsWith(QStringLiteral("Il modulo non è stato inviato alla stampante.\r"
+                                                 "Il file %1 non si è potuto scrivere intero: "
+                                                 "forse il disco è pieno.")
+                                      .arg(QDir::toNativeSeparators(target))),
+             qPrintable(told.text));
+    QVERIFY(!QFile::exists(target)); // no empty PDF left under its name
 }
 
 void TestReportForm::savePdfSaysWhatFailed_data()
