@@ -69,18 +69,20 @@ SlipPreviewWindow::SlipPreviewWindow(TQRFM* form, PreviewDocument document)
     setCentralWidget(view_);
 
     // The page is always A4 landscape: no orientation or page-setup tools.
+    // The tools without a key of their own have a letter: a tool button
+    // never takes the keyboard, so Tab cannot reach them.
     QToolBar* bar = addToolBar(QStringLiteral("Anteprima"));
     bar->setObjectName(QStringLiteral("PreviewToolBar"));
     bar->setMovable(false);
-    fitWidthAction = AddAction(bar, "FitWidthAction", QStringLiteral("Adatta alla larghezza"));
-    fitPageAction = AddAction(bar, "FitPageAction", QStringLiteral("Pagina intera"));
+    fitWidthAction = AddAction(bar, "FitWidthAction", QStringLiteral("&Adatta alla larghezza"));
+    fitPageAction = AddAction(bar, "FitPageAction", QStringLiteral("&Pagina intera"));
     zoomInAction =
         AddAction(bar, "ZoomInAction", QStringLiteral("Ingrandisci"), QKeySequence::ZoomIn);
     zoomOutAction =
         AddAction(bar, "ZoomOutAction", QStringLiteral("Riduci"), QKeySequence::ZoomOut);
     bar->addSeparator();
     printAction = AddAction(bar, "StampaAction", QStringLiteral("Stampa"), QKeySequence::Print);
-    setupAction = AddAction(bar, "SetupAction", QStringLiteral("Imposta stampante..."));
+    setupAction = AddAction(bar, "SetupAction", QStringLiteral("&Imposta stampante..."));
     savePdfAction =
         AddAction(bar, "SalvaPdfAction", QStringLiteral("Salva PDF..."), QKeySequence::Save);
     bar->addSeparator();

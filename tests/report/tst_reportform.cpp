@@ -543,8 +543,8 @@ void TestReportForm::toolbarShowsTheDotsOfItsDialogs()
             shown << qobject_cast<QToolButton*>(bar->widgetForAction(action))->text();
     });
     form.Preview();
-    QCOMPARE(shown,
-             (QStringList{QStringLiteral("Imposta stampante..."), QStringLiteral("Salva PDF...")}));
+    QCOMPARE(shown, (QStringList{QStringLiteral("&Imposta stampante..."),
+                                 QStringLiteral("Salva PDF...")}));
 }
 
 void TestReportForm::printerSetupIsPresetAndKept()

@@ -17,6 +17,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
+#include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -64,6 +65,7 @@ class TestFocus : public QObject
     std::unique_ptr<TQRFM> report_;
     TMainFM* w_ = nullptr;
     int jobsSent_ = 0;
+    qreal zoom_ = 0;
 
     static void xdotool(const QStringList& arguments)
     {
@@ -347,6 +349,50 @@ private slots:
                         closePreview()},
                        failed),
                  qPrintable(failed));
+    }
+
+    // The preview's tools that have no key of their own answer to the letter
+    // underlined in their captions: the printer setup opens with Alt+I and
+    // Esc gives the preview back, which the fit tools change.
+    void previewToolsByKeyboard()
+    {
+        QString failed;
+        const bool ok =
+            drive({{QStringLiteral("main window active"), [this] { return focusedIn(w_); },
+                    [this] {
+                        w_->PreviewBtn->setFocus(Qt::TabFocusReason);
+                        key(QStringLiteral("space"));
+                    }},
+                   {QStringLiteral("preview has the keyboard"),
+                    [this] { return focusedIn(preview()); }, [] { key(QStringLiteral("alt+i")); }},
+                   {QStringLiteral("printer setup has the keyboard"),
+                    [] {
+                        return dialogUp() && QApplication::activeModalWidget()->objectName() ==
+                                                 QLatin1String("PrinterSetup");
+                    },
+                    [] { key(QStringLiteral("Escape")); }},
+                   {QStringLiteral("preview has the keyboard back"),
+                    [this] { return noDialog() && focusedIn(preview()); },
+                    [this] {
+                        zoom_ = preview()->findChild<QPrintPreviewWidget*>()->zoomFactor();
+                        key(QStringLiteral("alt+a"));
+                    }},
+                   {QStringLiteral("Alt+A fits the page's width"),
+                    [this] {
+                        auto* view = preview()->findChild<QPrintPreviewWidget*>();
+                        return view->zoomMode() == QPrintPreviewWidget::FitToWidth &&
+                               view->zoomFactor() != zoom_;
+                    },
+                    [] { key(QStringLiteral("alt+p")); }},
+                   {QStringLiteral("Alt+P shows the whole page"),
+                    [this] {
+                        return preview()->findChild<QPrintPreviewWidget*>()->zoomMode() ==
+                               QPrintPreviewWidget::FitInView;
+                    },
+                    [] { key(QStringLiteral("Escape")); }},
+                   closePreview()},
+                  failed);
+        QVERIFY2(ok, qPrintable(failed));
     }
 
     // A click into the main window while the preview is open: the activation
