@@ -705,7 +705,7 @@ private slots:
         w_->RegistroBtnClick();
         RegisterWindow* window = w_->RegistroFM;
         QTableView* table = window->RegistroView;
-        const auto done = [this, window, table, does]() -> bool {
+        const auto done = [this, window, does]() -> bool {
             if (does == QLatin1String("prints") || does == QLatin1String("StoricoFM")) {
                 QWidget* dialog = QApplication::activeModalWidget();
                 return dialogUp() && (does == QLatin1String("prints") ||
