@@ -29,10 +29,16 @@ protected:
             QWidget* opener = QApplication::activeWindow();
             if ((!opener || opener == dialog) && dialog->parentWidget())
                 opener = dialog->parentWidget()->window();
+            // A message right after another, before the first has handed the
+            // keyboard back: no window has it, and the one the first gave it
+            // back to is this one's to give it back to.
+            if (!opener || opener == dialog)
+                opener = givingBack_;
             openers_.insert(dialog, opener);
             connect(dialog, &QObject::destroyed, this, [this, dialog] { openers_.remove(dialog); });
         } else if (event->type() == QEvent::Hide && openers_.contains(dialog)) {
-            giveBack(openers_.take(dialog));
+            givingBack_ = openers_.take(dialog);
+            giveBack(givingBack_);
         }
         return QObject::eventFilter(watched, event);
     }
@@ -40,9 +46,11 @@ protected:
 private:
     // Once the dialog's caller has had its answer and moved the focus as it
     // wanted.
-    static void giveBack(const QPointer<QWidget>& opener)
+    void giveBack(const QPointer<QWidget>& opener)
     {
-        QTimer::singleShot(0, qApp, [opener] {
+        QTimer::singleShot(0, this, [this, opener] {
+            if (givingBack_ == opener)
+                givingBack_ = nullptr;
             if (!opener || !opener->isVisible())
                 return;
             const QWidget* modal = QApplication::activeModalWidget();
@@ -54,6 +62,8 @@ private:
     }
 
     QHash<QWidget*, QPointer<QWidget>> openers_;
+    // The window a dialog just hidden gives the keyboard back to, until it has.
+    QPointer<QWidget> givingBack_;
 };
 
 } // namespace

@@ -678,6 +678,49 @@ private slots:
         QVERIFY2(ok, qPrintable(failed));
     }
 
+    // Two messages in a row, answered by keyboard: the second comes up while
+    // no window has the keyboard, the first having just gone, and still the
+    // window that asked has it back after both, with no window manager to
+    // give it. Export of one slip of two: the question, then the notice.
+    void keyboardBackAfterTwoMessages()
+    {
+        w_->RegistroBtnClick();
+        RegisterWindow* window = w_->RegistroFM;
+        QTableView* table = window->RegistroView;
+        const QString exported = app_->path(QStringLiteral("uno.csv"));
+        const auto chooser = window->ChooseFile;
+        window->ChooseFile = [exported](QWidget*, bool, const QString&) { return exported; };
+        const auto messageUp = [](DialogKind kind) {
+            return [kind] {
+                return dialogUp() && !Dialogs::history().isEmpty() &&
+                       Dialogs::history().last().kind == kind;
+            };
+        };
+        QString failed;
+        const bool ok =
+            drive({{QStringLiteral("register window has the keyboard"),
+                    [window] { return focusedIn(window) && window->shownRecords().size() == 2; },
+                    [table] {
+                        table->setFocus(Qt::TabFocusReason);
+                        table->selectRow(0);
+                        key(QStringLiteral("alt+e"));
+                    }},
+                   {QStringLiteral("asked whether to export the chosen slip only"),
+                    messageUp(DialogKind::Information), [] { key(QStringLiteral("Return")); }},
+                   {QStringLiteral("told it was exported"), messageUp(DialogKind::Notice),
+                    [] { key(QStringLiteral("Return")); }},
+                   {QStringLiteral("the table has the keyboard back"),
+                    [this, table] { return noDialog() && focusOn(table); },
+                    [] { key(QStringLiteral("ctrl+a")); }},
+                   {QStringLiteral("Ctrl+A reached the table"),
+                    [window] { return window->selectedRecords().size() == 2; }, nullptr}},
+                  failed);
+        window->ChooseFile = chooser;
+        window->close();
+        QVERIFY2(ok, qPrintable(failed));
+        QVERIFY(QFileInfo::exists(exported));
+    }
+
     // Every letter underlined in the register window's captions does what
     // its caption says at the first Alt+letter, with a slip chosen in the
     // table: two captions on one letter would only take turns at the focus.
