@@ -143,8 +143,13 @@ bool PartyIndex::followPart(RegisterReader& reader, qint64 records, bool& read)
     if (now != stamp_) {
         // Only slips saved since, when the same file just grew; a change made
         // in the same moment as a save shows in the offers' texts, which are
-        // read afresh, and in the names at the next change.
-        const bool onlySaved = now.sameFileAs(stamp_) && now.size > stamp_.size;
+        // read afresh, and in the names at the next change. A file written
+        // over in place (another register copied onto it) grows too: the
+        // last slip read is no longer the same.
+        SlipRecord last;
+        const bool onlySaved =
+            now.sameFileAs(stamp_) && now.size > stamp_.size &&
+            (read_ == 0 || (reader.read(read_ - 1, last) && last.bytes == lastRead_.bytes));
         if (!onlySaved) {
             clear();
             reader.reopen();
@@ -159,6 +164,8 @@ bool PartyIndex::followPart(RegisterReader& reader, qint64 records, bool& read)
     reader.scan(
         read_, [this](qint64 index, const SlipRecord& record) { add(index, record); }, until);
     read = true;
+    if (read_ > 0 && !reader.read(read_ - 1, lastRead_))
+        lastRead_ = SlipRecord(); // gone already: the next look reads the register anew
     if (read_ < until)
         end_ = read_; // the file is shorter than it was: its change brings the index up
     return read_ >= end_;
@@ -196,9 +203,13 @@ std::vector<PartyIndex::Offer> PartyIndex::offers(RegisterReader& reader, Kind k
 
     std::vector<Offer> offers;
     SlipRecord record;
+    std::string key;
     for (std::size_t i = 0; i < shown; ++i) {
         if (!reader.read(found[i]->newest, record))
             continue; // the register became shorter: the next key brings the index up
+        KeyOf(record.stored(NameField(kind)), key);
+        if (key != found[i]->folded)
+            continue; // written over since it was read: the next change brings the index up
         const Entry* payee = kind == Kind::Payee ? found[i] : payeeOf(record);
         offers.push_back({found[i]->newest, RegisterFieldText(record, NameField(kind)),
                           RegisterFieldText(record, DetailField(kind)), payee && !payee->mixed});

@@ -44,7 +44,8 @@ public:
     bool followPart(RegisterReader& reader, qint64 records);
 
     // Those whose name contains the typed text ignoring case and accents,
-    // the most recently saved first, at most `limit`.
+    // the most recently saved first, at most `limit`. A slip that no longer
+    // bears the name it was indexed by (written over since) is not offered.
     std::vector<Offer> offers(RegisterReader& reader, Kind kind, QStringView typed,
                               std::size_t limit) const;
 
@@ -78,6 +79,7 @@ private:
     List lists_[3];
     RegisterStamp stamp_; // the register as the index is built to
     qint64 read_ = 0;     // records read so far
+    SlipRecord lastRead_; // the last of them as it was read
     qint64 end_ = 0;      // records in the register as stamped
     std::string key_;     // reused for every lookup
 };

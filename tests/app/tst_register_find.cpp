@@ -285,6 +285,59 @@ private slots:
                  QStringLiteral("Acea Ato 2  —  c/c 4444"));
     }
 
+    // The register is written over in place and grows: last week's copy put
+    // back over it (as a copy onto an existing file writes it), or another
+    // program changing a slip's payee as it saves another. No payee is offered
+    // by a slip that no longer bears that name; a copy's payees are offered.
+    void offersOfARegisterWrittenOverInPlace_data()
+    {
+        QTest::addColumn<bool>("copiedOver");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("offered");
+        QTest::newRow("copy: a payee now in the register")
+            << true << "enel" << QStringList{QStringLiteral("ENEL ENERGIA  —  c/c 5555")};
+        QTest::newRow("copy: another now in the register")
+            << true << "hera" << QStringList{QStringLiteral("HERA SPA  —  c/c 6666")};
+        QTest::newRow("copy: a payee no longer in the register")
+            << true << "comune" << QStringList{};
+        QTest::newRow("changed as another saves: the payee it no longer bears")
+            << false << "comune" << QStringList{};
+    }
+    void offersOfARegisterWrittenOverInPlace()
+    {
+        QFETCH(bool, copiedOver);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, offered);
+        w_->INTEST1->setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(w_->INTEST1, QStringLiteral("ace")); // the offers are made
+        QTRY_VERIFY(w_->INTEST1Offers->isOpen());
+        QTest::keyClick(w_->INTEST1, Qt::Key_Escape);
+        w_->INTEST1->clear();
+
+        QByteArray bytes;
+        if (copiedOver) {
+            bytes = Live("0", {{"INTEST1", "ENEL ENERGIA"}, {"CCNR", "5555"}}) +
+                    Live("1", {{"INTEST1", "HERA SPA"}, {"CCNR", "6666"}}) +
+                    Live("2", {{"INTEST1", "ACEA ATO"}, {"CCNR", "7777"}}) +
+                    Live("3", {{"INTEST1", "ITALGAS"}, {"CCNR", "8888"}});
+        } else {
+            bytes = BytesOf(registerPath());
+            bytes.replace(0, Size, Live("0", {{"INTEST1", "ENEL ENERGIA"}, {"CCNR", "5555"}}));
+            bytes += Live("3", {{"INTEST1", "ITALGAS"}, {"CCNR", "8888"}});
+        }
+        QFile file(registerPath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate)); // the same file
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+
+        QTest::keyClicks(w_->INTEST1, typed);
+        QStringList shown;
+        if (w_->INTEST1Offers->isOpen())
+            for (int row = 0; row < w_->INTEST1Offers->list()->count(); ++row)
+                shown << w_->INTEST1Offers->list()->item(row)->text();
+        QCOMPARE(shown, offered);
+    }
+
     // What another program saves is offered at the next key.
     void offersFollowTheRegister()
     {
