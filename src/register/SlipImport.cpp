@@ -134,13 +134,22 @@ QList<int> LinesAddedSince(const ImportPlan& plan, const QList<const ImportRow*>
 
 QString AddedMeanwhileMessage(const QList<int>& lines)
 {
+    // Ten lines at most, so that a whole file added twice fits on the screen.
+    constexpr qsizetype Named = 10;
     QStringList numbers;
-    for (int line : lines)
-        numbers << QString::number(line);
-    QString which = lines.size() == 1
-                        ? QStringLiteral("riga %1").arg(numbers.front())
-                        : QStringLiteral("righe %1 e %2")
-                              .arg(numbers.mid(0, numbers.size() - 1).join(", "), numbers.back());
+    for (qsizetype k = 0; k < lines.size() && k < Named; ++k)
+        numbers << QString::number(lines[k]);
+    QString which;
+    if (lines.size() == 1)
+        which = QStringLiteral("riga %1").arg(numbers.front());
+    else if (lines.size() > Named)
+        which = QStringLiteral("righe %1 e altre %2")
+                    .arg(numbers.join(QStringLiteral(", ")))
+                    .arg(lines.size() - Named);
+    else
+        which =
+            QStringLiteral("righe %1 e %2")
+                .arg(numbers.mid(0, numbers.size() - 1).join(QStringLiteral(", ")), numbers.back());
     const QString count = lines.size() == 1
                               ? QStringLiteral("1 di questi bollettini")
                               : QStringLiteral("%1 di questi bollettini").arg(lines.size());

@@ -218,6 +218,29 @@ private slots:
         QCOMPARE(again.rows[0].sameAs, -1);
         QCOMPARE(again.rows[1].sameAs, 1);
     }
+
+    // The rows another program added while the preview was open are named in
+    // the message; a long list is cut, so the message stays on the screen.
+    void rowsAddedMeanwhileNamed_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("one") << 1 << "1 di questi bollettini (riga 2)";
+        QTest::newRow("three") << 3 << "3 di questi bollettini (righe 2, 3 e 4)";
+        QTest::newRow("a whole file") << 500
+                                      << "500 di questi bollettini (righe 2, 3, 4, 5, 6, 7, 8, "
+                                         "9, 10, 11 e altre 490)";
+    }
+    void rowsAddedMeanwhileNamed()
+    {
+        QFETCH(int, rows);
+        QFETCH(QString, named);
+        QList<int> lines;
+        for (int line = 2; line < rows + 2; ++line)
+            lines << line;
+        const QString told = AddedMeanwhileMessage(lines);
+        QVERIFY2(told.contains(named), qPrintable(told));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSlipImport)
