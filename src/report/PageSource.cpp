@@ -6,10 +6,11 @@
 #include <QPdfWriter>
 
 int DrawPages(QPainter& painter, QPagedPaintDevice& device, PageSource& pages,
-              const std::function<bool(int page)>& proceed)
+              const std::function<bool(int page)>& proceed, bool lastFirst)
 {
     const int count = pages.pageCount();
-    for (int page = 0; page < count; ++page) {
+    for (int sheet = 0; sheet < count; ++sheet) {
+        const int page = lastFirst ? count - 1 - sheet : sheet;
         try {
             pages.loadPage(page);
         } catch (const PageChanged& changed) {
@@ -18,9 +19,9 @@ int DrawPages(QPainter& painter, QPagedPaintDevice& device, PageSource& pages,
             throw PageFailure(page, pages.pageName(page), failure.what());
         }
         if (proceed && !proceed(page))
-            return page;
+            return sheet;
         try {
-            if (page > 0 && !device.newPage())
+            if (sheet > 0 && !device.newPage())
                 throw std::runtime_error("The device refused a new sheet");
             pages.drawPage(painter, page);
         } catch (const PageFailure&) {

@@ -49,17 +49,19 @@ public:
         : std::runtime_error(reason), page(page), pageName(std::move(pageName)), changed(changed)
     {
     }
-    int page;         // from 0, so also the count of pages drawn before it
+    int page;         // from 0, its place in the document
     QString pageName; // as PageSource::pageName gives it
     bool changed;     // its slip is no longer the one chosen (PageChanged)
 };
 
 // Draws every page of `pages` on `device`, a new sheet before each but the
-// first. Once each page is loaded `proceed(page)` is asked; false stops the
-// run, and the count of pages drawn is returned. A page that fails to draw
-// throws PageFailure; the device may then hold the pages drawn before it.
+// first; with `lastFirst` from the last page to the first, as a printer set
+// to reverse the order asks. Once each page is loaded `proceed(page)` is
+// asked; false stops the run, and the count of pages drawn is returned. A
+// page that fails to draw throws PageFailure; the device may then hold the
+// pages drawn before it.
 int DrawPages(QPainter& painter, QPagedPaintDevice& device, PageSource& pages,
-              const std::function<bool(int page)>& proceed = {});
+              const std::function<bool(int page)>& proceed = {}, bool lastFirst = false);
 
 // Every page as one PDF; a page that fails throws PageFailure, a device
 // that cannot be written std::runtime_error.

@@ -219,12 +219,18 @@ JobEnd TQRFM::PrintJob(PageSource& pages, const std::function<void(QWidget*)>& w
         painter.end();
     };
     try {
-        DrawPages(painter, printer(), pages, [&](int page) {
-            if (pages.countsPages())
-                progress->showPage(page, pages.pageDetail(page));
-            QCoreApplication::processEvents();
-            return !progress->cancelled();
-        });
+        // The application, not the print system, keeps the order the
+        // printer setup asked for.
+        int sheet = 0;
+        DrawPages(
+            painter, printer(), pages,
+            [&](int page) {
+                if (pages.countsPages())
+                    progress->showPage(sheet++, pages.pageDetail(page));
+                QCoreApplication::processEvents();
+                return !progress->cancelled();
+            },
+            printer().pageOrder() == QPrinter::LastPageFirst);
     } catch (const PageFailure& failure) {
         abandon();
         throw PrintJobError(Cause::PageFailed, failure.what(), failure.page, failure.pageName,

@@ -14,6 +14,7 @@
 #include "app/RegisterWindow.h"
 #include "shell/MessageForm.h"
 
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPrintDialog>
@@ -309,6 +310,27 @@ private slots:
                  QStringLiteral("Caricate 3 moduli CH8-BIS nella stampante"));
         QCOMPARE(accountsPrinted(), QStringList({"1111", "3333", "4444"}));
         QCOMPARE(report_->printer().printRange(), QPrinter::AllPages);
+    }
+
+    // "Reverse order" in the printer setup (a printer that stacks its
+    // sheets face up) was left to a print system that does not do it: the
+    // forms came out in the order it was meant to undo.
+    void printerSetupReverseOrderIsKept()
+    {
+        w_->SelezionaTuttiBtn->click();
+        QTimer::singleShot(0, this, [&] {
+            SlipPreviewWindow* preview = report_->previewWindow();
+            WhenModal<QPrintDialog>([&](QPrintDialog* dialog) {
+                dialog->findChild<QCheckBox*>(QStringLiteral("reverse"))->setChecked(true);
+                dialog->accept();
+            });
+            preview->setupAction->trigger();
+            Dialogs::queueAnswer(DialogAnswer::Ok); // the forms are in
+            preview->printAction->trigger();
+            preview->close();
+        });
+        QTest::mouseClick(w_->AnteprimaSelBtn, Qt::LeftButton);
+        QCOMPARE(accountsPrinted(), QStringList({"4444", "3333", "1111"}));
     }
 
     void batchSavedAsPdfGoesIntoEachSlipsHistory()
