@@ -53,6 +53,10 @@ esac
 timeout 20 "$lpadmin" -d "$queue" >>"$dir/log/lpadmin" 2>&1 || fail "raw queue cannot be the default again"
 echo "PASS: a Letter printer printing both sides gets the slip on one side of A4 landscape"
 
+CH8BIS_SPOOLER_QUEUE="$queue" CH8BIS_SPOOL_DIR="$dir/spool" timeout 30 "$stampa" \
+  registerRefusedInThePrinterSetupLeavesTheQueue || fail "the register refused in the printer setup"
+echo "PASS: the register refused as the file to print to, STAMPA prints on the queue"
+
 # A queue that rejects jobs, then a spooler gone after the program started:
 # both bring the error message and count no job as printed.
 timeout 20 cupsreject "$queue" || skip "private queue cannot reject jobs"

@@ -6,11 +6,18 @@
 #include "report/PdfWords.h"
 #include "report/QREPU.h"
 #include "report/SlipLayout.h"
+#include "report/SlipPreviewWindow.h"
 #include "support/AppFixture.h"
 #include "support/MessageTexts.h"
+#include "support/ModalDialogs.h"
+#include "support/TestFiles.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -30,6 +37,7 @@ private slots:
     // Run by the script with the queue's device; the test installs the
     // queue once the program is up.
     void printerInstalledAfterTheStartPrints();
+    void registerRefusedInThePrinterSetupLeavesTheQueue();
 };
 
 namespace {
@@ -177,6 +185,64 @@ void TestSpoolerStampa::printerInstalledAfterTheStartPrints()
     const QList<PdfPage> pages = ReadPdfWords(QDir(spool).filePath(documents.first()));
     QCOMPARE(pages.size(), 1);
     QCOMPARE(pages.first().matching(QStringLiteral("ROSSI")).size(), 2);
+}
+
+// The register chosen as the file to print to in the preview's printer
+// setup is refused; STAMPA then prints on the queue it printed on before.
+void TestSpoolerStampa::registerRefusedInThePrinterSetupLeavesTheQueue()
+{
+    const QString queue = qEnvironmentVariable("CH8BIS_SPOOLER_QUEUE");
+    const QString spool = qEnvironmentVariable("CH8BIS_SPOOL_DIR");
+    if (queue.isEmpty() || spool.isEmpty())
+        QSKIP("needs the private spooler of test-spooler.sh");
+    const QStringList before = QDir(spool).entryList({QStringLiteral("d*")}, QDir::Files);
+    AppFixture app;
+    TQRFM report;
+    QSignalSpy jobs(&report, &TQRFM::jobSent);
+    app.create().setReportForm(&report);
+    QVERIFY(app.start());
+    TMainFM& w = app.window();
+    w.INTEST1->setText(QStringLiteral("ROSSI"));
+    Dialogs::queueAnswer(DialogAnswer::Ok);
+    QTest::mouseClick(w.SalvaBtn, Qt::LeftButton);
+    const QByteArray saved = BytesOf(app.registerPath());
+    QVERIFY(!saved.isEmpty());
+
+    QTimer::singleShot(0, &report, [&] {
+        SlipPreviewWindow* preview = report.previewWindow();
+        WhenModal<QPrintDialog>([&](QPrintDialog* dialog) {
+            auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+            QVERIFY(printers);
+            printers->setCurrentIndex(printers->count() - 1); // printing to a file
+            dialog->findChild<QLineEdit*>(QStringLiteral("filename"))->setText(app.registerPath());
+            QTimer::singleShot(100, dialog, [] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                    box->button(QMessageBox::Yes)->click();
+            });
+            dialog->accept();
+        });
+        Dialogs::queueAnswer(DialogAnswer::Ok); // the notice
+        preview->setupAction->trigger();
+        preview->close();
+    });
+    QTest::mouseClick(w.PreviewBtn, Qt::LeftButton);
+    QCOMPARE(Dialogs::history().size(), 2);
+    QCOMPARE(Dialogs::history().last().kind, DialogKind::Notice);
+
+    w.INTEST1->setText(QStringLiteral("ROSSI"));
+    QTest::mouseClick(w.StampaBtn, Qt::LeftButton);
+    QCOMPARE(jobs.count(), 1);
+    QCOMPARE(BytesOf(app.registerPath()), saved);
+    QCOMPARE(report.printer().printerName(), queue);
+    QStringList documents = QDir(spool).entryList({QStringLiteral("d*")}, QDir::Files);
+    for (const QString& earlier : before)
+        documents.removeOne(earlier);
+    QCOMPARE(documents.size(), 1);
+    const QList<PdfPage> pages = ReadPdfWords(QDir(spool).filePath(documents.first()));
+    QCOMPARE(pages.size(), 1);
+    QCOMPARE(pages.first().matching(QStringLiteral("ROSSI")).size(), 2);
+    const QSizeF size = pages.first().size;
+    QVERIFY(qAbs(size.width() - 297 * PointsPerMm) < 1);
 }
 
 QTEST_MAIN(TestSpoolerStampa)
