@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -61,6 +62,16 @@ void PrintProgressWindow::finish()
 {
     finished_ = true;
     close();
+}
+
+// Esc stops the print, as in every other window that can be cancelled.
+void PrintProgressWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        cancel();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void PrintProgressWindow::closeEvent(QCloseEvent* event)

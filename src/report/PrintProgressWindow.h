@@ -23,6 +23,8 @@ public:
     void finish();
 
 protected:
+    // Esc, as Annulla.
+    void keyPressEvent(QKeyEvent* event) override;
     // Closed by the window manager while the job is made: as Annulla, and
     // the window stays until the job is over.
     void closeEvent(QCloseEvent* event) override;

@@ -30,6 +30,7 @@ private slots:
     void asksToLoadTheFormsThenPrintsOneJob_data();
     void asksToLoadTheFormsThenPrintsOneJob();
     void unreadableSlipSaysWhichAndPrintsNothing();
+    void annullaSaysNothingWasSent_data();
     void annullaSaysNothingWasSent();
     void progressNamesEachSlipAsItIsDrawn();
     void previewShowsEveryPageAndSavesThemInOnePdf();
@@ -125,15 +126,26 @@ void TestBatchPrint::unreadableSlipSaysWhichAndPrintsNothing()
         qPrintable(told.text));
 }
 
+void TestBatchPrint::annullaSaysNothingWasSent_data()
+{
+    QTest::addColumn<bool>("key");
+    QTest::newRow("Annulla clicked") << false;
+    // Where the progress window's button has the keyboard, as it has.
+    QTest::newRow("Esc") << true;
+}
 void TestBatchPrint::annullaSaysNothingWasSent()
 {
+    QFETCH(bool, key);
     SlipFile reg(register_);
     reg.OpenSlipFile();
     TQRFM form(ReportOutput{jobFile(), {}});
     QSignalSpy jobs(&form, &TQRFM::pagesSent);
-    connect(&form, &TQRFM::progressShown, this, [](QWidget* progress) {
-        QTest::mouseClick(progress->findChild<QPushButton*>(QStringLiteral("AnnullaBtn")),
-                          Qt::LeftButton);
+    connect(&form, &TQRFM::progressShown, this, [key](QWidget* progress) {
+        auto* annulla = progress->findChild<QPushButton*>(QStringLiteral("AnnullaBtn"));
+        if (key)
+            QTest::keyClick(annulla, Qt::Key_Escape);
+        else
+            QTest::mouseClick(annulla, Qt::LeftButton);
     });
     SlipBatch batch(reg, {0, 1, 2}, QStringLiteral("0"), QStringLiteral("0"));
     Dialogs::queueAnswer(DialogAnswer::Ok);
