@@ -85,8 +85,10 @@ void MarkDay(QLineEdit* edit, bool ok)
 
 QString DefaultFolder()
 {
+    // The system names a documents folder even where none was made: the
+    // file dialog would then take its name for the file to open.
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return documents.isEmpty() ? QDir::homePath() : documents;
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 QString AskFile(QWidget* parent, bool save, const QString& proposed)

@@ -481,6 +481,37 @@ private slots:
         QCOMPARE(lines, QStringList{QStringLiteral("10/03/2026 10:00 Salvato")});
     }
 
+    // With no documents folder (a desktop without one, a fresh account) the
+    // file dialogs open on the home folder: the import's had "Documents"
+    // typed as the file to open, which Enter answered with "file not found".
+    void fileDialogsStartInAFolderThatExists()
+    {
+        const QByteArray home = qgetenv("HOME");
+        const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+        const QString account = in(QStringLiteral("casa"));
+        QVERIFY(QDir().mkpath(account));
+        qputenv("HOME", account.toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (account + QStringLiteral("/.config")).toLocal8Bit());
+        open();
+        QStringList proposed;
+        w_->ChooseFile = [&](QWidget*, bool, const QString& start) {
+            proposed << start;
+            return QString();
+        };
+        w_->ImportaBtnClick();
+        w_->EsportaBtnClick();
+        qputenv("HOME", home);
+        if (config.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", config);
+        QCOMPARE(proposed.size(), 2);
+        QCOMPARE(QFileInfo(proposed[0]).absoluteFilePath(), account);
+        QVERIFY(QFileInfo(proposed[0]).isDir());
+        QCOMPARE(QFileInfo(proposed[1]).absolutePath(), account);
+        QVERIFY(proposed[1].endsWith(QStringLiteral(".csv")));
+    }
+
     void sortByDate()
     {
         {
