@@ -162,7 +162,7 @@ void TMainFM::BatchPrinted(const SlipBatch& batch)
     BatchPrinted(batch,
                  printer.outputFileName().isEmpty() ? printer.printerName()
                                                     : printer.outputFileName(),
-                 printer.copyCount(), PrintKind::Serie);
+                 QRFM->copiesPrinted(), PrintKind::Serie);
 }
 
 void TMainFM::PrintCalibrationSheet()

@@ -28,7 +28,7 @@ void TMainFM::setReportForm(TQRFM* form)
             const QPrinter& printer = QRFM->printer();
             PrintedInHistory(printer.outputFileName().isEmpty() ? printer.printerName()
                                                                 : printer.outputFileName(),
-                             printer.copyCount(), PrintKind::Stampa);
+                             QRFM->copiesPrinted(), PrintKind::Stampa);
         });
         connect(QRFM, &TQRFM::pdfSaved, this, [this](const QString& fileName) {
             PrintedInHistory(QFileInfo(fileName).fileName(), 1, PrintKind::Pdf);

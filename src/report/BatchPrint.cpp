@@ -69,7 +69,7 @@ bool PrintBatch(TQRFM& form, PageSource& pages, QWidget* preview)
     QPrinter& printer = form.printer();
     // The whole batch again for each copy, so the forms come out in order.
     printer.setCollateCopies(true);
-    const int copies = std::max(1, printer.copyCount());
+    const int copies = std::max(1, form.copiesPrinted());
     QString question =
         QStringLiteral("Caricate %1 CH8-BIS nella stampante").arg(Forms(count * copies));
     if (copies > 1)

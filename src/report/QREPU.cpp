@@ -116,6 +116,15 @@ void TQRFM::setCopies(int copies)
     printer().setCopyCount(copies);
 }
 
+int TQRFM::copiesPrinted()
+{
+    const QString file = printer().outputFileName();
+    // The job file stands in for a printer: its copies are the printer's.
+    if (!file.isEmpty() && file != output_.jobFile)
+        return 1;
+    return printer().copyCount();
+}
+
 void TQRFM::sendJobsTo(const QString& printerName, const QString& fileName)
 {
     QPrinter& to = printer();

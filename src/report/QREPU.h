@@ -72,6 +72,9 @@ public:
     // changes them, STAMPA sets the copies.
     QPrinter& printer();
     void setCopies(int copies);
+    // The copies a job comes out as: a printer makes the copies asked for, a
+    // file chosen in the printer setup holds every page once.
+    int copiesPrinted();
     // Jobs go to this printer again, or to this file when one is given, on
     // the slip's page, with the copies they have now.
     void sendJobsTo(const QString& printerName, const QString& fileName);

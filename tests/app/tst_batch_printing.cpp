@@ -128,6 +128,34 @@ private slots:
         QVERIFY(none.isEmpty());
     }
 
+    // A file chosen in the printer setup holds each slip once, whatever the
+    // copies: the question and the history count what the file holds.
+    void printToAChosenFileCountsTheCopiesItHolds()
+    {
+        const QString chosen = app_->path(QStringLiteral("stampa.pdf"));
+        report_->printer().setOutputFileName(chosen); // what the printer setup stores
+        clickRecord(0);
+        clickRecord(2, Qt::ControlModifier);
+        w_->Edit3->setText(QStringLiteral("2"));
+
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        QTest::mouseClick(w_->StampaSelBtn, Qt::LeftButton);
+        QCOMPARE(Dialogs::history().size(), 1);
+        QCOMPARE(Dialogs::history().first().text,
+                 QStringLiteral("Caricate 2 moduli CH8-BIS nella stampante"));
+        QCOMPARE(ReadPdfWords(chosen).size(), 2);
+        QVERIFY(!QFile::exists(jobFile()));
+
+        SlipHistory history(app_->registerPath());
+        for (qint64 slip : {0, 2}) {
+            QList<HistoryEntry> entries;
+            QVERIFY(history.entriesOf(slip, entries));
+            QCOMPARE(entries.size(), 1);
+            QCOMPARE(entries.first().copies, 1);
+            QCOMPARE(entries.first().printer, chosen);
+        }
+    }
+
     // The register window shows the print it just sent as each slip's last.
     void printedSlipsShowTheirLastPrint()
     {

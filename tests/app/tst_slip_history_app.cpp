@@ -16,6 +16,7 @@
 #include "shell/ActivationWatcher.h"
 
 #include <QListView>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
 
@@ -130,6 +131,26 @@ private slots:
     }
 
     // A print of fields that are no saved slip is kept, but belongs to no slip.
+    // The copies asked for in the main window, printed to a file chosen in the
+    // printer setup: the file holds the slip once, and so does its history.
+    void printToAChosenFileIsOneCopy()
+    {
+        QVERIFY(start());
+        save(QStringLiteral("ROSSI"));
+        QTest::mouseClick(w().MostraBtn, Qt::LeftButton);
+        clickLine(0);
+        const QString chosen = app_->path(QStringLiteral("stampa.pdf"));
+        report_->printer().setOutputFileName(chosen); // what the printer setup stores
+        w().Edit3->setText(QStringLiteral("3"));
+        QTest::mouseClick(w().StampaBtn, Qt::LeftButton);
+
+        QTRY_COMPARE(kindsOf(0), (QList<HistoryKind>{HistoryKind::Salva, HistoryKind::Stampa}));
+        const HistoryEntry print = entriesOf(0).back();
+        QCOMPARE(print.copies, 1);
+        QCOMPARE(print.printer, chosen);
+        QCOMPARE(ReadPdfWords(chosen).size(), 1);
+    }
+
     void printOfUnsavedFields()
     {
         QVERIFY(start());
