@@ -742,10 +742,9 @@ void RegisterWindow::EsportaBtnClick()
 
     // Never over the register or its history: the export would take their place.
     if (IsOneOfFiles(name, RegisterFiles(file_.path()))) {
-        Notice(QStringLiteral("Il file %1 è il registro dei bollettini (o il suo storico): "
-                              "l'esportazione lo sostituirebbe. Nessun file è stato "
-                              "scritto: scegliete un altro nome.")
-                   .arg(QDir::toNativeSeparators(name)));
+        Notice(KeptFileNotice(name, QStringLiteral("l'esportazione"),
+                              QStringLiteral("Nessun file è stato scritto: scegliete un altro "
+                                             "nome.")));
         return;
     }
 

@@ -3,6 +3,8 @@
 #include "register/SlipHistory.h"
 #include "register/SystemFile.h"
 
+#include <QDir>
+
 #include <algorithm>
 
 QStringList RegisterFiles(const QString& registerPath)
@@ -20,4 +22,11 @@ bool IsOneOfFiles(const QString& path, const QStringList& files)
         return false;
     return std::any_of(files.begin(), files.end(),
                        [&](const QString& kept) { return SignatureOf(kept).sameFileAs(chosen); });
+}
+
+QString KeptFileNotice(const QString& path, const QString& writing, const QString& after)
+{
+    return QStringLiteral("Il file %1 è il registro dei bollettini (o il suo storico): %2 lo "
+                          "sostituirebbe. %3")
+        .arg(QDir::toNativeSeparators(path), writing, after);
 }

@@ -150,9 +150,7 @@ QString AddedMeanwhileMessage(const QList<int>& lines)
         which =
             QStringLiteral("righe %1 e %2")
                 .arg(numbers.mid(0, numbers.size() - 1).join(QStringLiteral(", ")), numbers.back());
-    const QString count = lines.size() == 1
-                              ? QStringLiteral("1 di questi bollettini")
-                              : QStringLiteral("%1 di questi bollettini").arg(lines.size());
+    const QString count = QStringLiteral("%1 di questi bollettini").arg(lines.size());
     return QStringLiteral("Mentre l'anteprima era aperta, un'altra finestra o un altro programma "
                           "ha aggiunto al registro %1 (%2): nulla è stato importato, perché "
                           "non entrino due volte.\rImportate di nuovo il file: l'anteprima li "

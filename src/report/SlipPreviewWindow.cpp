@@ -150,10 +150,10 @@ void SlipPreviewWindow::setUpPrinter()
     if (!file.isEmpty() && IsOneOfFiles(file, form_->keptFiles())) {
         form_->sendJobsTo(printerBefore, fileBefore);
         ShowMessage(DialogKind::Notice,
-                    QStringLiteral("Il file %1 è il registro dei bollettini (o il suo storico): "
-                                   "la stampa lo sostituirebbe. Le stampe vanno dove andavano "
-                                   "prima; per stampare su un file scegliete un altro nome.")
-                        .arg(QDir::toNativeSeparators(file)));
+                    KeptFileNotice(file, QStringLiteral("la stampa"),
+                                   QStringLiteral("Le stampe vanno dove andavano prima; per "
+                                                  "stampare su un file scegliete un altro "
+                                                  "nome.")));
     }
     // Some pages only (a range, odd or even ones), kept for the run, would
     // leave forms out of every later print, or go unprinted while their
@@ -186,10 +186,9 @@ void SlipPreviewWindow::savePdf()
     // Asked whether to replace it, one "Ok" would put the PDF in place of every slip.
     if (IsOneOfFiles(name, form_->keptFiles())) {
         ShowMessage(DialogKind::Notice,
-                    QStringLiteral("Il file %1 è il registro dei bollettini (o il suo storico): "
-                                   "il PDF lo sostituirebbe. Nessun file è stato scritto: "
-                                   "scegliete un altro nome.")
-                        .arg(QDir::toNativeSeparators(name)));
+                    KeptFileNotice(name, QStringLiteral("il PDF"),
+                                   QStringLiteral("Nessun file è stato scritto: scegliete un "
+                                                  "altro nome.")));
         return;
     }
     if (QFileInfo(name).isFile() &&
