@@ -13,7 +13,7 @@ packages=(
   fonts-liberation2 fonts-dejavu-core
 )
 if [ "${1:-}" = --tests ]; then
-  packages+=(poppler-utils xvfb xauth xdotool x11-utils libxcb1-dev openbox clang libclang-rt-14-dev)
+  packages+=(poppler-utils xvfb xauth xdotool x11-utils libxcb1-dev openbox clang clang-tidy libclang-rt-14-dev)
   # The spooler test skips without these; a machine that cannot install them
   # (a daemon that will not start in a container, say) still runs the rest.
   optional=(cups-daemon cups-client cups-ipp-utils)

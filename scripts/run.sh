@@ -6,5 +6,5 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake --preset run
 cmake --build --preset run
-cd build/app
+cd build-run/app
 exec ./ch8bis

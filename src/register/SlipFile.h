@@ -12,7 +12,8 @@
 
 class SystemFile;
 
-// The register file: fixed 334-byte records, no header, opened once per run.
+// The register file: fixed 334-byte records, no header. It is opened at start
+// and again whenever another program puts a new file at its path.
 // Every record read lands in CurrentSlip and every record written comes from it.
 //
 // Other windows and programs may use the same file at the same time: a save

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Runs clang-tidy with the checks of .clang-tidy over every source of src/,
+# in a build folder of its own (build-tidy) that only configures and makes
+# Qt's generated sources; any finding fails the run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tidy=$(command -v run-clang-tidy || command -v run-clang-tidy-14) || {
+  echo "tidy: run-clang-tidy not installed (Debian: clang-tidy)" >&2
+  exit 1
+}
+cmake -S . -B build-tidy -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DBUILD_TESTING=OFF -DCH8BIS_BENCH=OFF >/dev/null
+mapfile -t generated < <(ninja -C build-tidy -t targets all | sed -n 's/^\([A-Za-z0-9_]*_autogen\):.*/\1/p' | sort -u)
+ninja -C build-tidy "${generated[@]}" >/dev/null
+"$tidy" -p build-tidy -j "$(nproc)" -quiet "$PWD/src/.*\.cpp\$"
