@@ -6,6 +6,14 @@
 # tst_<what>. They run on the offscreen platform unless PLATFORM says another,
 # through LAUNCHER when given (xvfb-run, a script that starts a spooler), with
 # the sanitizers' options for a sanitized build.
+#
+# No test may reach the machine's printers: every test asks a print system
+# at CH8BIS_TEST_PRINT_SYSTEM, a socket nobody listens on, so that it sees
+# none. The spooler tests start their own; scripts/with-test-printer.sh
+# starts one on that very socket, with a default printer, to run the
+# printing tests on a machine that has one.
+set(CH8BIS_TEST_PRINT_SYSTEM "${PROJECT_BINARY_DIR}/print-system/cups.sock"
+  CACHE INTERNAL "The socket the tests' print system listens on")
 function(ch8bis_add_test)
   cmake_parse_arguments(T "" "NAME;PLATFORM;TIMEOUT" "SOURCES;LIBS;LAUNCHER" ${ARGN})
   list(GET T_SOURCES 0 first)
@@ -24,6 +32,7 @@ function(ch8bis_add_test)
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   add_test(NAME ${T_NAME} COMMAND ${T_LAUNCHER} $<TARGET_FILE:${T_NAME}>)
   set_tests_properties(${T_NAME} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=${T_PLATFORM};${CH8BIS_SANITIZER_ENV}"
+    ENVIRONMENT "QT_QPA_PLATFORM=${T_PLATFORM};CUPS_SERVER=${CH8BIS_TEST_PRINT_SYSTEM};${CH8BIS_SANITIZER_ENV}"
+    ENVIRONMENT_MODIFICATION "LPDEST=unset:;PRINTER=unset:"
     TIMEOUT ${T_TIMEOUT})
 endfunction()

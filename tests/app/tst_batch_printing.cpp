@@ -318,6 +318,7 @@ private slots:
         QTimer::singleShot(0, this, [&] {
             SlipPreviewWindow* preview = report_->previewWindow();
             WhenModal<QPrintDialog>([&](QPrintDialog* dialog) {
+                ChoosePrintToFile(dialog, jobFile());
                 dialog->findChild<QRadioButton*>(QStringLiteral("printRange"))->setChecked(true);
                 dialog->findChild<QSpinBox*>(QStringLiteral("from"))->setValue(2);
                 dialog->findChild<QSpinBox*>(QStringLiteral("to"))->setValue(3);
@@ -349,6 +350,7 @@ private slots:
         QTimer::singleShot(0, this, [&] {
             SlipPreviewWindow* preview = report_->previewWindow();
             WhenModal<QPrintDialog>([&](QPrintDialog* dialog) {
+                ChoosePrintToFile(dialog, jobFile());
                 dialog->findChild<QCheckBox*>(QStringLiteral("reverse"))->setChecked(true);
                 dialog->accept();
             });

@@ -322,9 +322,7 @@ void TestPrinting::printerSetupNeverPrintsOverTheRegister()
         SlipPreviewWindow* preview = p.report.previewWindow();
         const auto closing = qScopeGuard([&] { preview->close(); });
         WhenModal<QPrintDialog>([&](QPrintDialog* dialog) {
-            auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
-            QVERIFY(file);
-            file->setText(chosen);
+            ChoosePrintToFile(dialog, chosen);
             // Qt's own question about replacing the file: yes.
             QTimer::singleShot(100, dialog, [] {
                 if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))

@@ -561,6 +561,7 @@ void TestReportForm::printerSetupIsPresetAndKept()
                     dialog->reject();
             });
             QCOMPARE(dialog->printer(), &form.printer());
+            ChoosePrintToFile(dialog, jobFile());
             auto* copies = dialog->findChild<QSpinBox*>(QStringLiteral("copies"));
             QVERIFY(copies);
             presetCopies = copies->value();

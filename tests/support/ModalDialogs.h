@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -49,4 +51,17 @@ template <typename W, typename Act> void WhenModal(Act act, int delayMs = 0)
         }
         act(window);
     });
+}
+
+// Chooses, in Qt's printer setup, printing to this file: the dialog opens on
+// the machine's default printer where there is one, and a test must never
+// send it a job.
+inline void ChoosePrintToFile(QWidget* printDialog, const QString& file)
+{
+    auto* printers = printDialog->findChild<QComboBox*>(QStringLiteral("printers"));
+    QVERIFY(printers);
+    printers->setCurrentIndex(printers->count() - 1); // printing to a file
+    auto* name = printDialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+    QVERIFY(name);
+    name->setText(file);
 }

@@ -4,7 +4,8 @@
 # (exit 77) wherever no spooler can be started; the machine's own print
 # system is never touched. Gives `spooler_jobs [QUEUE]`, which asks the
 # spooler for the jobs of that queue (of "$queue" when none is named), and
-# `value NAME`, an attribute of the jobs it read.
+# `value NAME`, an attribute of the jobs it read. CH8BIS_SPOOLER_SOCKET, when
+# set, is the socket it listens on, in place of one in its own directory.
 set -uo pipefail
 
 skip() {
@@ -36,11 +37,14 @@ cleanup() {
     wait "$daemon" 2>/dev/null
   fi
   rm -rf "$dir"
+  [ -n "${CH8BIS_SPOOLER_SOCKET:-}" ] && rm -f "$CH8BIS_SPOOLER_SOCKET"
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-socket="$dir/cups.sock"
+socket="${CH8BIS_SPOOLER_SOCKET:-$dir/cups.sock}"
+[ -e "$socket" ] && skip "something already listens on $socket"
+mkdir -p "$(dirname "$socket")" || skip "no directory for the socket $socket"
 [ ${#socket} -lt 100 ] || skip "temporary directory path too long for a socket"
 mkdir -p "$dir/conf" "$dir/spool/tmp" "$dir/cache" "$dir/state" "$dir/log" "$dir/home"
 
