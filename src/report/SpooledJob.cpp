@@ -19,10 +19,42 @@ namespace {
 // key as name, value, name, value...
 constexpr auto CupsOptionsKey = QPrintEngine::PrintEnginePropertyKey(0xfe00);
 
-// The job's options as Qt's CUPS engine asks them of the spooler.
+// Options the printer setup may choose that would waste a pre-printed form
+// or move the slip off its boxes, and the copies; every job asks its own
+// value of them.
+bool ShapesTheSheet(const QString& name)
+{
+    static const QStringList names = {QStringLiteral("media"),
+                                      QStringLiteral("PageSize"),
+                                      QStringLiteral("sides"),
+                                      QStringLiteral("Duplex"),
+                                      QStringLiteral("job-sheets"),
+                                      QStringLiteral("number-up"),
+                                      QStringLiteral("number-up-layout"),
+                                      QStringLiteral("fit-to-page"),
+                                      QStringLiteral("fitplot"),
+                                      QStringLiteral("print-scaling"),
+                                      QStringLiteral("scaling"),
+                                      QStringLiteral("natural-scaling"),
+                                      QStringLiteral("ppi"),
+                                      QStringLiteral("page-ranges"),
+                                      QStringLiteral("page-set"),
+                                      QStringLiteral("landscape"),
+                                      QStringLiteral("orientation-requested"),
+                                      QStringLiteral("copies"),
+                                      QStringLiteral("Collate"),
+                                      QStringLiteral("multiple-document-handling")};
+    return names.contains(name);
+}
+
 std::vector<std::pair<QByteArray, QByteArray>> JobOptions(QPrinter& printer)
 {
     std::vector<std::pair<QByteArray, QByteArray>> options;
+    // What the printer setup chose, first: copies, a tray, a quality.
+    const QStringList chosen = printer.printEngine()->property(CupsOptionsKey).toStringList();
+    for (qsizetype i = 0; i + 1 < chosen.size(); i += 2)
+        if (!ShapesTheSheet(chosen[i]))
+            options.emplace_back(chosen[i].toLocal8Bit(), chosen[i + 1].toLocal8Bit());
     const QPageLayout layout = printer.pageLayout();
     options.emplace_back("media", layout.pageSize().key().toLocal8Bit());
     const int copies = printer.copyCount();
@@ -36,27 +68,17 @@ std::vector<std::pair<QByteArray, QByteArray>> JobOptions(QPrinter& printer)
                                  "separate-documents-collated-copies");
         }
     }
-    switch (printer.duplex()) {
-    case QPrinter::DuplexNone:
-        options.emplace_back("sides", "one-sided");
-        break;
-    case QPrinter::DuplexAuto:
-        options.emplace_back("sides", layout.orientation() == QPageLayout::Portrait
-                                          ? "two-sided-long-edge"
-                                          : "two-sided-short-edge");
-        break;
-    case QPrinter::DuplexLongSide:
-        options.emplace_back("sides", "two-sided-long-edge");
-        break;
-    case QPrinter::DuplexShortSide:
-        options.emplace_back("sides", "two-sided-short-edge");
-        break;
-    }
+    // One side: a printer that prints both sides by itself would put the
+    // next slip on the back of a form.
+    options.emplace_back("sides", "one-sided");
     if (layout.orientation() == QPageLayout::Landscape)
         options.emplace_back("landscape", "");
-    const QStringList chosen = printer.printEngine()->property(CupsOptionsKey).toStringList();
-    for (qsizetype i = 0; i + 1 < chosen.size(); i += 2)
-        options.emplace_back(chosen[i].toLocal8Bit(), chosen[i + 1].toLocal8Bit());
+    // Whatever the queue's defaults: a banner page is a form lost, two pages
+    // on a sheet or a page fitted to the paper shrink the slip off its boxes.
+    options.emplace_back("job-sheets", "none,none");
+    options.emplace_back("number-up", "1");
+    options.emplace_back("fit-to-page", "false");
+    options.emplace_back("print-scaling", "none");
     return options;
 }
 

@@ -53,6 +53,32 @@ esac
 timeout 20 "$lpadmin" -d "$queue" >>"$dir/log/lpadmin" 2>&1 || fail "raw queue cannot be the default again"
 echo "PASS: a Letter printer printing both sides gets the slip on one side of A4 landscape"
 
+# A queue whose defaults waste forms: a banner page before each job, two
+# pages on a sheet, the page fitted to the paper. The job asks for none of
+# them, and its document holds the slip with every box where the form has it.
+hostile=ch8bis-hostile
+timeout 20 "$lpadmin" -p "$hostile" -E -v "file://$dir/hostile.prn" -m raw \
+  -o job-sheets-default=standard -o number-up-default=2 -o fit-to-page-default=true \
+  >>"$dir/log/lpadmin" 2>&1 || fail "no queue with wasteful defaults: $(tail -1 "$dir/log/lpadmin")"
+timeout 20 "$lpadmin" -d "$hostile" >>"$dir/log/lpadmin" 2>&1 || fail "the wasteful queue cannot be the default"
+timeout 20 cupsdisable "$hostile" || fail "the wasteful queue cannot be stopped"
+CH8BIS_SPOOLER_QUEUE="$hostile" CH8BIS_SPOOL_DIR="$dir/spool" timeout 30 "$stampa" \
+  stampaSendsOneJobToTheDefaultQueue || fail "STAMPA on a queue with wasteful defaults"
+spooler_jobs "$hostile"
+grep -E '^(job-sheets|number-up|fit-to-page|print-scaling|sides|media|page-ranges) ' "$dir/attributes"
+[ "$(value job-sheets)" = none,none ] || fail "banner pages: the job asks for '$(value job-sheets)'"
+[ "$(value number-up)" = 1 ] || fail "pages per sheet: the job asks for '$(value number-up)'"
+[ "$(value fit-to-page)" = false ] || fail "fit to page: the job asks for '$(value fit-to-page)'"
+[ "$(value print-scaling)" = none ] || fail "scaling: the job asks for '$(value print-scaling)'"
+[ "$(value sides)" = one-sided ] || fail "sides: the job asks for '$(value sides)'"
+[ -z "$(value page-ranges)" ] || fail "the job asks for pages $(value page-ranges) only"
+case "$(value media)" in
+  A4 | a4 | iso_a4_210x297mm) ;;
+  *) fail "media on the wasteful queue: expected A4, the job asks for '$(value media)'" ;;
+esac
+timeout 20 "$lpadmin" -d "$queue" >>"$dir/log/lpadmin" 2>&1 || fail "raw queue cannot be the default again"
+echo "PASS: a queue with banner pages, two pages a sheet and fit to page gets one slip on one A4 sheet"
+
 CH8BIS_SPOOLER_QUEUE="$queue" CH8BIS_SPOOL_DIR="$dir/spool" timeout 30 "$stampa" \
   registerRefusedInThePrinterSetupLeavesTheQueue || fail "the register refused in the printer setup"
 echo "PASS: the register refused as the file to print to, STAMPA prints on the queue"
