@@ -4,6 +4,7 @@
 #include "register/SystemFile.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -236,6 +237,33 @@ void SlipFile::scanBlocks(
             throw IoError(IoError::ReadBeyondEnd);
         }
         index += whole;
+    }
+}
+
+void SlipFile::CopyWholeRecords(
+    const std::function<void(const std::uint8_t* bytes, qint64 records)>& write)
+{
+    FollowPath();
+    const auto copy = [&] {
+        scanBlocks(
+            [&](qint64, const std::uint8_t* bytes, qint64 records) { write(bytes, records); });
+    };
+    if (IsReadOnly()) {
+        copy();
+        return;
+    }
+    const HeldLock held(lockCurrent());
+    copy();
+}
+
+void SlipFile::ReplaceWith(const QString& replacement)
+{
+    const HeldLock held(lockCurrent());
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(replacement.toStdU16String()),
+                            std::filesystem::path(path_.toStdU16String()), error);
+    if (error) {
+        throw IoError(error.value());
     }
 }
 

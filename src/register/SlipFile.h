@@ -91,6 +91,17 @@ public:
     // the records that did arrive have been visited.
     void ScanSlips(const std::function<void(qint64 index)>& visit);
 
+    // Every whole record in file order, in large blocks, while no save can
+    // land halfway: under the lock a save takes (a register open for reading
+    // only takes none). CurrentSlip is left as it was.
+    void
+    CopyWholeRecords(const std::function<void(const std::uint8_t* bytes, qint64 records)>& write);
+
+    // Under the lock, puts the file at `replacement` (on the same disk) in the
+    // register's place; every window then follows it as after any program
+    // that renames a new register over the old one.
+    void ReplaceWith(const QString& replacement);
+
     SlipRecord CurrentSlip;
 
     const QString& path() const { return path_; }
