@@ -1,6 +1,7 @@
 #include "amount/WordsField.h"
 
 #include "amount/AmountWords.h"
+#include "amount/CentsRule.h"
 #include "amount/NumberText.h"
 
 QString WordsFieldText(const QString& euro, const QString& cents)
@@ -8,6 +9,19 @@ QString WordsFieldText(const QString& euro, const QString& cents)
     if (euro.isEmpty() || cents.isEmpty() ||
         (euro == QLatin1String("00") && cents == QLatin1String("00")))
         return {};
-    return QLatin1Char('#') + AmountInWords(TextToInt64(euro)) + QLatin1Char('/') + cents +
-           QLatin1Char('#');
+    const std::int64_t value = TextToInt64(euro);
+    if (value < 0 || CentsValue(cents.toStdString()) < 0)
+        throw ConversionError(value < 0 ? euro : cents);
+    return (QLatin1Char('#') + AmountInWords(value) + QLatin1Char('/') + TwoCentDigits(cents) +
+            QLatin1Char('#'))
+        .toUpper();
+}
+
+QString WordsFieldTextOrEmpty(const QString& euro, const QString& cents)
+{
+    try {
+        return WordsFieldText(euro, cents);
+    } catch (const ConversionError&) {
+        return {};
+    }
 }

@@ -2,8 +2,13 @@
 
 #include <QString>
 
-// The words field of a slip, composed from its euro and cents texts:
-// "#" + the euro in words + "/" + the cents as they stand + "#". Empty when
-// either text is empty or both are "00". Euro text that is no number throws
-// ConversionError.
+// The words field of a slip, composed from its euro and cents texts, in the
+// capitals the field shows and the slip prints: "#" + the euro in words +
+// "/" + the two cent digits (by the cents rule: "5" is "50") + "#", so
+// 25 and 5 give "#VENTICINQUE/50#". Empty when either text is empty or both
+// are "00". Euro that is no number, or cents that are not one or two
+// digits, throw ConversionError.
 QString WordsFieldText(const QString& euro, const QString& cents);
+
+// The same, empty instead of throwing: for texts read from a file.
+QString WordsFieldTextOrEmpty(const QString& euro, const QString& cents);

@@ -1,5 +1,6 @@
 #include "app/MainU.h"
 
+#include "amount/CentsRule.h"
 #include "amount/NumberText.h"
 #include "amount/WordsField.h"
 #include "app/EntryRule.h"
@@ -47,6 +48,20 @@ void TMainFM::CENTESKeyPress(QChar& key)
 void TMainFM::CAPKeyPress(QChar& key)
 {
     DigitsOnly(key);
+}
+
+// The cents hold two digits once left: a single one is the tens, as the
+// slip prints it ("25,5" is 25,50), and a euro amount without cents has 00.
+void TMainFM::CENTESExit()
+{
+    const QString cents = CENTES->text();
+    QString two = TwoCentDigits(cents);
+    if (two.isEmpty() && !IMPORTO->text().isEmpty())
+        two = QStringLiteral("00");
+    if (two == cents)
+        return;
+    CENTES->setText(two);
+    ComposeAmountWords();
 }
 
 void TMainFM::INTEST1Enter()

@@ -1,3 +1,4 @@
+#include "amount/CentsRule.h"
 #include "amount/NumberText.h"
 #include "app/MainU.h"
 #include "controls/SlipEdit.h"
@@ -50,12 +51,15 @@ void TMainFM::FillSlip()
 {
     onPage_ = onScreen_;
     if (onScreen_) {
-        SlipRecord fields = onScreen_->record;
+        // One stored cent digit is shown as the two it means: the same slip.
+        SlipRecord stored = onScreen_->record;
+        stored.setText(SlipField::CENTES, TwoCentDigits(stored.text(SlipField::CENTES)));
+        SlipRecord fields = stored;
         for (SlipField field : SlipFieldsInCopyOrder()) {
             if (field == SlipField::IMPLETT)
                 continue; // composed on screen from the amount, whatever was stored
-            fields.setText(field, fieldFor(field)->text());
-            if (fields.stored(field) != onScreen_->record.stored(field)) {
+            fields.setText(field, FieldShown(field));
+            if (fields.stored(field) != stored.stored(field)) {
                 onPage_.reset();
                 break;
             }
@@ -63,7 +67,7 @@ void TMainFM::FillSlip()
     }
     if (onPage_ && !StillSaved(*onPage_))
         onPage_.reset();
-    CopyFieldsToSlip(QRFM->page(), [&](SlipField field) { return fieldFor(field)->text(); });
+    CopyFieldsToSlip(QRFM->page(), [&](SlipField field) { return FieldShown(field); });
     PlaceSlipLabels(QRFM->page(), Edit1->text(), Edit2->text());
 }
 

@@ -1,5 +1,6 @@
 #include "app/MainU.h"
 
+#include "amount/CentsRule.h"
 #include "app/SlipListModel.h"
 #include "controls/SlipEdit.h"
 #include "shell/MessageDialogs.h"
@@ -45,13 +46,24 @@ QString TMainFM::NumberToken() const
 void TMainFM::FieldsToRecord()
 {
     for (SlipField field : SlipFieldsInCopyOrder())
-        Register.CurrentSlip.setText(field, fieldFor(field)->text());
+        Register.CurrentSlip.setText(field, FieldShown(field));
 }
 
 void TMainFM::RecordToFields()
 {
-    for (SlipField field : SlipFieldsInCopyOrder())
-        fieldFor(field)->setText(Register.CurrentSlip.text(field));
+    for (SlipField field : SlipFieldsInCopyOrder()) {
+        const QString text = Register.CurrentSlip.text(field);
+        // A slip stored with one cent digit shows the two it means.
+        fieldFor(field)->setText(field == SlipField::CENTES ? TwoCentDigits(text) : text);
+    }
+}
+
+// A field's text as saved and printed: the cents by the cents rule, also
+// when the button is pressed before the cents are left.
+QString TMainFM::FieldShown(SlipField field) const
+{
+    const QString text = fieldFor(field)->text();
+    return field == SlipField::CENTES ? TwoCentDigits(text) : text;
 }
 
 void TMainFM::EmptyFields()

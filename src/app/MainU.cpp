@@ -2,6 +2,7 @@
 
 #include "app/EntryRule.h"
 #include "app/FocusEnterFilter.h"
+#include "app/FocusLeaveFilter.h"
 #include "app/KeyPressFilter.h"
 #include "app/ListChoiceFilter.h"
 #include "app/SlipListModel.h"
@@ -138,6 +139,7 @@ void TMainFM::wireEvents()
             Guarded(field, [&] { ShowMessage(DialogKind::Notice, notice); });
         });
     }
+    new FocusLeaveFilter(CENTES, [this] { CENTESExit(); });
     new FocusEnterFilter(INTEST1, [this] { INTEST1Enter(); });
     new ListChoiceFilter(ListBox1, [this] { ListBox1Click(); });
     // A list left with no line chosen (a click on its empty part, Ctrl+click,

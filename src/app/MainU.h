@@ -157,6 +157,7 @@ public:
     void CENTESKeyPress(QChar& key);
     void CAPKeyPress(QChar& key);
     void INTEST1Enter();
+    void CENTESExit();
     // Composes the words field from the amount fields whenever they change
     // (typed, NUOVO, a load); silent, and leaves the amount fields alone.
     // Figures that are no number empty it.
@@ -183,6 +184,7 @@ public:
 
     // The slip field that shows a record field (none for STATO and NUMERO).
     SlipEdit* fieldFor(SlipField field) const;
+    QString FieldShown(SlipField field) const;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,5 +1,6 @@
 #include "app/RegisterWindow.h"
 
+#include "amount/ItalianAmount.h"
 #include "app/ImportPreviewDialog.h"
 #include "app/RegisterNotices.h"
 #include "app/RegisterTableModel.h"
@@ -113,14 +114,25 @@ bool SameBounds(const RegisterSearch& a, const RegisterSearch& b)
     return a.fromCents == b.fromCents && a.toCents == b.toCents && a.withDeleted == b.withDeleted;
 }
 
-void MarkBound(QLineEdit* edit, bool ok)
+// A bound that is no amount is shown in red and says why; the search
+// leaves it out.
+void MarkBound(QLineEdit* edit, const QString& problem)
 {
     QPalette palette = edit->parentWidget()->palette();
-    if (!ok)
+    if (!problem.isEmpty())
         palette.setColor(QPalette::Base, QColor(255, 210, 210));
     edit->setPalette(palette);
-    edit->setToolTip(ok ? QStringLiteral("Importo in euro, per esempio 1.234,56")
-                        : QStringLiteral("Non è un importo: scrivere per esempio 1.234,56"));
+    edit->setToolTip(problem.isEmpty() ? QStringLiteral("Importo in euro, per esempio 1.234,56")
+                                       : problem);
+}
+
+// "Importo da «12.50» ha il punto prima dei centesimi…", or nothing.
+QString BoundProblem(const QString& name, const QString& text, const AmountReading& reading)
+{
+    if (reading.problem.isEmpty())
+        return {};
+    return QStringLiteral("%1 «%2» %3: il filtro non ne tiene conto")
+        .arg(name, text.trimmed(), reading.problem);
 }
 
 // A button of the window's rows, never pressed by Enter: Enter in the table
@@ -197,7 +209,7 @@ void RegisterWindow::buildControls()
     for (QLineEdit* bound : {ImportoDa, ImportoA}) {
         bound->setMaximumWidth(110);
         bound->setAlignment(Qt::AlignRight);
-        MarkBound(bound, true);
+        MarkBound(bound, QString());
     }
     searchRow->addWidget(fromLabel);
     searchRow->addWidget(ImportoDa);
@@ -338,20 +350,21 @@ void RegisterWindow::buildControls()
     updateButtons();
 }
 
-RegisterSearch RegisterWindow::currentSearch(bool* boundsOk) const
+RegisterSearch RegisterWindow::currentSearch(QString* boundsProblem) const
 {
     RegisterSearch search;
     search.words = SlipMatcher(FiltroEdit->text());
-    const SlipAmount::Bound from = SlipAmount::parseBound(ImportoDa->text());
-    const SlipAmount::Bound to = SlipAmount::parseBound(ImportoA->text());
-    // A bound that is no amount is shown in red and left out of the search.
+    const AmountReading from = ReadItalianAmount(ImportoDa->text());
+    const AmountReading to = ReadItalianAmount(ImportoA->text());
     search.fromCents = from.cents;
     search.toCents = to.cents;
     search.withDeleted = CancellatiBox->isChecked();
-    MarkBound(ImportoDa, from.ok);
-    MarkBound(ImportoA, to.ok);
-    if (boundsOk)
-        *boundsOk = from.ok && to.ok;
+    const QString fromProblem = BoundProblem(QStringLiteral("Importo da"), ImportoDa->text(), from);
+    const QString toProblem = BoundProblem(QStringLiteral("Importo a"), ImportoA->text(), to);
+    MarkBound(ImportoDa, fromProblem);
+    MarkBound(ImportoA, toProblem);
+    if (boundsProblem)
+        *boundsProblem = fromProblem.isEmpty() ? toProblem : fromProblem;
     return search;
 }
 
@@ -400,9 +413,9 @@ void RegisterWindow::filterByDates(RegisterFound& found)
         if (dates_.state(index, record) != SlipDatesIndex::State::Known)
             return;
         kept.records.push_back(index);
-        kept.deleted += catalogue_.isDeleted(index);
-        if (catalogue_.cents(index) != SlipAmount::Invalid)
-            kept.sumCents += catalogue_.cents(index);
+        const bool deleted = catalogue_.isDeleted(index);
+        kept.deleted += deleted;
+        kept.total.add(catalogue_.cents(index), deleted);
     });
     found = std::move(kept);
 }
@@ -444,7 +457,7 @@ void RegisterWindow::follow()
 
 void RegisterWindow::search(bool mayNarrow)
 {
-    const RegisterSearch wanted = currentSearch(nullptr);
+    const RegisterSearch wanted = currentSearch(&boundsProblem_);
     if (!mayNarrow)
         earlier_.clear(); // the register, the bounds or the dates changed
     // What an earlier search of this typing found: the same words again (a
@@ -526,9 +539,16 @@ void RegisterWindow::showFound(const std::shared_ptr<const RegisterFound>& found
     const qint64 shown = qint64(model_->records().size());
     QString summary =
         shown == 1 ? QStringLiteral("1 bollettino") : QStringLiteral("%1 bollettini").arg(shown);
+    // Deleted slips pay nothing: the total is the live ones', and what the
+    // deleted ones hold is said apart.
     if (found->deleted > 0)
         summary += QStringLiteral(" (%1 cancellati)").arg(found->deleted);
-    summary += QStringLiteral(", totale \u20ac %1").arg(SlipAmount::format(found->sumCents));
+    summary += QStringLiteral(", totale \u20ac %1").arg(FormatAmount(found->total.liveCents));
+    if (found->deleted > 0)
+        summary += QStringLiteral(", nei cancellati \u20ac %1")
+                       .arg(FormatAmount(found->total.deletedCents));
+    if (!boundsProblem_.isEmpty())
+        summary += QStringLiteral(". ") + boundsProblem_;
     RiepilogoLabel->setText(summary);
     updateButtons();
 }

@@ -100,7 +100,7 @@ private:
     void showFound(const std::shared_ptr<const RegisterFound>& found);
     void updateButtons();
     void saveSize();
-    RegisterSearch currentSearch(bool* boundsOk) const;
+    RegisterSearch currentSearch(QString* boundsProblem) const;
     void loadDates();
     void watchHistory();
     void followHistory();
@@ -109,6 +109,7 @@ private:
 
     SlipFile& file_;
     QString sizesPath_;
+    QString boundsProblem_; // why a bound of the last search was left out
     RegisterReader reader_;
     RegisterCatalogue catalogue_;
     HistoryRecorder history_;

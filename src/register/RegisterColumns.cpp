@@ -1,6 +1,6 @@
 #include "register/RegisterColumns.h"
 
-#include "register/SlipAmount.h"
+#include "amount/ItalianAmount.h"
 #include "register/SlipRecord.h"
 
 QString RegisterFieldText(const SlipRecord& record, SlipField field)
@@ -65,11 +65,8 @@ ColumnFields FieldsOf(RegisterColumn column)
 QString RegisterCellText(const SlipRecord& record, RegisterColumn column)
 {
     if (column == RegisterColumn::Importo) {
-        const qint64 cents = SlipAmount::centsOf(record);
-        if (cents != SlipAmount::Invalid)
-            return SlipAmount::format(cents);
-        return RegisterFieldText(record, SlipField::IMPORTO) + QLatin1Char(',') +
-               RegisterFieldText(record, SlipField::CENTES);
+        return ShownAmount(RegisterFieldText(record, SlipField::IMPORTO),
+                           RegisterFieldText(record, SlipField::CENTES));
     }
     const ColumnFields shown = FieldsOf(column);
     QString text = RegisterFieldText(record, shown.fields[0]);

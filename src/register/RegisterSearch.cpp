@@ -34,10 +34,9 @@ bool Admitted(const RegisterCatalogue& catalogue, const RegisterSearch& search, 
 void Take(RegisterFound& found, const RegisterCatalogue& catalogue, qint64 index)
 {
     found.records.push_back(index);
-    found.deleted += catalogue.isDeleted(index);
-    const qint64 cents = catalogue.cents(index);
-    if (cents != SlipAmount::Invalid)
-        found.sumCents += cents;
+    const bool deleted = catalogue.isDeleted(index);
+    found.deleted += deleted;
+    found.total.add(catalogue.cents(index), deleted);
 }
 
 } // namespace
@@ -65,8 +64,7 @@ RegisterFound FindSlips(RegisterReader& reader, const RegisterCatalogue& catalog
                     continue;
                 found.records.push_back(index);
                 found.deleted += deleted;
-                const qint64 cents = catalogue.cents(index);
-                found.sumCents += cents == SlipAmount::Invalid ? 0 : cents;
+                found.total.add(catalogue.cents(index), deleted);
             }
         } else {
             found.records.reserve(std::size_t(catalogue.size()));
@@ -117,7 +115,9 @@ RegisterFound FindSlips(RegisterReader& reader, const RegisterCatalogue& catalog
     for (const RegisterFound& part : inParts) {
         found.records.insert(found.records.end(), part.records.begin(), part.records.end());
         found.deleted += part.deleted;
-        found.sumCents += part.sumCents;
+        found.total.liveCents += part.total.liveCents;
+        found.total.deletedCents += part.total.deletedCents;
+        found.total.unreadable += part.total.unreadable;
     }
     return found;
 }

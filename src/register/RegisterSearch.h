@@ -1,5 +1,6 @@
 #pragma once
 
+#include "amount/AmountTotal.h"
 #include "register/RegisterCatalogue.h"
 #include "register/RegisterColumns.h"
 #include "register/SlipMatcher.h"
@@ -20,7 +21,7 @@ struct RegisterFound
 {
     std::vector<qint64> records; // file order
     qint64 deleted = 0;          // of them, deleted slips
-    qint64 sumCents = 0;         // amounts that are numbers
+    AmountTotal total;           // live and deleted apart
 };
 
 // Searches the whole register, or only `within` (ascending record indices)

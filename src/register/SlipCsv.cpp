@@ -1,12 +1,13 @@
 #include "register/SlipCsv.h"
 
-#include "amount/AmountWords.h"
+#include "amount/CentsRule.h"
+#include "amount/ItalianAmount.h"
+#include "amount/WordsField.h"
 #include "register/Cp1252.h"
 #include "register/CsvText.h"
 #include "register/RegisterReader.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QtEndian>
 
@@ -264,33 +265,6 @@ bool Control(char32_t c)
     return c < 0x20 || c == 0x7F;
 }
 
-// "1.234,56", "1234,5", "12", "€ 7,00": euro without the thousands points and
-// cents as two digits; false for anything else.
-bool ParseItalianAmount(QString text, QString* euro, QString* cents)
-{
-    text = text.trimmed();
-    if (text.startsWith(QChar(0x20AC)))
-        text = text.mid(1).trimmed();
-    if (text.endsWith(QChar(0x20AC)))
-        text.chop(1), text = text.trimmed();
-    static const QRegularExpression form(
-        QStringLiteral("^(\\d{1,3}(?:\\.\\d{3})+|\\d+)(?:,(\\d{1,2}))?$"));
-    const QRegularExpressionMatch match = form.match(text);
-    if (!match.hasMatch())
-        return false;
-    QString whole = match.captured(1).remove(QLatin1Char('.'));
-    while (whole.size() > 1 && whole.front() == QLatin1Char('0'))
-        whole.remove(0, 1);
-    QString fraction = match.captured(2);
-    if (fraction.isEmpty())
-        fraction = QStringLiteral("00");
-    else if (fraction.size() == 1)
-        fraction += QLatin1Char('0');
-    *euro = whole;
-    *cents = fraction;
-    return true;
-}
-
 std::uint64_t FieldsKey(const SlipRecord& record)
 {
     std::uint64_t h = 1469598103934665603ull;
@@ -417,19 +391,6 @@ void SlipCsvWriter::appendRow(QByteArray& out, const SlipRecord& record, QByteAr
     out.resize(at - out.constData());
 }
 
-QString ComposedWords(const QString& euro, const QString& cents)
-{
-    if (euro.isEmpty() || cents.isEmpty() ||
-        (euro == QLatin1String("00") && cents == QLatin1String("00")))
-        return QString();
-    bool ok = false;
-    const qlonglong value = euro.toLongLong(&ok);
-    if (!ok || !AllDigits(euro))
-        return QString();
-    return (QLatin1Char('#') + AmountInWords(value) + QLatin1Char('/') + cents + QLatin1Char('#'))
-        .toUpper();
-}
-
 ImportPlan PlanImport(const QByteArray& fileBytes)
 {
     ImportPlan plan;
@@ -533,13 +494,16 @@ ImportPlan PlanImport(const QByteArray& fileBytes)
         QString& cents = texts[int(SlipField::CENTES)];
         const QString amount = cell(cells, SlipColumn::Importo).trimmed();
         if (euro.isEmpty() && cents.isEmpty() && !amount.isEmpty()) {
-            if (!ParseItalianAmount(amount, &euro, &cents)) {
+            const AmountReading reading = ReadItalianAmount(amount);
+            if (reading.cents) {
+                euro = EuroText(*reading.cents);
+                cents = CentsText(*reading.cents);
+            } else {
                 problem(SlipField::IMPORTO,
-                        QStringLiteral("Importo «%1» non è un numero come 1.234,56").arg(amount));
-                euro.clear();
-                cents.clear();
+                        QStringLiteral("Importo «%1» %2").arg(amount, reading.problem));
             }
         }
+        cents = TwoCentDigits(cents);
         if (!AllDigits(euro))
             problem(SlipField::IMPORTO, QStringLiteral("Euro «%1» non è un numero").arg(euro));
         if (!AllDigits(cents))
@@ -551,8 +515,8 @@ ImportPlan PlanImport(const QByteArray& fileBytes)
         for (SlipField field : SlipFieldsInCopyOrder()) {
             // The words come last, from the amount as it will be stored.
             QString value = field == SlipField::IMPLETT
-                                ? ComposedWords(row.record.text(SlipField::IMPORTO),
-                                                row.record.text(SlipField::CENTES))
+                                ? WordsFieldTextOrEmpty(row.record.text(SlipField::IMPORTO),
+                                                        row.record.text(SlipField::CENTES))
                                 : Composed(texts[int(field)]);
             bool bad = false;
             bool control = false;

@@ -80,10 +80,6 @@ struct ImportPlan
 // is empty, has no header row of slip columns, or whose quoting is broken.
 ImportPlan PlanImport(const QByteArray& fileBytes);
 
-// The words field the main window composes for this amount: "#...#" in
-// capitals, or empty for an empty amount or 00,00.
-QString ComposedWords(const QString& euro, const QString& cents);
-
 class RegisterReader;
 // Marks the rows whose slip the register already holds live (the same thirteen
 // fields), so that a file imported again after a failure adds none twice;

@@ -1,5 +1,6 @@
 #include "register/SlipMatcher.h"
 
+#include "amount/ItalianAmount.h"
 #include "register/SearchFold.h"
 #include "register/SlipAmount.h"
 #include "register/SlipRecord.h"
@@ -119,27 +120,6 @@ bool InFields(const SlipRecord& record, std::string_view needle)
     return false;
 }
 
-// The amount as the window shows it ("1.234,56"), written without allocating.
-std::string_view ShownAmount(qint64 cents, std::array<char, 32>& buffer)
-{
-    if (cents == SlipAmount::Invalid || cents < 0)
-        return {};
-    char digits[24];
-    int count = 0;
-    for (qint64 euro = cents / 100; count == 0 || euro > 0; euro /= 10)
-        digits[count++] = char('0' + euro % 10);
-    std::size_t length = 0;
-    for (int i = count - 1; i >= 0; --i) {
-        buffer[length++] = digits[i];
-        if (i > 0 && i % 3 == 0)
-            buffer[length++] = '.';
-    }
-    buffer[length++] = ',';
-    buffer[length++] = char('0' + (cents % 100) / 10);
-    buffer[length++] = char('0' + cents % 10);
-    return {buffer.data(), length};
-}
-
 } // namespace
 
 SlipMatcher::SlipMatcher(QStringView words)
@@ -164,7 +144,8 @@ bool SlipMatcher::matches(const SlipRecord& record) const
         if (!word.amountLike)
             return false;
         std::array<char, 32> buffer;
-        if (SearchFold::containsFolded(ShownAmount(SlipAmount::centsOf(record), buffer), needle))
+        const std::size_t shown = FormatAmount(SlipAmount::centsOf(record), buffer.data());
+        if (SearchFold::containsFolded({buffer.data(), shown}, needle))
             continue;
         // The amount as typed, "1234,5", even when it is no number.
         const std::string_view euro = record.stored(SlipField::IMPORTO);

@@ -1,4 +1,5 @@
 #include "amount/AmountWords.h"
+#include "amount/NumberText.h"
 #include "amount/WordsField.h"
 
 #include <QTest>
@@ -195,23 +196,31 @@ void AmountWordsTest::everyAmountTheFieldsAllow()
             QVERIFY(check(thousands * 1000 + rest));
 }
 
-// The cents go into the words field as typed, one digit or two.
+// Two cent digits in the words, whatever the field holds: a single digit
+// is the tens, as the form prints it.
 void AmountWordsTest::wordsFieldForEveryCentValue()
 {
     for (int c = 0; c <= 99; ++c) {
-        for (const QString& cents :
-             {QString::number(c), QString::number(c).rightJustified(2, u'0')}) {
-            QCOMPARE(WordsFieldText(QStringLiteral("1180"), cents),
-                     QStringLiteral("#Millecentoottanta/%1#").arg(cents));
-            QCOMPARE(WordsFieldText(QStringLiteral("0"), cents),
-                     QStringLiteral("#Zero /%1#").arg(cents));
-        }
+        const QString two = QString::number(c).rightJustified(2, u'0');
+        QCOMPARE(WordsFieldText(QStringLiteral("1180"), two),
+                 QStringLiteral("#MILLECENTOOTTANTA/%1#").arg(two));
+        QCOMPARE(WordsFieldText(QStringLiteral("0"), two), QStringLiteral("#ZERO /%1#").arg(two));
     }
+    for (int c = 0; c <= 9; ++c)
+        QCOMPARE(WordsFieldText(QStringLiteral("25"), QString::number(c)),
+                 QStringLiteral("#VENTICINQUE/%1#").arg(c * 10, 2, 10, QLatin1Char('0')));
+    QCOMPARE(WordsFieldText(QStringLiteral("100"), QStringLiteral("00")),
+             QStringLiteral("#CENTO/00#"));
     QCOMPARE(WordsFieldText(QStringLiteral("00"), QStringLiteral("00")), QString());
     QCOMPARE(WordsFieldText(QStringLiteral("00"), QStringLiteral("0")),
-             QStringLiteral("#Zero /0#"));
+             QStringLiteral("#ZERO /00#"));
     QCOMPARE(WordsFieldText(QStringLiteral("99999"), QStringLiteral("99")),
-             QStringLiteral("#novantanovemilanovecentonovantanove/99#"));
+             QStringLiteral("#NOVANTANOVEMILANOVECENTONOVANTANOVE/99#"));
+    QVERIFY_THROWS_EXCEPTION(ConversionError,
+                             WordsFieldText(QStringLiteral("1x"), QStringLiteral("00")));
+    QVERIFY_THROWS_EXCEPTION(ConversionError,
+                             WordsFieldText(QStringLiteral("12"), QStringLiteral("5a")));
+    QCOMPARE(WordsFieldTextOrEmpty(QStringLiteral("12"), QStringLiteral("123")), QString());
 }
 
 QTEST_APPLESS_MAIN(AmountWordsTest)

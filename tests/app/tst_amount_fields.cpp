@@ -232,7 +232,8 @@ private slots:
         row("00 and 50", "00", "50", "#ZERO /50#", "00", "50");
         row("0 and 00", "0", "00", "#ZERO /00#", "0", "00");
         row("0000 and 00", "0000", "00", "#ZERO /00#", "0000", "00");
-        row("5 and 5", "5", "5", "#CINQUE/5#", "5", "5");
+        row("5 and 5", "5", "5", "#CINQUE/50#", "5", "50"); // one cent digit is the tens
+        row("5 and 0", "5", "0", "#CINQUE/00#", "5", "00");
         row("007", "007", "10", "#SETTE/10#", "007", "10");
         row("2021 and 00", "2021", "00", "#DUEMILAVENTUNO/00#", "2021", "00");
         row("1180 and 50", "1180", "50", "#MILLECENTOOTTANTA/50#", "1180", "50");
@@ -240,7 +241,7 @@ private slots:
             "54454", "99");
         row("00 and 00", "00", "00", "", "", "");
         row("empty euro", "", "50", "", "", "50");
-        row("empty cents", "12", "", "", "12", "");
+        row("empty cents", "12", "", "#DODICI/00#", "12", "00");
     }
     void entering()
     {
@@ -269,13 +270,13 @@ private slots:
         w_->INTEST2->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(w_->INTEST2, Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(QApplication::focusWidget(), w_->INTEST1);
-        QCOMPARE(w_->IMPLETT->text(), QStringLiteral("#CINQUE/5#"));
+        QCOMPARE(w_->IMPLETT->text(), QStringLiteral("#CINQUE/50#"));
 
         w_->IMPLETT->setText(QString());
         w_->CCNR->setFocus(Qt::OtherFocusReason);
         QTest::mouseClick(w_->INTEST1, Qt::LeftButton);
         QCOMPARE(QApplication::focusWidget(), w_->INTEST1);
-        QCOMPARE(w_->IMPLETT->text(), QStringLiteral("#CINQUE/5#"));
+        QCOMPARE(w_->IMPLETT->text(), QStringLiteral("#CINQUE/50#"));
 
         w_->IMPLETT->setText(QString());
         QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
@@ -321,7 +322,7 @@ private slots:
         w_->CENTES->setFocus(Qt::MouseFocusReason);
         w_->CENTES->end(false);
         QTest::keyClick(w_->CENTES, Qt::Key_Backspace);
-        QCOMPARE(w_->IMPLETT->text(), QStringLiteral("#CINQUANTA/0#"));
+        QCOMPARE(w_->IMPLETT->text(), QStringLiteral("#CINQUANTA/00#"));
         QTest::keyClick(w_->CENTES, Qt::Key_Backspace);
         QCOMPARE(w_->IMPLETT->text(), QString()); // no cents, no words
 

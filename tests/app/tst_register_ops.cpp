@@ -265,9 +265,9 @@ private slots:
         QCOMPARE(w().INTEST1->text(), QStringLiteral("VERDI"));
         QCOMPARE(w().ESEG1->text(), QStringLiteral("LUCA"));
         QCOMPARE(w().IMPORTO->text(), QStringLiteral("2021"));
-        QCOMPARE(w().CENTES->text(), QStringLiteral("5"));
+        QCOMPARE(w().CENTES->text(), QStringLiteral("50")); // one stored digit is the tens
         QCOMPARE(w().VIA->text(), QString());
-        QCOMPARE(w().IMPLETT->text(), QStringLiteral("#DUEMILAVENTUNO/5#"));
+        QCOMPARE(w().IMPLETT->text(), QStringLiteral("#DUEMILAVENTUNO/50#"));
         QVERIFY(lines().at(1).endsWith(QStringLiteral("#STORED/5#")));
         QCOMPARE(w().focusWidget(), w().ListBox1);
         // Loaded once: the stored words, then the composed ones.

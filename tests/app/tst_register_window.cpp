@@ -126,7 +126,10 @@ private slots:
         // A bound that is no amount is left out, and shown so.
         QTest::keyClicks(w_->ImportoA, QStringLiteral("x"));
         QCOMPARE(column(0), (QStringList{"0", "3"}));
-        QVERIFY(w_->ImportoA->toolTip().startsWith(QStringLiteral("Non è un importo")));
+        QVERIFY(w_->ImportoA->toolTip().startsWith(
+            QStringLiteral("Importo a «100x» contiene caratteri che non sono cifre")));
+        QVERIFY(
+            w_->RiepilogoLabel->text().endsWith(QStringLiteral("il filtro non ne tiene conto")));
     }
 
     // Letters taken back show again what they showed, also after the

@@ -144,60 +144,6 @@ private slots:
                  found);
     }
 
-    void amounts_data()
-    {
-        QTest::addColumn<QString>("euro");
-        QTest::addColumn<QString>("cents");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("thousands") << "1234567"
-                                   << "89"
-                                   << "1.234.567,89";
-        QTest::newRow("one cent digit") << "90"
-                                        << "5"
-                                        << "90,05";
-        QTest::newRow("empty is zero") << ""
-                                       << ""
-                                       << "0,00";
-        QTest::newRow("letters") << "x1"
-                                 << "00"
-                                 << "";
-        QTest::newRow("blank") << "12 "
-                               << "00"
-                               << "";
-    }
-    void amounts()
-    {
-        QFETCH(QString, euro);
-        QFETCH(QString, cents);
-        QFETCH(QString, shown);
-        QCOMPARE(SlipAmount::format(SlipAmount::centsOf(euro, cents)), shown);
-    }
-
-    void boundsAsTyped_data()
-    {
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<bool>("ok");
-        QTest::addColumn<qint64>("cents"); // -1: no bound
-        QTest::newRow("empty") << "  " << true << qint64(-1);
-        QTest::newRow("whole") << "1234" << true << qint64(123400);
-        QTest::newRow("points") << "1.234,56" << true << qint64(123456);
-        QTest::newRow("one decimal") << "12,5" << true << qint64(1250);
-        QTest::newRow("euro sign") << "\u20ac 12" << true << qint64(1200);
-        QTest::newRow("letters") << "12a" << false << qint64(-1);
-        QTest::newRow("bad point") << "1.23" << false << qint64(-1);
-        QTest::newRow("three decimals") << "1,234" << false << qint64(-1);
-        QTest::newRow("comma alone") << "12," << false << qint64(-1);
-    }
-    void boundsAsTyped()
-    {
-        QFETCH(QString, typed);
-        QFETCH(bool, ok);
-        QFETCH(qint64, cents);
-        const SlipAmount::Bound bound = SlipAmount::parseBound(typed);
-        QCOMPARE(bound.ok, ok);
-        QCOMPARE(bound.cents.value_or(-1), cents);
-    }
-
     void cellsShowWhatTheFileHolds()
     {
         QByteArray bytes = Live("7", {{"INTEST1", "ROSSI"},
@@ -297,7 +243,8 @@ private slots:
         for (qsizetype i = 0; i < once.first.size(); ++i) {
             QCOMPARE(inParts.first[i].records, once.first[i].records);
             QCOMPARE(inParts.first[i].deleted, once.first[i].deleted);
-            QCOMPARE(inParts.first[i].sumCents, once.first[i].sumCents);
+            QCOMPARE(inParts.first[i].total.liveCents, once.first[i].total.liveCents);
+            QCOMPARE(inParts.first[i].total.deletedCents, once.first[i].total.deletedCents);
         }
         QCOMPARE(once.first[2].records, Records({0, 2, 3, 5, 6}));
     }
@@ -333,10 +280,12 @@ private slots:
     {
         RegisterFound found = find(QString(), true, 9000, 200000);
         QCOMPARE(found.records, Records({0, 1, 4})); // the letters amount is in no range
-        QCOMPARE(found.sumCents, qint64(118050 + 9005 + 200000));
+        QCOMPARE(found.total.liveCents, qint64(118050 + 9050 + 200000));
         found = find(QString(), true);
         QCOMPARE(found.deleted, qint64(1));
-        QCOMPARE(found.sumCents, qint64(118050 + 9005 + 700 + 200000)); // "x1" adds nothing
+        QCOMPARE(found.total.liveCents + found.total.deletedCents,
+                 qint64(118050 + 9050 + 700 + 200000)); // "x1" adds nothing
+        QCOMPARE(found.total.unreadable, qint64(1));
     }
 
     // A search that adds letters looks only at the slips already found, and

@@ -1,3 +1,4 @@
+#include "amount/WordsField.h"
 #include "register/Cp1252.h"
 #include "register/CsvText.h"
 #include "register/DateText.h"
@@ -31,8 +32,8 @@ SlipRecord savedSlip(qint64 index, const QStringList& texts)
     const auto& order = SlipFieldsInCopyOrder();
     for (int i = 0; i < 12; ++i)
         slip.setText(order[std::size_t(i)], texts.value(i));
-    slip.setText(SlipField::IMPLETT,
-                 ComposedWords(slip.text(SlipField::IMPORTO), slip.text(SlipField::CENTES)));
+    slip.setText(SlipField::IMPLETT, WordsFieldTextOrEmpty(slip.text(SlipField::IMPORTO),
+                                                           slip.text(SlipField::CENTES)));
     return slip;
 }
 
@@ -380,12 +381,12 @@ private slots:
             << QByteArray("IntestatoA1\tEURO\tCENTESIMI\tLocalit\xE0\n"
                           "CITT\xC0\t1\t1\tFORL\xCC\n")
             << "Windows-1252" << QString::fromUtf8("CITTÀ") << "1"
-            << "1" << QString::fromUtf8("FORLÌ");
+            << "10" << QString::fromUtf8("FORLÌ");
         QTest::newRow("tabs, UTF-16 as a spreadsheet's Unicode text")
             << Utf16Le(QString::fromUtf8(
                    "Intestato a 1\tEuro\tCentesimi\tLocalità\r\nCITTÀ\t1\t1\tFORLÌ\r\n"))
             << "UTF-16" << QString::fromUtf8("CITTÀ") << "1"
-            << "1" << QString::fromUtf8("FORLÌ");
+            << "10" << QString::fromUtf8("FORLÌ");
         QTest::newRow("one Importo column in the Italian form")
             << QByteArray("Intestato a 1;Importo\nA;1.234,56\n") << "UTF-8"
             << "A"
@@ -427,7 +428,7 @@ private slots:
         QTEST(fieldText(row, SlipField::LOCAL), "town");
         QFETCH(QString, euro);
         QFETCH(QString, cents);
-        QCOMPARE(fieldText(row, SlipField::IMPLETT), ComposedWords(euro, cents));
+        QCOMPARE(fieldText(row, SlipField::IMPLETT), WordsFieldTextOrEmpty(euro, cents));
     }
 
     void importMarksEachProblem_data()

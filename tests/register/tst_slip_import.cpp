@@ -1,3 +1,4 @@
+#include "amount/WordsField.h"
 #include "register/RegisterReader.h"
 #include "register/SlipCsv.h"
 #include "register/SlipFile.h"
@@ -84,7 +85,7 @@ private slots:
             QCOMPARE(slip.text(SlipField::INTEST1), QStringLiteral("PAYEE %1").arg(i - 2));
             QCOMPARE(slip.text(SlipField::IMPORTO), QString::number(10 + i - 2));
             QCOMPARE(slip.text(SlipField::IMPLETT),
-                     ComposedWords(QString::number(10 + i - 2), QStringLiteral("50")));
+                     WordsFieldTextOrEmpty(QString::number(10 + i - 2), QStringLiteral("50")));
         }
     }
 

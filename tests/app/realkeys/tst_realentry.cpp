@@ -283,7 +283,7 @@ private slots:
                               << "#TRENTA/00#";
         QTest::newRow("cents") << "CENTES"
                                << "5"
-                               << "#DODICI/5#";
+                               << "#DODICI/50#";
         QTest::newRow("euro pasted over with nothing") << "IMPORTO"
                                                        << ""
                                                        << "";

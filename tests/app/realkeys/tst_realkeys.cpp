@@ -154,7 +154,7 @@ private slots:
         QTRY_COMPARE(w_->CCNR->text(), QStringLiteral("2222"));
         settle();
         QCOMPARE(words.size(), 2); // the stored words, then the composed ones
-        QCOMPARE(w_->IMPLETT->text(), QStringLiteral("#CINQUE/5#"));
+        QCOMPARE(w_->IMPLETT->text(), QStringLiteral("#CINQUE/50#")); // one digit, the tens
         QVERIFY(w_->ModificaBtn->isVisible());
         key(QStringLiteral("Up"));
         QTRY_COMPARE(w_->CCNR->text(), QStringLiteral("1111"));
