@@ -91,7 +91,8 @@ void TMainFM::wireRegisterBatch()
     QAction* previewItem = item("AnteprimaSelAction", QStringLiteral("Anteprima"), AnteprimaSelBtn);
     item("SelezionaTuttiAction", QStringLiteral("Seleziona tutti"), SelezionaTuttiBtn);
     RegistroMenu->addSeparator();
-    for (const char* name : {"FoglioDiProvaAction", "AnteprimaFoglioAction"}) {
+    for (const char* name :
+         {"FoglioDiProvaAction", "AnteprimaFoglioAction", "CopiaAction", "RipristinoCopiaAction"}) {
         QAction* same = ListMenu->findChild<QAction*>(QString::fromLatin1(name));
         QAction* action = RegistroMenu->addAction(same->text());
         action->setObjectName(QString::fromLatin1(name));

@@ -87,9 +87,7 @@ void TMainFM::BuildPartiesWhenIdle(int pause)
 void TMainFM::RegistroBtnClick()
 {
     if (!RegistroFM) {
-        const QString sizes =
-            QFileInfo(seams_.settingsPath).dir().filePath(QStringLiteral("Registro.ini"));
-        RegistroFM = new RegisterWindow(Register, sizes, this);
+        RegistroFM = new RegisterWindow(Register, registerSizesPath(), this);
         connect(RegistroFM, &RegisterWindow::openRequested, this,
                 [this](qint64 record) { Guarded(this, [&] { OpenRegisterRecord(record); }); });
         connect(RegistroFM, &RegisterWindow::duplicateRequested, this,

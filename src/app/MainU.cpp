@@ -152,6 +152,7 @@ void TMainFM::wireEvents()
             [this] { Guarded(ListBox1, [this] { FollowRegister(); }); });
     wireFinding();
     wireBatch();
+    wireCopies();
 
     // The words show from their start, however long, after a load as after
     // the amount's change (a line edit would show the end it was given last).

@@ -182,6 +182,14 @@ public:
     QPushButton* AnteprimaSelBtn = nullptr;
     QMenu* RegistroMenu = nullptr;
 
+    // Copies of the register, its history and settings ("Copia di sicurezza...",
+    // "Ripristina da copia..." in the context menus) and the one kept at exit.
+    void CopiaClick();
+    void RipristinoCopiaClick();
+    void KeepAutomaticCopy();
+    // Where a copy goes or comes from; the file dialog when empty (a test sets it).
+    std::function<QString(QWidget* parent, bool save, const QString& proposed)> ChooseCopyFile;
+
     // The slip field that shows a record field (none for STATO and NUMERO).
     SlipEdit* fieldFor(SlipField field) const;
     QString FieldShown(SlipField field) const;
@@ -193,10 +201,12 @@ protected:
 private:
     void buildControls(); // walks the table of MainControls.h
     void wireEvents();
-    void wireFinding();       // register window, context menu, drop-downs
-    void wireBatch();         // the calibration sheet in the slip list's menu
-    void wireRegisterBatch(); // batch printing on the register window
-    // Every slip of a batch handed to the printer goes into its history.
+    void wireFinding();                // register window, context menu, drop-downs
+    void wireBatch();                  // the calibration sheet in the slip list's menu
+    void wireRegisterBatch();          // batch printing on the register window
+    void wireCopies();                 // the copies in the slip list's menu
+    QString registerSizesPath() const; // "Registro.ini", beside the settings file
+    class BackupFlow backupFlow();
     // Every slip of the batch into its history: printed (on the report's
     // printer) or saved as PDF.
     void BatchPrinted(const SlipBatch& batch);

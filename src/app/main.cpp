@@ -28,6 +28,8 @@ int main(int argc, char* argv[])
 
     mainForm.show();
     QApplication::exec();
+    // A copy of the register in "copie" beside it, whenever it changed.
+    mainForm.KeepAutomaticCopy();
     // Every road out of the program ends with exit code 0.
     return 0;
 }

@@ -153,6 +153,19 @@ void syncFile(const QString& path)
 
 } // namespace
 
+QString BackupSources::signature() const
+{
+    QStringList parts;
+    for (const QString& path :
+         QStringList{registerPath, historyPath, historyPath + QStringLiteral("-wal")} +
+             settingsPaths) {
+        const FileSignature file = SignatureOf(path);
+        parts << (file.exists ? QStringLiteral("%1:%2").arg(file.size).arg(file.modified)
+                              : QStringLiteral("-"));
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
 QString BackupArchive::registerEntry()
 {
     return QString::fromLatin1(SlipFile::DefaultName);
@@ -171,6 +184,7 @@ BackupManifest BackupArchive::write(const BackupSources& sources, const QString&
     }
     BackupManifest manifest;
     manifest.made = now;
+    manifest.signature = sources.signature();
     std::vector<std::pair<QString, QString>> entries; // name in the zip, staged file
 
     const QString registerCopy = staging.filePath(registerEntry());

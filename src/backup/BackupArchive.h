@@ -13,6 +13,9 @@ struct BackupSources
     QString registerPath;
     QString historyPath;
     QStringList settingsPaths; // Allinea.ini, Registro.ini
+
+    // Changes whenever any of the files does: sizes and times of change.
+    QString signature() const;
 };
 
 // One zip file that brings everything back. Failures throw BackupError with

@@ -1,5 +1,6 @@
 #include "backup/BackupManifest.h"
 
+#include "amount/AmountTotal.h"
 #include "backup/BackupError.h"
 #include "register/SlipAmount.h"
 #include "register/SlipRecord.h"
@@ -26,6 +27,7 @@ QByteArray BackupManifest::toJson() const
         {QStringLiteral("centesimi"), liveCents},
         {QStringLiteral("cancellati"), deleted},
         {QStringLiteral("centesimi_cancellati"), deletedCents},
+        {QStringLiteral("firma"), signature},
         {QStringLiteral("file"), list},
     };
     return QJsonDocument(root).toJson();
@@ -56,6 +58,7 @@ BackupManifest BackupManifest::fromJson(const QByteArray& json)
     manifest.liveCents = number("centesimi");
     manifest.deleted = number("cancellati");
     manifest.deletedCents = number("centesimi_cancellati");
+    manifest.signature = root.value(QStringLiteral("firma")).toString();
     const QJsonObject list = root.value(QStringLiteral("file")).toObject();
     for (auto it = list.begin(); it != list.end(); ++it) {
         const QJsonObject file = it.value().toObject();
@@ -68,17 +71,14 @@ BackupManifest BackupManifest::fromJson(const QByteArray& json)
 void RegisterFigures::add(const std::uint8_t* bytes, qint64 count)
 {
     SlipRecord record;
+    AmountTotal total;
     for (qint64 k = 0; k < count; ++k) {
         std::copy_n(bytes + k * SlipRecordSize, SlipRecordSize, record.bytes.data());
-        const qint64 cents = SlipAmount::centsOf(record);
-        const qint64 counted = cents == SlipAmount::Invalid ? 0 : cents;
+        const bool deleted = record.isDeleted();
+        total.add(SlipAmount::centsOf(record), deleted);
         ++records;
-        if (record.isDeleted()) {
-            ++deleted;
-            deletedCents += counted;
-        } else {
-            ++live;
-            liveCents += counted;
-        }
+        ++(deleted ? this->deleted : live);
     }
+    liveCents += total.liveCents;
+    deletedCents += total.deletedCents;
 }

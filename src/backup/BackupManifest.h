@@ -28,6 +28,7 @@ struct BackupManifest
     qint64 liveCents = 0;
     qint64 deleted = 0;
     qint64 deletedCents = 0;
+    QString signature;             // of the files copied, as AutomaticCopies tells a change
     std::map<QString, File> files; // by the name inside the zip
 
     QByteArray toJson() const;

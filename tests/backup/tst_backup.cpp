@@ -1,6 +1,9 @@
+#include "backup/AutomaticCopies.h"
 #include "backup/BackupArchive.h"
 #include "backup/BackupError.h"
+#include "backup/BackupRestore.h"
 #include "backup/CopyRotation.h"
+#include "register/SlipFile.h"
 #include "register/SlipHistory.h"
 #include "support/RecordBytes.h"
 #include "support/TestFiles.h"
@@ -221,6 +224,73 @@ private slots:
         QVERIFY(!QFileInfo::exists(target));
         QVERIFY(!QFileInfo::exists(target + QStringLiteral(".parziale")));
         QCOMPARE(BytesOf(registerPath()), before);
+    }
+
+    // The copy is put back while another window has the register open: that
+    // window follows it, the register it replaced is kept as a copy, and the
+    // question before it can say what would change.
+    void restoreWhileAnotherWindowIsOpen()
+    {
+        BackupArchive::write(sources(), copyPath(), QDateTime::currentDateTime());
+        const QByteArray then = BytesOf(registerPath());
+        QByteArray changed = then;
+        changed[2 * Size + 1 + 57] = 'X';             // slip 2's payee
+        changed[Size + 1] = ' '; // slip 1 deleted then, live now
+        changed += Live("3", {{"INTEST1", "NUOVO"}}); // saved after the copy
+        changed[1] = '*'; // slip 0 deleted since
+        WriteBytes(registerPath(), changed);
+        WriteBytes(settingsPath(), "[ALLINEA]\nEDITC=1\nEDIT1=3\nEDIT2=4\n");
+
+        const BackupRestore::Difference difference =
+            BackupRestore::compare(copyPath(), registerPath());
+        QCOMPARE(difference.added, qint64(2));   // slips 1 and 3
+        QCOMPARE(difference.missing, qint64(1)); // slip 0
+        QCOMPARE(difference.changed, qint64(1)); // slip 2
+
+        SlipFile other(registerPath());
+        other.OpenSlipFile();
+        QCOMPARE(other.SlipCount(), qint64(4));
+        const QString kept = dir_.filePath(QStringLiteral("prima.zip"));
+        BackupRestore::restore(copyPath(), sources(), kept, QDateTime::currentDateTime());
+
+        QCOMPARE(BytesOf(registerPath()), then);
+        QCOMPARE(BytesOf(settingsPath()), QByteArray("[ALLINEA]\nEDITC=1\nEDIT1=15\nEDIT2=20\n"));
+        QVERIFY(other.FollowPath());
+        QCOMPARE(other.SlipCount(), qint64(3));
+        QTemporaryDir out;
+        BackupArchive::extract(kept, QStringLiteral("salvatox1.dati"), out.filePath("r"));
+        QCOMPARE(BytesOf(out.filePath("r")), changed);
+    }
+
+    // A damaged copy is refused before anything is touched.
+    void restoreOfADamagedCopyTouchesNothing()
+    {
+        BackupArchive::write(sources(), copyPath(), QDateTime::currentDateTime());
+        QByteArray zip = BytesOf(copyPath());
+        zip[zip.size() / 3] = char(zip[zip.size() / 3] ^ 0x55);
+        WriteBytes(copyPath(), zip);
+        const QByteArray before = BytesOf(registerPath());
+        QVERIFY_THROWS_EXCEPTION(BackupError, BackupRestore::restore(copyPath(), sources(),
+                                                                     dir_.filePath("prima.zip"),
+                                                                     QDateTime::currentDateTime()));
+        QCOMPARE(BytesOf(registerPath()), before);
+        QVERIFY(!QFileInfo::exists(dir_.filePath("prima.zip")));
+    }
+
+    // At every exit after a change, one copy more in "copie"; none without one.
+    void automaticCopies()
+    {
+        const QDateTime first(QDate(2027, 1, 2), QTime(9, 0));
+        const QString made = AutomaticCopies::keep(sources(), first);
+        QCOMPARE(QFileInfo(made).fileName(), QStringLiteral("copia-2027-01-02-090000.zip"));
+        QCOMPARE(AutomaticCopies::keep(sources(), first.addSecs(60)), QString());
+        WriteRecords(registerPath(), records_ + QList<QByteArray>{Live("3")});
+        QVERIFY(!AutomaticCopies::keep(sources(), first.addSecs(120)).isEmpty());
+        const auto listed = AutomaticCopies::list(registerPath());
+        QCOMPARE(listed.size(), std::size_t(2));
+        QCOMPARE(listed[0].manifest.records, qint64(4));
+        QCOMPARE(listed[1].manifest.records, qint64(3));
+        QVERIFY(listed[0].problem.isEmpty());
     }
 
     void rotation_data()

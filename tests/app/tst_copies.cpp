@@ -1,0 +1,133 @@
+#include "support/AppFixture.h"
+#include "support/ModalDialogs.h"
+#include "support/RecordBytes.h"
+#include "support/TestFiles.h"
+
+#include "app/RestoreCopyDialog.h"
+#include "app/SlipListModel.h"
+#include "backup/BackupArchive.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+using namespace RecordBytes;
+
+// "Copia di sicurezza..." and "Ripristina da copia..." as the user takes them
+// from the slip list's menu, and the copy kept at exit.
+class TestCopies : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<AppFixture> app_;
+    QString chosen_;
+    TMainFM& w() { return app_->window(); }
+    void trigger(const char* action)
+    {
+        QAction* item = w().ListMenu->findChild<QAction*>(QString::fromLatin1(action));
+        QVERIFY(item);
+        item->trigger();
+    }
+    QString lastMessage() const
+    {
+        return Dialogs::history().isEmpty() ? QString() : Dialogs::history().back().text;
+    }
+
+private slots:
+    void init()
+    {
+        app_ = std::make_unique<AppFixture>();
+        WriteRecords(app_->registerPath(),
+                     {Live("0", {{"INTEST1", "ENEL ENERGIA"}, {"IMPORTO", "25"}, {"CENTES", "50"}}),
+                      Live("1", {{"INTEST1", "COMUNE"}, {"IMPORTO", "100"}})});
+        app_->create();
+        QVERIFY(app_->start());
+        w().ChooseCopyFile = [this](QWidget*, bool, const QString&) { return chosen_; };
+    }
+    void cleanup() { app_.reset(); }
+
+    // The copy is made, checked, and said with its count and sum; put back
+    // after a later save, the list shows the slips of the copy again.
+    void copyAndRestore()
+    {
+        const QByteArray then = BytesOf(app_->registerPath());
+        chosen_ = app_->path(QStringLiteral("marzo")); // ".zip" is added
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        trigger("CopiaAction");
+        const QString zip = app_->path(QStringLiteral("marzo.zip"));
+        QVERIFY2(lastMessage().contains(QStringLiteral("2 bollettini, somma € 125,50")),
+                 qPrintable(lastMessage()));
+        QCOMPARE(BackupArchive::verify(zip).live, qint64(2));
+
+        QByteArray later = then + Live("2", {{"INTEST1", "ACQUA"}});
+        WriteBytes(app_->registerPath(), later);
+        w().MostraBtnClick();
+        QCOMPARE(w().ListModel->rowCount(), 3);
+
+        chosen_ = zip;
+        QString shown;
+        WhenModal<RestoreCopyDialog>([&](RestoreCopyDialog* dialog) {
+            dialog->findChild<QPushButton*>(QStringLiteral("AltroFileBtn"))->click();
+            shown = dialog->findChild<QLabel*>(QStringLiteral("DifferenzaLabel"))->text();
+            Dialogs::queueAnswer(DialogAnswer::Ok); // the question
+            Dialogs::queueAnswer(DialogAnswer::Ok); // the notice after
+            dialog->findChild<QPushButton*>(QStringLiteral("RipristinaCopiaBtn"))->click();
+        });
+        trigger("RipristinoCopiaAction");
+        QVERIFY2(
+            shown.contains(QStringLiteral("1 bollettino salvato dopo la copia andrebbe perso")),
+            qPrintable(shown));
+        QVERIFY2(lastMessage().contains(QStringLiteral("ripristinata")), qPrintable(lastMessage()));
+        QCOMPARE(BytesOf(app_->registerPath()), then);
+        QCOMPARE(w().ListModel->rowCount(), 2);
+        // The register it replaced is kept as a copy in "copie".
+        const QStringList kept =
+            QDir(app_->path(QStringLiteral("copie"))).entryList({"copia-*.zip"});
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(BackupArchive::verify(app_->path(QStringLiteral("copie/")) + kept[0]).records,
+                 qint64(3));
+    }
+
+    // Cancelled at the question, nothing changes.
+    void restoreCancelledTouchesNothing()
+    {
+        chosen_ = app_->path(QStringLiteral("copia.zip"));
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        trigger("CopiaAction");
+        const QByteArray later = BytesOf(app_->registerPath()) + Live("2");
+        WriteBytes(app_->registerPath(), later);
+        WhenModal<RestoreCopyDialog>([&](RestoreCopyDialog* dialog) {
+            dialog->findChild<QPushButton*>(QStringLiteral("AltroFileBtn"))->click();
+            Dialogs::queueAnswer(DialogAnswer::Cancel);
+            dialog->findChild<QPushButton*>(QStringLiteral("RipristinaCopiaBtn"))->click();
+            dialog->reject();
+        });
+        trigger("RipristinoCopiaAction");
+        QCOMPARE(BytesOf(app_->registerPath()), later);
+    }
+
+    // At exit a copy goes into "copie", and none when nothing changed.
+    void copyKeptAtExit()
+    {
+        w().KeepAutomaticCopy();
+        QCOMPARE(QDir(app_->path(QStringLiteral("copie"))).entryList({"copia-*.zip"}).size(), 1);
+        QTest::qWait(1100); // another second, another name
+        w().KeepAutomaticCopy();
+        QCOMPARE(QDir(app_->path(QStringLiteral("copie"))).entryList({"copia-*.zip"}).size(), 1);
+    }
+
+    // A folder "copie" that cannot be made is told, and the exit goes on.
+    void copyFolderThatCannotBeMade()
+    {
+        WriteBytes(app_->path(QStringLiteral("copie")), "a file where the folder would be");
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        w().KeepAutomaticCopy();
+        QVERIFY2(lastMessage().contains(QStringLiteral("non si può creare")),
+                 qPrintable(lastMessage()));
+    }
+};
+
+QTEST_MAIN(TestCopies)
+#include "tst_copies.moc"
