@@ -3,14 +3,20 @@
 //  - the register window opened until its first rows are drawn;
 //  - a sort by each column, clicked on its header;
 //  - each key typed in the filter box, until the rows found are drawn;
+//  - the first key typed in the account field right after the window shows,
+//    while the drop-downs' index is still being read, and the longest the
+//    window waits on anything until the index is complete;
 //  - each key typed in the payee, payer and account fields, until the
 //    drop-down shows its offers;
+//  - the drop-downs' index built in one go, on this process's thread;
 //  - what opening the register window and working in it adds to the
 //    program's peak memory.
 // Each run of the program is a process of its own, started over the register
 // as the user starts it; the medians of the runs are shown.
 //
 //   bench_find [records] [runs]
+//   bench_find --keys [records] [runs]  the first keys and the index alone
+//                                       (for 10,000,000 records)
 //   bench_find --make DIR [records]     writes the register alone, to profile on
 //   bench_find --window DIR             one run over DIR's register
 //                                       (with BENCH_FIND_OPEN_ONLY set, only
@@ -22,6 +28,8 @@
 #include "app/PartyDropDown.h"
 #include "app/RegisterWindow.h"
 #include "controls/SlipEdit.h"
+#include "register/PartyIndex.h"
+#include "register/RegisterReader.h"
 #include "register/SlipRecord.h"
 #include "shell/ActivationWatcher.h"
 #include "shell/FailureGuard.h"
@@ -151,14 +159,49 @@ int WindowRun(const QString& dir)
     window.activateWindow();
     while (window.activation().runs() < 1)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    // Settled: the drop-downs' index, built in steps while the window
-    // answers, complete, as a first key typed in a slip field completes it.
-    window.CCNROffers->refresh();
-    Settle();
-    const double before = PeakMegabytes();
 
+    // The user's road: an account typed at once, while the index is read.
     std::map<QString, double> figures;
     QElapsedTimer clock;
+    QElapsedTimer sinceShown;
+    sinceShown.start();
+    window.CCNR->setFocus(Qt::OtherFocusReason);
+    double firstKey = 0;
+    double slowestKey = 0;
+    for (QChar c : QStringLiteral("1000")) {
+        clock.start();
+        Type(window.CCNR, KeyOf(c), QString(c));
+        slowestKey = std::max(slowestKey, Ms(clock));
+        if (firstKey == 0)
+            firstKey = Ms(clock);
+    }
+    figures[QStringLiteral("firstkey")] = firstKey;
+    figures[QStringLiteral("buildingkey")] = slowestKey;
+    figures[QStringLiteral("knownatfirst")] = window.CCNROffers->isOpen();
+    // Until the index is complete, the longest the window takes to answer.
+    double longestWait = 0;
+    QElapsedTimer gap;
+    gap.start();
+    while (!window.partiesComplete()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        longestWait = std::max(longestWait, Ms(gap));
+        gap.start();
+    }
+    figures[QStringLiteral("indexready")] = Ms(sinceShown);
+    figures[QStringLiteral("longestwait")] = longestWait;
+    Settle();
+    figures[QStringLiteral("completed")] =
+        window.CCNROffers->isOpen() &&
+        window.CCNROffers->list()->count() == int(PartyDropDown::MaxOffers);
+    window.CCNROffers->close();
+    window.CCNR->clear();
+    if (qEnvironmentVariableIsSet("BENCH_FIND_KEYS_ONLY")) {
+        for (const auto& [name, value] : figures)
+            std::printf("%s %.3f\n", qPrintable(name), value);
+        return 0;
+    }
+    const double before = PeakMegabytes();
+
     clock.start();
     window.RegistroBtnClick();
     QCoreApplication::processEvents(); // the first rows drawn
@@ -240,9 +283,14 @@ int WindowRun(const QString& dir)
     return 0;
 }
 
-std::map<QString, double> RunInChild(const QString& dir)
+std::map<QString, double> RunInChild(const QString& dir, bool keysOnly)
 {
     QProcess child;
+    if (keysOnly) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("BENCH_FIND_KEYS_ONLY"), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+    }
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--window"), dir});
     child.waitForFinished(-1);
@@ -262,7 +310,7 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
+    QStringList args = QCoreApplication::arguments();
     if (args.size() > 2 && args[1] == QLatin1String("--window"))
         return WindowRun(args[2]);
     if (args.size() > 2 && args[1] == QLatin1String("--make")) // a register to profile on
@@ -271,6 +319,11 @@ int main(int argc, char* argv[])
                    ? 0
                    : 1;
 
+    if (!PinToCores())
+        return 1;
+    const bool keysOnly = args.size() > 1 && args[1] == QLatin1String("--keys");
+    if (keysOnly)
+        args.removeAt(1);
     const qint64 records = args.size() > 1 ? args[1].toLongLong() : 1000000;
     const int runs = args.size() > 2 ? std::max(1, args[2].toInt()) : 3;
 
@@ -285,7 +338,7 @@ int main(int argc, char* argv[])
 
     std::vector<std::map<QString, double>> all;
     for (int i = 0; i < runs; ++i)
-        all.push_back(RunInChild(dir.path()));
+        all.push_back(RunInChild(dir.path(), keysOnly));
     const auto median = [&](const QString& name) {
         std::vector<double> values;
         for (const auto& figures : all)
@@ -299,6 +352,34 @@ int main(int argc, char* argv[])
     };
 
     std::printf("%-40s %9.1f ms\n", "plain read (1 MB blocks)", plain);
+    RegisterReader reader(path);
+    const double index = MedianMs(3, [&] {
+        PartyIndex parties;
+        parties.follow(reader);
+    });
+    line("drop-downs' index built in one go", index);
+    const double firstKey = median(QStringLiteral("firstkey"));
+    line("first key in the account, at once", firstKey,
+         median(QStringLiteral("knownatfirst")) > 0 ? QStringLiteral("   (offers shown)")
+                                                    : QStringLiteral("   (none known yet)"));
+    line("slowest of its first four keys", median(QStringLiteral("buildingkey")));
+    line("index complete, after the window shows", median(QStringLiteral("indexready")),
+         median(QStringLiteral("completed")) > 0 ? QStringLiteral("   (offers completed)")
+                                                 : QStringLiteral("   (OFFERS NOT COMPLETED)"));
+    const double longestWait = median(QStringLiteral("longestwait"));
+    line("longest wait of the window meanwhile", longestWait);
+    const auto keyGoals = [&] {
+        Goal("drop-downs' index, x the plain read", ratio(index), 5);
+        Goal("first key in a drop-down field right after start, ms",
+             std::max(median(QStringLiteral("buildingkey")), firstKey), 50, "ms");
+        Goal("longest wait of the window while the index is read, ms", longestWait, 50, "ms");
+        Goal("drop-down offers completed once the index is (0 = yes)",
+             median(QStringLiteral("completed")) > 0 ? 0 : 1, 0, "");
+    };
+    if (keysOnly) {
+        keyGoals();
+        return AllGoals() == 0 ? 0 : 2;
+    }
     const double open = median(QStringLiteral("open"));
     line("register window, first rows drawn", open,
          QStringLiteral("   (%1 rows)").arg(qint64(median(QStringLiteral("rows")))));
@@ -334,12 +415,15 @@ int main(int argc, char* argv[])
                 "sorts and searches add %.1f MB\n",
                 median(QStringLiteral("before")), added);
 
-    const bool met = ratio(open) <= 2.0 && ratio(sortmax) <= 10.0 && ratio(filtermax) <= 2.0 &&
-                     ratio(offermax) <= 1.0 && added <= 150.0 &&
-                     median(QStringLiteral("filterfound")) > 0 &&
-                     median(QStringLiteral("offered")) > 0;
-    std::printf("targets: first rows within 2 x plain, every sort within 10 x, every filter key "
-                "within 2 x, every drop-down key within 1 x, adding at most 150 MB: %s\n",
-                met ? "met" : "NOT met");
-    return 0;
+    keyGoals();
+    Goal("register window, first rows, x the plain read", ratio(open), 2);
+    Goal("slowest sort, x the plain read", ratio(sortmax), 5);
+    Goal("filter box, slowest key, x the plain read", ratio(filtermax), 1.5);
+    Goal("filter box finds the rows (0 = yes)", median(QStringLiteral("filterfound")) > 0 ? 0 : 1,
+         0, "");
+    Goal("drop-downs, slowest key after the index is complete, ms", offermax, 50, "ms");
+    Goal("drop-downs open on their keys (0 = yes)", median(QStringLiteral("offered")) > 0 ? 0 : 1,
+         0, "");
+    Goal("peak memory added by the register window, MB", added, 150, "MB");
+    return AllGoals() == 0 ? 0 : 2;
 }

@@ -12,6 +12,82 @@
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <sched.h>
+#endif
+
+namespace {
+int goals = 0;
+int missed = 0;
+} // namespace
+
+bool PinToCores()
+{
+#ifdef Q_OS_LINUX
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return false;
+    cpu_set_t chosen;
+    CPU_ZERO(&chosen);
+    const QByteArray list = qgetenv("CH8BIS_BENCH_CORES");
+    if (!list.isEmpty()) {
+        for (const QByteArray& part : list.split(',')) {
+            const QList<QByteArray> range = part.split('-');
+            bool ok = true;
+            const int first = range[0].trimmed().toInt(&ok);
+            const int last = range.size() > 1 ? range[1].trimmed().toInt(&ok) : first;
+            if (!ok || first < 0 || last < first || last >= CPU_SETSIZE) {
+                std::fprintf(stderr, "CH8BIS_BENCH_CORES: not a list of cores: %s\n",
+                             list.constData());
+                return false;
+            }
+            for (int core = first; core <= last; ++core)
+                CPU_SET(core, &chosen);
+        }
+    } else {
+        int wanted = 5;
+        for (int core = CPU_SETSIZE - 1; core >= 0 && wanted > 0; --core)
+            if (CPU_ISSET(core, &allowed)) {
+                CPU_SET(core, &chosen);
+                --wanted;
+            }
+    }
+    if (sched_setaffinity(0, sizeof chosen, &chosen) != 0) {
+        std::perror("sched_setaffinity");
+        return false;
+    }
+    QByteArray shown;
+    for (int core = 0; core < CPU_SETSIZE; ++core)
+        if (CPU_ISSET(core, &chosen))
+            shown += (shown.isEmpty() ? "" : ",") + QByteArray::number(core);
+    std::printf("pinned to %d cores: %s (of %d this process may use)\n", CPU_COUNT(&chosen),
+                shown.constData(), CPU_COUNT(&allowed));
+    return true;
+#else
+    std::printf("not pinned to cores on this system\n");
+    return true;
+#endif
+}
+
+bool Goal(const char* what, double value, double limit, const char* unit)
+{
+    const bool met = value <= limit;
+    ++goals;
+    missed += met ? 0 : 1;
+    std::printf("goal: %-58s %8.2f %-5s (at most %g): %s\n", what, value, unit, limit,
+                met ? "met" : "NOT met");
+    return met;
+}
+
+int AllGoals()
+{
+    if (missed == 0)
+        std::printf("all %d goals met\n", goals);
+    else
+        std::printf("%d of %d goals NOT met\n", missed, goals);
+    return missed;
+}
 
 double PeakMegabytes()
 {

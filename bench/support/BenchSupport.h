@@ -14,6 +14,18 @@ class QTemporaryDir;
 
 constexpr qint64 BenchBlockBytes = 1 << 20;
 
+// Pins this process and those it starts to a set of cores, as `taskset -c`
+// does: the list in CH8BIS_BENCH_CORES ("10-14", "2,4,6") or else the last
+// five cores it may run on, so that benchmarks on a shared machine compare
+// their figures on the same cores. Prints the set; false if it cannot.
+bool PinToCores();
+
+// One goal's line, "met" or "NOT met"; the same verdict returned. All the
+// goals of a run are counted, for the last line AllGoals prints.
+bool Goal(const char* what, double value, double limit, const char* unit = "x");
+// "all goals met" or how many were not; 0 when all were met.
+int AllGoals();
+
 // Peak resident memory of this process so far, in megabytes (0 where the
 // system does not say).
 double PeakMegabytes();

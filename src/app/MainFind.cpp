@@ -58,7 +58,7 @@ void TMainFM::wireFinding()
 
     auto offers = [this](SlipEdit* field, PartyIndex::Kind kind) {
         return new PartyDropDown(
-            field, kind, partyReader_, parties_,
+            field, kind, parties_,
             [this, kind](const PartyIndex::Offer& offer) { FillFromOffer(kind, offer); });
     };
     INTEST1Offers = offers(INTEST1, PartyIndex::Kind::Payee);
@@ -67,21 +67,17 @@ void TMainFM::wireFinding()
     BuildPartiesWhenIdle();
 }
 
-void TMainFM::BuildPartiesWhenIdle(int pause)
+void TMainFM::BuildPartiesWhenIdle()
 {
-    // The index is built once, as soon as the window has shown itself, so the
-    // first key typed finds it ready; in steps of a few milliseconds, so the
-    // window answers while a long register is read. The pause between steps
-    // lets the slip list lay out its lines first. A key typed before the end
-    // reads the rest at once.
-    constexpr qint64 StepRecords = 8192;
-    constexpr int PauseMs = 2;
-    QTimer::singleShot(pause, this, [this] {
-        bool done = true;
-        Guarded(this, [&] { done = parties_.followPart(partyReader_, StepRecords); });
-        if (!done)
-            BuildPartiesWhenIdle(PauseMs);
-    });
+    // Begun once the window has shown itself, on the builder's own thread: a
+    // key typed before the end is answered from the names read so far.
+    QTimer::singleShot(0, this, [this] { parties_.follow(); });
+}
+
+void TMainFM::PartiesGrew()
+{
+    for (PartyDropDown* offers : {INTEST1Offers, ESEG1Offers, CCNROffers})
+        offers->complete();
 }
 
 void TMainFM::RegistroBtnClick()

@@ -36,7 +36,10 @@ TMainFM::TMainFM(WindowSeams seams, QString registerPath, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       Register(std::move(registerPath)), history_(Register.path()), seams_(std::move(seams)),
-      partyReader_(Register.path())
+      partyReader_(Register.path()), parties_(Register.path(), [this] {
+          QMetaObject::invokeMethod(
+              this, [this] { Guarded(this, [this] { PartiesGrew(); }); }, Qt::QueuedConnection);
+      })
 {
     if (!seams_.endApplication)
         seams_.endApplication = [] { QCoreApplication::exit(0); };

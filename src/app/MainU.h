@@ -5,7 +5,7 @@
 #include "app/WindowSeams.h"
 #include "controls/SlipGroupBox.h"
 #include "controls/SlipListView.h"
-#include "register/PartyIndex.h"
+#include "register/PartyIndexBuilder.h"
 #include "register/RegisterReader.h"
 #include "register/SlipFile.h"
 
@@ -50,6 +50,7 @@ public:
     // it gets the window's report output.
     void setReportForm(TQRFM* form);
     ActivationWatcher& activation() { return *activation_; }
+    bool partiesComplete() const { return parties_.complete(); } // the drop-downs' index
 
     // The slip fields
     SlipEdit* CCNR;
@@ -222,7 +223,8 @@ private:
     void EmptyFields();
     void HideRecordButtons();
     void FindPrinterWhenIdle();
-    void BuildPartiesWhenIdle(int pause = 0); // the drop-downs' index, ms after now
+    void BuildPartiesWhenIdle(); // the drop-downs' index, once the window shows
+    void PartiesGrew();          // the offers shown completed
     // True, after the notice, when the register can only be read.
     bool RegisterIsReadOnly(RegisterNotices::Operation operation);
     void ListSlips();      // the live records into the list, followed from now on
@@ -258,7 +260,7 @@ private:
 
     WindowSeams seams_;
     RegisterReader partyReader_; // the drop-downs read the register on their own handle
-    PartyIndex parties_;
+    PartyIndexBuilder parties_;
     qint64 listMenuRecord_ = -1; // the slip whose line the menu was opened on
     TQRFM* QRFM = nullptr;
     ActivationWatcher* activation_ = nullptr;

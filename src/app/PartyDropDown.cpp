@@ -26,10 +26,9 @@ QString OfferText(PartyIndex::Kind kind, const PartyIndex::Offer& offer)
 
 } // namespace
 
-PartyDropDown::PartyDropDown(SlipEdit* field, PartyIndex::Kind kind, RegisterReader& reader,
-                             PartyIndex& index, Chosen chosen)
-    : QObject(field), field_(field), kind_(kind), reader_(reader), index_(index),
-      chosen_(std::move(chosen))
+PartyDropDown::PartyDropDown(SlipEdit* field, PartyIndex::Kind kind, PartyIndexBuilder& index,
+                             Chosen chosen)
+    : QObject(field), field_(field), kind_(kind), index_(index), chosen_(std::move(chosen))
 {
     // Installed after the field's key filters, so it sees the keys first.
     field->installEventFilter(this);
@@ -49,8 +48,7 @@ bool PartyDropDown::isOpen() const
 
 void PartyDropDown::refresh()
 {
-    index_.follow(reader_); // the register as it is on disk now
-    offers_ = index_.offers(reader_, kind_, field_->text(), MaxOffers);
+    offers_ = index_.offers(kind_, field_->text(), MaxOffers);
     if (offers_.empty() || !field_->hasFocus()) {
         close();
         return;
@@ -76,6 +74,20 @@ void PartyDropDown::refresh()
     place();
     list_->show();
     list_->raise();
+}
+
+void PartyDropDown::complete()
+{
+    if (!field_->hasFocus() || field_->text().trimmed().isEmpty())
+        return;
+    const int row = isOpen() ? list_->currentRow() : -1;
+    const qint64 chosen = row >= 0 ? offers_[std::size_t(row)].record : -1;
+    refresh();
+    if (chosen < 0 || !isOpen())
+        return;
+    for (std::size_t at = 0; at < offers_.size(); ++at)
+        if (offers_[at].record == chosen)
+            list_->setCurrentRow(int(at));
 }
 
 void PartyDropDown::place()

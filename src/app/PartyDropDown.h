@@ -1,6 +1,6 @@
 #pragma once
 
-#include "register/PartyIndex.h"
+#include "register/PartyIndexBuilder.h"
 
 #include <QObject>
 
@@ -9,7 +9,6 @@
 
 class QListWidget;
 class QWidget;
-class RegisterReader;
 class SlipEdit;
 
 // The payees, payers or accounts of the register offered under a slip field
@@ -23,14 +22,16 @@ class PartyDropDown : public QObject
 public:
     using Chosen = std::function<void(const PartyIndex::Offer& offer)>;
 
-    PartyDropDown(SlipEdit* field, PartyIndex::Kind kind, RegisterReader& reader, PartyIndex& index,
-                  Chosen chosen);
+    PartyDropDown(SlipEdit* field, PartyIndex::Kind kind, PartyIndexBuilder& index, Chosen chosen);
     ~PartyDropDown() override;
 
     static constexpr std::size_t MaxOffers = 12;
 
     // The offers for what the field holds now, shown when there are any.
     void refresh();
+    // The offers shown made anew from an index that has grown, the line
+    // chosen kept; nothing when the field is not being typed in.
+    void complete();
     bool isOpen() const;
     QListWidget* list() const { return list_; } // null until first shown
     void close();
@@ -45,8 +46,7 @@ private:
 
     SlipEdit* field_;
     PartyIndex::Kind kind_;
-    RegisterReader& reader_;
-    PartyIndex& index_;
+    PartyIndexBuilder& index_;
     Chosen chosen_;
     QListWidget* list_ = nullptr;
     std::vector<PartyIndex::Offer> offers_;

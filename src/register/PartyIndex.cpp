@@ -1,33 +1,45 @@
 #include "register/PartyIndex.h"
 
+#include "register/BytesHash.h"
 #include "register/RegisterColumns.h"
 #include "register/SearchFold.h"
 #include "register/SlipRecord.h"
 
 #include <algorithm>
-#include <functional>
 #include <limits>
 
 namespace {
 
-// The folded text without the blanks around it: "  Rossi " and "ROSSI" are one.
-void KeyOf(std::string_view stored, std::string& key)
+constexpr std::size_t MaxKey = 255;
+
+// The folded text without the blanks around it: "  Rossi " and "ROSSI" are
+// one. Its length; the key is written to `key`, of MaxKey bytes.
+std::size_t KeyOf(std::string_view stored, char* key)
 {
-    key.clear();
     std::size_t begin = 0;
     std::size_t end = stored.size();
     while (begin < end && std::uint8_t(stored[begin]) <= 32)
         ++begin;
     while (end > begin && std::uint8_t(stored[end - 1]) <= 32)
         --end;
-    for (std::size_t i = begin; i < end; ++i)
-        key.push_back(char(SearchFold::foldByte(std::uint8_t(stored[i]))));
+    const std::size_t length = std::min(end - begin, MaxKey);
+    const std::uint8_t* fold = SearchFold::foldTable();
+    for (std::size_t i = 0; i < length; ++i)
+        key[i] = char(fold[std::uint8_t(stored[begin + i])]);
+    return length;
 }
 
-std::size_t ReasonOf(const SlipRecord& record)
+std::uint32_t HashOf(std::string_view key)
 {
-    const std::hash<std::string_view> hash;
-    const std::size_t first = hash(record.stored(SlipField::CAUSAL1));
+    return std::uint32_t(BytesHash(reinterpret_cast<const std::uint8_t*>(key.data()), key.size()));
+}
+
+std::uint64_t ReasonOf(const SlipRecord& record)
+{
+    const auto hash = [](std::string_view text) {
+        return BytesHash(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    };
+    const std::uint64_t first = hash(record.stored(SlipField::CAUSAL1));
     return first ^ (hash(record.stored(SlipField::CAUSAL2)) + 0x9e3779b97f4a7c15u + (first << 6) +
                     (first >> 2));
 }
@@ -60,11 +72,43 @@ SlipField DetailField(PartyIndex::Kind kind)
 
 } // namespace
 
+const PartyIndex::Entry* PartyIndex::List::find(std::string_view key, std::uint32_t hash) const
+{
+    if (table.empty())
+        return nullptr;
+    const std::size_t mask = table.size() - 1;
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const std::uint32_t at = table[slot];
+        if (at == 0)
+            return nullptr;
+        const Entry& entry = entries[at - 1];
+        if (entry.hash == hash && nameOf(entry) == key)
+            return &entry;
+    }
+}
+
+void PartyIndex::List::place(std::uint32_t entry)
+{
+    const std::size_t mask = table.size() - 1;
+    std::size_t slot = entries[entry].hash & mask;
+    while (table[slot] != 0)
+        slot = (slot + 1) & mask;
+    table[slot] = entry + 1;
+}
+
+void PartyIndex::List::rehash(std::size_t size)
+{
+    table.assign(size, 0);
+    for (std::size_t entry = 0; entry < entries.size(); ++entry)
+        place(std::uint32_t(entry));
+}
+
 void PartyIndex::clear()
 {
     for (List& list : lists_) {
         list.entries.clear();
-        list.byKey.clear();
+        list.names.clear();
+        list.table.clear();
     }
     read_ = 0;
     end_ = 0;
@@ -75,52 +119,64 @@ void PartyIndex::add(qint64 index, const SlipRecord& record)
     read_ = index + 1;
     if (record.isDeleted())
         return;
+    char key[MaxKey];
     for (Kind kind : {Kind::Payee, Kind::Payer, Kind::Account}) {
-        KeyOf(record.stored(NameField(kind)), key_);
-        if (key_.empty())
+        const std::string_view name(key, KeyOf(record.stored(NameField(kind)), key));
+        if (name.empty())
             continue;
         // Only a payee's slips are asked whether they share one reason.
         const bool payee = kind == Kind::Payee;
         List& list = lists_[int(kind)];
-        const auto found = list.byKey.find(key_);
-        if (found == list.byKey.end()) {
-            list.byKey.emplace(key_, list.entries.size());
-            list.entries.push_back({key_, index, payee ? ReasonOf(record) : 0, false});
-            if (list.entries.size() > maxNames_ + maxNames_ / 4)
-                forgetOldest(list);
+        const std::uint32_t hash = HashOf(name);
+        if (Entry* found = const_cast<Entry*>(list.find(name, hash))) {
+            found->newest = index;
+            if (payee && !found->mixed)
+                found->mixed = found->reason != ReasonOf(record);
             continue;
         }
-        Entry& entry = list.entries[found->second];
-        entry.newest = index;
-        if (payee && !entry.mixed)
-            entry.mixed = entry.reason != ReasonOf(record);
+        if (2 * (list.entries.size() + 1) > list.table.size())
+            list.rehash(std::max<std::size_t>(64, 2 * list.table.size()));
+        list.entries.push_back({index, payee ? ReasonOf(record) : 0, hash,
+                                std::uint32_t(list.names.size()), std::uint8_t(name.size()),
+                                false});
+        list.names.append(name);
+        list.place(std::uint32_t(list.entries.size() - 1));
+        // Forgotten in bulk, so that a register of ever new names costs a
+        // few moves a name, not a rebuild every few.
+        if (list.entries.size() > 2 * maxNames_)
+            forgetOldest(list, maxNames_);
     }
 }
 
-void PartyIndex::forgetOldest(List& list) const
+void PartyIndex::forgetOldest(List& list, std::size_t keep)
 {
-    // Every slip is the newest of at most one name of a kind: no two alike.
-    std::vector<qint64> newest;
-    newest.reserve(list.entries.size());
-    for (const Entry& entry : list.entries)
-        newest.push_back(entry.newest);
-    const auto cut = newest.begin() + std::ptrdiff_t(newest.size() - maxNames_);
-    std::nth_element(newest.begin(), cut, newest.end());
-    const qint64 oldestKept = *cut;
+    if (list.entries.size() <= keep)
+        return;
+    qint64 oldestKept = std::numeric_limits<qint64>::max();
+    if (keep > 0) {
+        // Every slip is the newest of at most one name of a kind: no two alike.
+        std::vector<qint64> newest;
+        newest.reserve(list.entries.size());
+        for (const Entry& entry : list.entries)
+            newest.push_back(entry.newest);
+        const auto cut = newest.begin() + std::ptrdiff_t(newest.size() - keep);
+        std::nth_element(newest.begin(), cut, newest.end());
+        oldestKept = *cut;
+    }
+    std::string names;
+    names.reserve(list.names.size() / list.entries.size() * keep + MaxKey);
     std::size_t kept = 0;
-    for (std::size_t at = 0; at < list.entries.size(); ++at) {
-        Entry& entry = list.entries[at];
-        if (entry.newest < oldestKept) {
-            list.byKey.erase(entry.folded);
+    for (const Entry& entry : list.entries) {
+        if (entry.newest < oldestKept)
             continue;
-        }
-        if (kept != at) {
-            list.byKey.find(entry.folded)->second = kept;
-            list.entries[kept] = std::move(entry);
-        }
-        ++kept;
+        Entry moved = entry;
+        moved.at = std::uint32_t(names.size());
+        names.append(list.nameOf(entry));
+        list.entries[kept++] = moved;
     }
     list.entries.resize(kept);
+    list.names = std::move(names);
+    list.rehash(list.table.size());
 }
 
 bool PartyIndex::follow(RegisterReader& reader)
@@ -168,16 +224,18 @@ bool PartyIndex::followPart(RegisterReader& reader, qint64 records, bool& read)
         lastRead_ = SlipRecord(); // gone already: the next look reads the register anew
     if (read_ < until)
         end_ = read_; // the file is shorter than it was: its change brings the index up
-    return read_ >= end_;
+    if (read_ < end_)
+        return false;
+    for (List& list : lists_)
+        forgetOldest(list, maxNames_);
+    return true;
 }
 
 const PartyIndex::Entry* PartyIndex::payeeOf(const SlipRecord& record) const
 {
-    std::string key;
-    KeyOf(record.stored(SlipField::INTEST1), key);
-    const List& payees = lists_[int(Kind::Payee)];
-    const auto found = payees.byKey.find(key);
-    return found == payees.byKey.end() ? nullptr : &payees.entries[found->second];
+    char key[MaxKey];
+    const std::string_view name(key, KeyOf(record.stored(SlipField::INTEST1), key));
+    return lists_[int(Kind::Payee)].find(name, HashOf(name));
 }
 
 bool PartyIndex::StillOffered(Kind kind, const Offer& offer, const SlipRecord& record)
@@ -194,8 +252,9 @@ std::vector<PartyIndex::Offer> PartyIndex::offers(RegisterReader& reader, Kind k
         return {};
     const std::string_view wanted(needle.constData(), std::size_t(needle.size()));
     std::vector<const Entry*> found;
-    for (const Entry& entry : lists_[int(kind)].entries)
-        if (entry.folded.find(wanted) != std::string::npos)
+    const List& list = lists_[int(kind)];
+    for (const Entry& entry : list.entries)
+        if (list.nameOf(entry).find(wanted) != std::string_view::npos)
             found.push_back(&entry);
     const std::size_t shown = std::min(limit, found.size());
     std::partial_sort(found.begin(), found.begin() + std::ptrdiff_t(shown), found.end(),
@@ -203,12 +262,12 @@ std::vector<PartyIndex::Offer> PartyIndex::offers(RegisterReader& reader, Kind k
 
     std::vector<Offer> offers;
     SlipRecord record;
-    std::string key;
+    char key[MaxKey];
     for (std::size_t i = 0; i < shown; ++i) {
         if (!reader.read(found[i]->newest, record))
             continue; // the register became shorter: the next key brings the index up
-        KeyOf(record.stored(NameField(kind)), key);
-        if (key != found[i]->folded)
+        if (std::string_view(key, KeyOf(record.stored(NameField(kind)), key)) !=
+            list.nameOf(*found[i]))
             continue; // written over since it was read: the next change brings the index up
         const Entry* payee = kind == Kind::Payee ? found[i] : payeeOf(record);
         offers.push_back({found[i]->newest, RegisterFieldText(record, NameField(kind)),

@@ -4,8 +4,9 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 // The payees, payers and account numbers found in the live slips of the
@@ -42,6 +43,8 @@ public:
     // The same, in steps of at most `records` records, so that a window can
     // build it while it answers the user. True once the index is up to date.
     bool followPart(RegisterReader& reader, qint64 records);
+    // The same, saying in `read` whether it read anything.
+    bool followPart(RegisterReader& reader, qint64 records, bool& read);
 
     // Those whose name contains the typed text ignoring case and accents,
     // the most recently saved first, at most `limit`. A slip that no longer
@@ -55,24 +58,35 @@ public:
     static bool StillOffered(Kind kind, const Offer& offer, const SlipRecord& record);
 
 private:
+    // One name of a kind: its folded text lies in the list's names, interned
+    // once; the table finds it by hash with no node of its own.
     struct Entry
     {
-        std::string folded;
         qint64 newest;
-        std::size_t reason; // hash of CAUSAL1 and CAUSAL2 of the first slip (payees only)
-        bool mixed;         // another slip bears another reason
+        std::uint64_t reason; // hash of CAUSAL1 and CAUSAL2 of the first slip (payees only)
+        std::uint32_t hash;   // of the folded name, to find its slot again
+        std::uint32_t at;     // where the folded name begins in names
+        std::uint8_t length;
+        bool mixed; // another slip bears another reason
     };
     struct List
     {
         std::vector<Entry> entries;
-        std::unordered_map<std::string, std::size_t> byKey;
+        std::string names;                // the folded names one after another
+        std::vector<std::uint32_t> table; // entry + 1, 0 for none; a power of two long
+        std::string_view nameOf(const Entry& entry) const
+        {
+            return std::string_view(names).substr(entry.at, entry.length);
+        }
+        const Entry* find(std::string_view key, std::uint32_t hash) const;
+        void place(std::uint32_t entry);
+        void rehash(std::size_t size);
     };
 
     void clear();
     void add(qint64 index, const SlipRecord& record);
-    // Keeps the maxNames_ names of the list saved most recently.
-    void forgetOldest(List& list) const;
-    bool followPart(RegisterReader& reader, qint64 records, bool& read);
+    // Keeps the `keep` names of the list saved most recently.
+    static void forgetOldest(List& list, std::size_t keep);
     const Entry* payeeOf(const SlipRecord& record) const;
 
     std::size_t maxNames_;
@@ -81,5 +95,4 @@ private:
     qint64 read_ = 0;     // records read so far
     SlipRecord lastRead_; // the last of them as it was read
     qint64 end_ = 0;      // records in the register as stamped
-    std::string key_;     // reused for every lookup
 };

@@ -1,6 +1,7 @@
 #include "support/RecordBytes.h"
 
 #include "register/PartyIndex.h"
+#include "register/PartyIndexBuilder.h"
 #include "register/RegisterCatalogue.h"
 #include "register/RegisterColumns.h"
 #include "register/RegisterParts.h"
@@ -12,6 +13,7 @@
 #include "support/TestFiles.h"
 
 #include <QFile>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -505,6 +507,45 @@ private slots:
             got.push_back(offer.record);
         QCOMPARE(got, records);
         QVERIFY(!index.follow(reader)); // up to date: nothing read
+    }
+
+    // A key typed while the index is built on its thread is answered at once
+    // from the names read so far; the rest are offered once read, and a slip
+    // saved after that is offered at the next key.
+    void keysDoNotWaitForTheBuilder()
+    {
+        QList<QByteArray> filler;
+        for (int i = 5; i < 40; ++i)
+            filler << Live(QByteArray::number(i), {{"INTEST1", "Banca"}});
+        filler << Live("40", {{"INTEST1", "Zeta Servizi"}});
+        Append(path_, filler);
+        QSemaphore stepped;
+        QSemaphore go;
+        PartyIndexBuilder builder(
+            path_,
+            [&] {
+                stepped.release();
+                go.acquire();
+            },
+            PartyIndex::DefaultMaxNames, 2);
+        const auto records = [&](const char16_t* typed) {
+            std::vector<qint64> got;
+            for (const PartyIndex::Offer& offer :
+                 builder.offers(PartyIndex::Kind::Payee, typed, 10))
+                got.push_back(offer.record);
+            return got;
+        };
+        builder.follow();
+        QVERIFY(stepped.tryAcquire(1, 5000)); // the first two slips read, the builder held
+        QVERIFY(!builder.complete());
+        QCOMPARE(records(u"o"), Records({1, 0}));
+        QCOMPARE(records(u"zeta"), Records({}));
+        go.release(1000);
+        QTRY_VERIFY(builder.complete());
+        QCOMPARE(records(u"o"), Records({4, 3, 1}));
+        QCOMPARE(records(u"zeta"), Records({40}));
+        Append(path_, {Live("41", {{"INTEST1", "Omega"}})});
+        QCOMPARE(records(u"omega"), Records({41}));
     }
 };
 

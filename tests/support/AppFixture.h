@@ -55,8 +55,11 @@ public:
         TMainFM& w = window_ ? *window_ : create();
         w.show();
         w.activateWindow();
+        // Settled: the drop-downs' index read on its thread, so that a test's
+        // own reads of the register are the only ones from then on.
         return QTest::qWaitForWindowActive(&w) &&
-               QTest::qWaitFor([&] { return w.activation().runs() >= 1; }, 5000);
+               QTest::qWaitFor([&] { return w.activation().runs() >= 1; }, 5000) &&
+               QTest::qWaitFor([&] { return w.partiesComplete(); }, 5000);
     }
 
     TMainFM& window() { return *window_; }
