@@ -1,20 +1,40 @@
 #include "register/PartyIndex.h"
 
-#include "register/BytesHash.h"
 #include "register/RegisterColumns.h"
 #include "register/SearchFold.h"
 #include "register/SlipRecord.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
 
 constexpr std::size_t MaxKey = 255;
+constexpr std::size_t KeyRoom = 256; // the key's words are written whole
+
+struct Key
+{
+    std::size_t length;
+    std::uint32_t hash;
+};
+
+std::uint64_t Mix(std::uint64_t h, std::uint64_t word)
+{
+    h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 29);
+}
+
+std::uint32_t Finish(std::uint64_t h, std::uint64_t tail)
+{
+    h = (h ^ tail) * 0xFF51AFD7ED558CCDull;
+    return std::uint32_t(h >> 32) ^ std::uint32_t(h);
+}
 
 // The folded text without the blanks around it: "  Rossi " and "ROSSI" are
-// one. Its length; the key is written to `key`, of MaxKey bytes.
-std::size_t KeyOf(std::string_view stored, char* key)
+// one. Written to `key`, of KeyRoom bytes, and hashed as it is folded, eight
+// bytes at a time.
+Key KeyOf(std::string_view stored, char* key)
 {
     std::size_t begin = 0;
     std::size_t end = stored.size();
@@ -24,24 +44,62 @@ std::size_t KeyOf(std::string_view stored, char* key)
         --end;
     const std::size_t length = std::min(end - begin, MaxKey);
     const std::uint8_t* fold = SearchFold::foldTable();
-    for (std::size_t i = 0; i < length; ++i)
-        key[i] = char(fold[std::uint8_t(stored[begin + i])]);
-    return length;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(stored.data()) + begin;
+    const auto word = [&](std::size_t at, std::size_t count) {
+        std::uint64_t folded = 0;
+        if (count == 8) {
+            std::memcpy(&folded, bytes + at, 8);
+            constexpr std::uint64_t High = 0x8080808080808080ull;
+            if ((folded & High) == 0) {
+                // Plain letters and figures: the capitals lowered all at once.
+                const std::uint64_t fromA = folded + 0x3F3F3F3F3F3F3F3Full; // 0x80 - 'A'
+                const std::uint64_t pastZ = folded + 0x2525252525252525ull; // 0x80 - 'Z' - 1
+                folded |= ((fromA ^ pastZ) & High) >> 2;
+                std::memcpy(key + at, &folded, 8);
+                return folded;
+            }
+            folded = 0;
+        }
+        for (std::size_t i = 0; i < count; ++i)
+            folded |= std::uint64_t(fold[bytes[at + i]]) << (8 * i);
+        std::memcpy(key + at, &folded, 8);
+        return folded;
+    };
+    std::uint64_t h = length;
+    std::size_t at = 0;
+    for (; at + 8 <= length; at += 8)
+        h = Mix(h, word(at, 8));
+    return {length, Finish(h, word(at, length - at))};
 }
 
-std::uint32_t HashOf(std::string_view key)
+void Prefetch(const void* at)
 {
-    return std::uint32_t(BytesHash(reinterpret_cast<const std::uint8_t*>(key.data()), key.size()));
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(at);
+#else
+    (void)at;
+#endif
+}
+
+// Of stored bytes, for the tables in memory alone.
+std::uint32_t HashOf(std::string_view bytes)
+{
+    std::uint64_t h = bytes.size();
+    std::size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + at, 8);
+        h = Mix(h, word);
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, bytes.data() + at, bytes.size() - at);
+    return Finish(h, tail);
 }
 
 std::uint64_t ReasonOf(const SlipRecord& record)
 {
-    const auto hash = [](std::string_view text) {
-        return BytesHash(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-    };
-    const std::uint64_t first = hash(record.stored(SlipField::CAUSAL1));
-    return first ^ (hash(record.stored(SlipField::CAUSAL2)) + 0x9e3779b97f4a7c15u + (first << 6) +
-                    (first >> 2));
+    return std::uint64_t(HashOf(record.stored(SlipField::CAUSAL1))) << 32 |
+           HashOf(record.stored(SlipField::CAUSAL2));
 }
 
 SlipField NameField(PartyIndex::Kind kind)
@@ -78,11 +136,13 @@ const PartyIndex::Entry* PartyIndex::List::find(std::string_view key, std::uint3
         return nullptr;
     const std::size_t mask = table.size() - 1;
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const std::uint32_t at = table[slot];
+        const std::uint64_t at = table[slot];
         if (at == 0)
             return nullptr;
-        const Entry& entry = entries[at - 1];
-        if (entry.hash == hash && nameOf(entry) == key)
+        if (std::uint32_t(at >> 32) != hash)
+            continue;
+        const Entry& entry = entries[std::uint32_t(at) - 1];
+        if (nameOf(entry) == key)
             return &entry;
     }
 }
@@ -93,7 +153,7 @@ void PartyIndex::List::place(std::uint32_t entry)
     std::size_t slot = entries[entry].hash & mask;
     while (table[slot] != 0)
         slot = (slot + 1) & mask;
-    table[slot] = entry + 1;
+    table[slot] = std::uint64_t(entries[entry].hash) << 32 | (entry + 1);
 }
 
 void PartyIndex::List::rehash(std::size_t size)
@@ -110,6 +170,7 @@ void PartyIndex::clear()
         list.names.clear();
         list.table.clear();
     }
+    pendingCount_ = 0;
     read_ = 0;
     end_ = 0;
 }
@@ -119,24 +180,52 @@ void PartyIndex::add(qint64 index, const SlipRecord& record)
     read_ = index + 1;
     if (record.isDeleted())
         return;
-    char key[MaxKey];
-    for (Kind kind : {Kind::Payee, Kind::Payer, Kind::Account}) {
-        const std::string_view name(key, KeyOf(record.stored(NameField(kind)), key));
+    if (pendingCount_ == Ahead) {
+        apply(pending_[pendingFirst_]);
+        pendingFirst_ = (pendingFirst_ + 1) % Ahead;
+        --pendingCount_;
+    }
+    Pending& slip = pending_[(pendingFirst_ + pendingCount_++) % Ahead];
+    slip.index = index;
+    slip.reason = ReasonOf(record);
+    for (int kind = 0; kind < 3; ++kind) {
+        const Key key = KeyOf(record.stored(NameField(Kind(kind))), slip.key[kind]);
+        slip.length[kind] = std::uint8_t(key.length);
+        slip.hash[kind] = key.hash;
+        const List& list = lists_[kind];
+        if (!list.table.empty())
+            Prefetch(&list.table[slip.hash[kind] & (list.table.size() - 1)]);
+    }
+}
+
+void PartyIndex::flush()
+{
+    for (; pendingCount_ > 0; --pendingCount_) {
+        apply(pending_[pendingFirst_]);
+        pendingFirst_ = (pendingFirst_ + 1) % Ahead;
+    }
+    pendingFirst_ = 0;
+}
+
+void PartyIndex::apply(const Pending& slip)
+{
+    for (int kind = 0; kind < 3; ++kind) {
+        const std::string_view name(slip.key[kind], slip.length[kind]);
         if (name.empty())
             continue;
         // Only a payee's slips are asked whether they share one reason.
-        const bool payee = kind == Kind::Payee;
-        List& list = lists_[int(kind)];
-        const std::uint32_t hash = HashOf(name);
+        const bool payee = Kind(kind) == Kind::Payee;
+        List& list = lists_[kind];
+        const std::uint32_t hash = slip.hash[kind];
         if (Entry* found = const_cast<Entry*>(list.find(name, hash))) {
-            found->newest = index;
+            found->newest = slip.index;
             if (payee && !found->mixed)
-                found->mixed = found->reason != ReasonOf(record);
+                found->mixed = found->reason != slip.reason;
             continue;
         }
         if (2 * (list.entries.size() + 1) > list.table.size())
             list.rehash(std::max<std::size_t>(64, 2 * list.table.size()));
-        list.entries.push_back({index, payee ? ReasonOf(record) : 0, hash,
+        list.entries.push_back({slip.index, payee ? slip.reason : 0, hash,
                                 std::uint32_t(list.names.size()), std::uint8_t(name.size()),
                                 false});
         list.names.append(name);
@@ -219,6 +308,7 @@ bool PartyIndex::followPart(RegisterReader& reader, qint64 records, bool& read)
     const qint64 until = read_ + std::min(records, end_ - read_);
     reader.scan(
         read_, [this](qint64 index, const SlipRecord& record) { add(index, record); }, until);
+    flush();
     read = true;
     if (read_ > 0 && !reader.read(read_ - 1, lastRead_))
         lastRead_ = SlipRecord(); // gone already: the next look reads the register anew
@@ -233,9 +323,9 @@ bool PartyIndex::followPart(RegisterReader& reader, qint64 records, bool& read)
 
 const PartyIndex::Entry* PartyIndex::payeeOf(const SlipRecord& record) const
 {
-    char key[MaxKey];
-    const std::string_view name(key, KeyOf(record.stored(SlipField::INTEST1), key));
-    return lists_[int(Kind::Payee)].find(name, HashOf(name));
+    char bytes[KeyRoom];
+    const Key key = KeyOf(record.stored(SlipField::INTEST1), bytes);
+    return lists_[int(Kind::Payee)].find(std::string_view(bytes, key.length), key.hash);
 }
 
 bool PartyIndex::StillOffered(Kind kind, const Offer& offer, const SlipRecord& record)
@@ -262,11 +352,11 @@ std::vector<PartyIndex::Offer> PartyIndex::offers(RegisterReader& reader, Kind k
 
     std::vector<Offer> offers;
     SlipRecord record;
-    char key[MaxKey];
+    char key[KeyRoom];
     for (std::size_t i = 0; i < shown; ++i) {
         if (!reader.read(found[i]->newest, record))
             continue; // the register became shorter: the next key brings the index up
-        if (std::string_view(key, KeyOf(record.stored(NameField(kind)), key)) !=
+        if (std::string_view(key, KeyOf(record.stored(NameField(kind)), key).length) !=
             list.nameOf(*found[i]))
             continue; // written over since it was read: the next change brings the index up
         const Entry* payee = kind == Kind::Payee ? found[i] : payeeOf(record);

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -72,8 +73,10 @@ private:
     struct List
     {
         std::vector<Entry> entries;
-        std::string names;                // the folded names one after another
-        std::vector<std::uint32_t> table; // entry + 1, 0 for none; a power of two long
+        std::string names; // the folded names one after another
+        // Per slot the name's hash over the entry + 1 (0 for none), so that a
+        // miss never reads the entries; a power of two long.
+        std::vector<std::uint64_t> table;
         std::string_view nameOf(const Entry& entry) const
         {
             return std::string_view(names).substr(entry.at, entry.length);
@@ -83,16 +86,33 @@ private:
         void rehash(std::size_t size);
     };
 
+    // A slip's three names folded and hashed, waiting a few slips for their
+    // slots to come from memory, so that the waits overlap.
+    struct Pending
+    {
+        qint64 index;
+        std::uint64_t reason;
+        std::uint32_t hash[3];
+        std::uint8_t length[3];
+        char key[3][256]; // whole words of at most 255 bytes
+    };
+    static constexpr std::size_t Ahead = 8;
+
     void clear();
     void add(qint64 index, const SlipRecord& record);
+    void apply(const Pending& slip);
+    void flush();
     // Keeps the `keep` names of the list saved most recently.
     static void forgetOldest(List& list, std::size_t keep);
     const Entry* payeeOf(const SlipRecord& record) const;
 
     std::size_t maxNames_;
     List lists_[3];
-    RegisterStamp stamp_; // the register as the index is built to
-    qint64 read_ = 0;     // records read so far
-    SlipRecord lastRead_; // the last of them as it was read
-    qint64 end_ = 0;      // records in the register as stamped
+    RegisterStamp stamp_;                // the register as the index is built to
+    qint64 read_ = 0;                    // records read so far
+    SlipRecord lastRead_;                // the last of them as it was read
+    qint64 end_ = 0;                     // records in the register as stamped
+    std::array<Pending, Ahead> pending_; // a ring, read but not yet in the lists
+    std::size_t pendingFirst_ = 0;
+    std::size_t pendingCount_ = 0;
 };
