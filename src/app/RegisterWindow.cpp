@@ -6,6 +6,7 @@
 #include "app/RegisterTableModel.h"
 #include "app/SlipHistoryDialog.h"
 #include "register/CsvText.h"
+#include "register/LostZeros.h"
 #include "register/RegisterFiles.h"
 #include "register/RegisterWatcher.h"
 #include "register/SlipAmount.h"
@@ -13,6 +14,7 @@
 #include "register/SlipFile.h"
 #include "register/SlipImport.h"
 #include "register/SlipRestore.h"
+#include "register/SlipXlsx.h"
 #include "shell/FailureGuard.h"
 #include "shell/MessageDialogs.h"
 
@@ -94,6 +96,10 @@ QString DefaultFolder()
 
 QString AskFile(QWidget* parent, bool save, const QString& proposed)
 {
+    if (save && proposed.endsWith(QLatin1String(".xlsx")))
+        return QFileDialog::getSaveFileName(parent, QStringLiteral("Esporta Excel"), proposed,
+                                            QStringLiteral("Cartelle di Excel (*.xlsx);;Tutti i "
+                                                           "file (*)"));
     const QString filter = QStringLiteral("Fogli CSV (*.csv *.txt);;Tutti i file (*)");
     return save ? QFileDialog::getSaveFileName(parent, QStringLiteral("Esporta CSV"), proposed,
                                                filter)
@@ -247,6 +253,10 @@ void RegisterWindow::buildControls()
     EsportaBtn = fileButton("EsportaBtn", QStringLiteral("&Esporta CSV..."),
                             QStringLiteral("Scrive i bollettini mostrati (o i selezionati) in un "
                                            "foglio CSV"));
+    EsportaExcelBtn =
+        fileButton("EsportaExcelBtn", QStringLiteral("Esporta E&xcel..."),
+                   QStringLiteral("Scrive i bollettini mostrati (o i selezionati) in una cartella "
+                                  "di Excel, con conti, CAP e centesimi come testo"));
     ImportaBtn = fileButton("ImportaBtn", QStringLiteral("&Importa CSV..."),
                             QStringLiteral("Aggiunge al registro i bollettini di un foglio CSV"));
 
@@ -304,6 +314,8 @@ void RegisterWindow::buildControls()
             guarded(&RegisterWindow::RipristinaBtnClick));
     connect(StoricoBtn, &QPushButton::clicked, this, guarded(&RegisterWindow::StoricoBtnClick));
     connect(EsportaBtn, &QPushButton::clicked, this, guarded(&RegisterWindow::EsportaBtnClick));
+    connect(EsportaExcelBtn, &QPushButton::clicked, this,
+            guarded(&RegisterWindow::EsportaExcelBtnClick));
     connect(ImportaBtn, &QPushButton::clicked, this, guarded(&RegisterWindow::ImportaBtnClick));
     for (QLineEdit* day : {SalvatiDa, SalvatiA})
         connect(day, &QLineEdit::textChanged, this,
@@ -725,6 +737,17 @@ void RegisterWindow::StoricoBtnClick()
 
 void RegisterWindow::EsportaBtnClick()
 {
+    exportShown(false);
+}
+
+void RegisterWindow::EsportaExcelBtnClick()
+{
+    exportShown(true);
+}
+
+void RegisterWindow::exportShown(bool excel)
+{
+    const QString suffix = excel ? QStringLiteral("xlsx") : QStringLiteral("csv");
     std::vector<qint64> records = shownRecords();
     const std::vector<qint64> selected = selectedRecords();
     if (!selected.empty() && selected.size() < records.size()) {
@@ -743,14 +766,15 @@ void RegisterWindow::EsportaBtnClick()
         Notice(QStringLiteral("Nessun bollettino da esportare: la ricerca non ne mostra."));
         return;
     }
-    const QString proposed = QDir(DefaultFolder())
-                                 .filePath(QStringLiteral("bollettini-%1.csv")
-                                               .arg(QDate::currentDate().toString(Qt::ISODate)));
+    const QString proposed =
+        QDir(DefaultFolder())
+            .filePath(QStringLiteral("bollettini-%1.%2")
+                          .arg(QDate::currentDate().toString(Qt::ISODate), suffix));
     QString name = ChooseFile(this, true, proposed);
     if (name.isEmpty())
         return;
     if (QFileInfo(name).suffix().isEmpty()) {
-        name += QStringLiteral(".csv");
+        name += QLatin1Char('.') + suffix;
         // The file dialog asked only about the name as typed.
         if (QFileInfo(name).exists() &&
             ShowMessage(DialogKind::Confirmation,
@@ -785,11 +809,13 @@ void RegisterWindow::EsportaBtnClick()
     // follow the register, which reads the history anew: they read a copy.
     const SlipDatesIndex dates = dates_;
     try {
-        written = ExportSlips(reader_, records, &dates, out, [&](qint64 done) {
+        const auto shown = [&](qint64 done) {
             progress.setValue(int(done));
             stopped = progress.wasCanceled();
             return !stopped;
-        });
+        };
+        written = excel ? ExportSlipsXlsx(reader_, records, &dates, out, shown)
+                        : ExportSlips(reader_, records, &dates, out, shown);
     } catch (const std::runtime_error& failure) {
         out.cancelWriting();
         progress.close();
@@ -844,6 +870,7 @@ void RegisterWindow::ImportaBtnClick()
                    .arg(shown));
         return;
     }
+    RestoreLostZeros(plan, reader_);
     MarkSlipsInRegister(plan, reader_);
 
     ImportPreviewDialog preview(plan, name, this);

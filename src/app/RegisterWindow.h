@@ -56,6 +56,7 @@ public:
     void DuplicaBtnClick();
     void RipristinaBtnClick();
     void EsportaBtnClick();
+    void EsportaExcelBtnClick();
     void ImportaBtnClick();
     void StoricoBtnClick();
 
@@ -78,6 +79,7 @@ public:
     QLineEdit* SalvatiDa;
     QLineEdit* SalvatiA;
     QPushButton* EsportaBtn;
+    QPushButton* EsportaExcelBtn;
     QPushButton* ImportaBtn;
     QPushButton* StoricoBtn;
 
@@ -96,6 +98,8 @@ protected:
 
 private:
     void buildControls();
+    // The slips shown, or those chosen, into a CSV file or an Excel workbook.
+    void exportShown(bool excel);
     void search(bool mayNarrow);
     void showFound(const std::shared_ptr<const RegisterFound>& found);
     void updateButtons();

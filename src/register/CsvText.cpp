@@ -122,8 +122,9 @@ CsvRows ParseCsv(const QByteArray& bytes, char separator)
 void AppendCsvField(QByteArray& out, const char* bytes, qsizetype length, char separator)
 {
     const auto view = QByteArrayView(bytes, length);
-    const bool quote = view.contains(separator) || view.contains('"') || view.contains('\n') ||
-                       view.contains('\r');
+    // A comma too: a spreadsheet opening the file for the first time splits on it.
+    const bool quote = view.contains(separator) || view.contains(',') || view.contains('"') ||
+                       view.contains('\n') || view.contains('\r');
     if (!quote) {
         out.append(view);
         return;
@@ -134,6 +135,34 @@ void AppendCsvField(QByteArray& out, const char* bytes, qsizetype length, char s
     const std::size_t written = csv_write2(out.data() + start, std::size_t(2 * length + 2), bytes,
                                            std::size_t(length), '"');
     out.resize(start + qsizetype(written));
+}
+
+bool RunsAsFormula(const char* text, qsizetype length)
+{
+    qsizetype at = 0;
+    while (at < length && text[at] == FormulaGuard)
+        ++at; // a text that began so already keeps its own apostrophes
+    if (at == length)
+        return false;
+    switch (text[at]) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r':
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString WithoutFormulaGuard(const QString& text)
+{
+    if (!text.startsWith(QLatin1Char(FormulaGuard)))
+        return text;
+    const QByteArray rest = text.mid(1).toUtf8();
+    return RunsAsFormula(rest.constData(), rest.size()) ? text.mid(1) : text;
 }
 
 char* PutQuotedCsvField(char* at, std::size_t room, const char* bytes, std::size_t length)

@@ -33,8 +33,22 @@ char DetectSeparator(const QByteArray& bytes);
 CsvRows ParseCsv(const QByteArray& bytes, char separator);
 
 // One field for a file with this separator: quoted, with its quotes doubled,
-// when it holds the separator, a quote or a line break; as it is otherwise.
+// when it holds the separator, a comma, a quote or a line break; as it is
+// otherwise.
 void AppendCsvField(QByteArray& out, const char* bytes, qsizetype length, char separator);
+
+// What keeps a text from running as a formula in a spreadsheet: an
+// apostrophe before it, which LibreOffice keeps as text and Gnumeric takes as
+// its mark of a text cell.
+constexpr char FormulaGuard = '\'';
+
+// A text that a spreadsheet would run as a formula (it begins with =, +, -,
+// @, a tab or a carriage return), or one that began so before apostrophes
+// were put before it: the export puts one more.
+bool RunsAsFormula(const char* text, qsizetype length);
+
+// The text without the apostrophe the export put before it.
+QString WithoutFormulaGuard(const QString& text);
 
 // The quoted form of one field, its quotes doubled, written at `at`, where
 // there is room for `room` bytes (its length, its quotes and two more will

@@ -5,7 +5,9 @@
 #include "amount/WordsField.h"
 #include "register/Cp1252.h"
 #include "register/CsvText.h"
+#include "register/ImportAmount.h"
 #include "register/RegisterReader.h"
+#include "register/RowEncoding.h"
 
 #include <QHash>
 #include <QStringDecoder>
@@ -97,7 +99,7 @@ const std::array<StoredAt, ExportedColumnCount - 2>& ExportedFields()
 // What a stored text asks of its CSV field.
 struct TextNeeds
 {
-    bool quotes = false; // a separator, a quote or a line break
+    bool quotes = false; // a separator, a comma, a quote or a line break
     bool wide = false;   // a byte above ASCII, more than one byte in UTF-8
 };
 
@@ -123,7 +125,8 @@ TextNeeds NeedsOf(const std::uint8_t* text, int length, const std::uint8_t* end)
         }
         const unsigned inText = left >= WordBytes ? 0xFFFFu : (1u << left) - 1;
         const __m128i marks =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(';')),
+            _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(';')),
+                                                   _mm_cmpeq_epi8(chunk, _mm_set1_epi8(','))),
                                       _mm_cmpeq_epi8(chunk, _mm_set1_epi8('"'))),
                          _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n')),
                                       _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r'))));
@@ -163,8 +166,8 @@ TextNeeds NeedsOf(const std::uint8_t* text, int length, const std::uint8_t* end)
                 word |= std::uint64_t(text[at + k]) << (8 * k);
         }
         high |= word & HighBits;
-        special |= HoldsByte(word, ';') | HoldsByte(word, '"') | HoldsByte(word, '\n') |
-                   HoldsByte(word, '\r');
+        special |= HoldsByte(word, ';') | HoldsByte(word, ',') | HoldsByte(word, '"') |
+                   HoldsByte(word, '\n') | HoldsByte(word, '\r');
     }
     return {special != 0, high != 0};
 }
@@ -183,17 +186,20 @@ char* CopyWords(char* at, const std::uint8_t* text, int length, const std::uint8
     return at + length;
 }
 
-// A stored text as UTF-8 at `at`, quoted by the rules of AppendCsvField;
-// returns the end. Room for three bytes a character, two quotes and a word
-// more is there.
+// A stored text as UTF-8 at `at`, quoted by the rules of AppendCsvField and
+// kept from running as a formula; returns the end. Room for three bytes a
+// character, an apostrophe, two quotes and a word more is there.
 char* PutStored(char* at, const std::uint8_t* stored, int length, const std::uint8_t* end)
 {
     const TextNeeds needs = NeedsOf(stored, length, end);
-    if (!needs.quotes && !needs.wide) // the common case: plain letters and digits
+    const bool guard = RunsAsFormula(reinterpret_cast<const char*>(stored), length);
+    if (!needs.quotes && !needs.wide && !guard) // the common case: plain letters and digits
         return CopyWords(at, stored, length, end);
     const Utf8Table& table = Utf8();
     std::size_t quotes = 0;
     const auto toUtf8 = [&](char* to) {
+        if (guard)
+            *to++ = FormulaGuard;
         for (int i = 0; i < length; ++i) {
             const std::uint8_t b = stored[i];
             if (b < 0x80) {
@@ -209,7 +215,7 @@ char* PutStored(char* at, const std::uint8_t* stored, int length, const std::uin
     if (!needs.quotes)
         return toUtf8(at);
     // Quoted, the text goes through the CSV library once it is UTF-8.
-    std::array<char, 3 * 255 + 4> utf8;
+    std::array<char, 3 * 255 + 5> utf8;
     const auto written = std::size_t(toUtf8(utf8.data()) - utf8.data());
     return PutQuotedCsvField(at, written + quotes + 2, utf8.data(), written);
 }
@@ -232,9 +238,9 @@ char* PutUtf8(char* at, QByteArrayView text)
 // The most bytes a row takes besides its two dates.
 constexpr qsizetype MaxRowBytes()
 {
-    // CRLF, separators, quotes, at most three bytes a stored byte, and the
-    // word that a copy by words may write past the end
-    return 2 + ExportedColumnCount + 2 * qsizetype(Columns.size()) + 3 * SlipRecordSize + WordBytes;
+    // CRLF, separators, quotes, formula guards, at most three bytes a stored
+    // byte, and the word that a copy by words may write past the end
+    return 2 + ExportedColumnCount + 3 * qsizetype(Columns.size()) + 3 * SlipRecordSize + WordBytes;
 }
 
 void AppendText(QByteArray& out, const QString& text)
@@ -265,7 +271,7 @@ bool Control(char32_t c)
     return c < 0x20 || c == 0x7F;
 }
 
-std::uint64_t FieldsKey(const SlipRecord& record)
+std::uint64_t FieldsKeyOf(const SlipRecord& record)
 {
     std::uint64_t h = 1469598103934665603ull;
     for (SlipField field : SlipFieldsInCopyOrder()) {
@@ -307,12 +313,47 @@ QString Composed(const QString& text)
     return text;
 }
 
-QString Decode(const QByteArray& bytes, bool utf8)
+// Marks a row read in an encoding the rest of the file does not have, or in
+// none, on the fields whose letters it may have changed.
+void MarkCoding(Coding coding, const FileCoding& file, const QString (&texts)[15], ImportRow& row)
 {
-    return utf8 ? QString::fromUtf8(bytes) : Cp1252::decode(bytes);
+    QString text;
+    if (coding == Coding::Neither)
+        text = QStringLiteral("byte che non sono lettere né in UTF-8 né in Windows-1252 "
+                              "(mostrati come ?)");
+    else if (coding == file.odd && coding == Coding::Cp1252)
+        text = QStringLiteral("riga letta come Windows-1252, mentre il resto del file è UTF-8: "
+                              "controllate le lettere accentate");
+    else if (coding == file.odd && coding == Coding::Utf8)
+        text = QStringLiteral("riga letta come UTF-8, mentre il resto del file è Windows-1252: "
+                              "controllate le lettere accentate");
+    else
+        return;
+    row.problems.append(text);
+    for (SlipField field : SlipFieldsInCopyOrder()) {
+        bool wide = false;
+        for (QChar c : texts[int(field)])
+            wide = wide || c.unicode() >= 0x80 || c == QLatin1Char('?');
+        if (wide && !row.problemFields.contains(field))
+            row.problemFields.append(field);
+    }
 }
 
+constexpr int CapDigits = 5;
+
 } // namespace
+
+void ImportRow::addProblem(SlipField field, const QString& text)
+{
+    problems.append(text);
+    if (!problemFields.contains(field))
+        problemFields.append(field);
+}
+
+std::uint64_t SlipFieldsKey(const SlipRecord& record)
+{
+    return FieldsKeyOf(record);
+}
 
 QString SeparatorName(char separator)
 {
@@ -346,6 +387,18 @@ QString NormalizedHeader(const QString& header)
         out.append(c.toCaseFolded());
     }
     return out;
+}
+
+std::array<QString, ExportedColumnCount - 2> ExportedTexts(const SlipRecord& record)
+{
+    std::array<QString, ExportedColumnCount - 2> texts;
+    const auto& fields = ExportedFields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const std::uint8_t* bytes = record.bytes.data() + fields[i].offset;
+        texts[i] = Cp1252::decode(reinterpret_cast<const char*>(bytes + 1),
+                                  std::min<int>(bytes[0], fields[i].capacity));
+    }
+    return texts;
 }
 
 QByteArray SlipCsvWriter::header()
@@ -395,23 +448,17 @@ ImportPlan PlanImport(const QByteArray& fileBytes)
 {
     ImportPlan plan;
     QByteArray bytes = fileBytes;
-    bool utf8 = true;
-    QString encoding = QStringLiteral("UTF-8");
+    QString declared; // by a byte-order mark
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         bytes.remove(0, 3);
+        declared = QStringLiteral("UTF-8");
     } else if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
         // A spreadsheet's "Unicode text": UTF-16 with its mark, read as UTF-8 from here on.
         const bool little = bytes.startsWith("\xFF\xFE");
         QStringDecoder decoder(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
         bytes = QString(decoder.decode(QByteArrayView(bytes).sliced(2))).toUtf8();
-        encoding = QStringLiteral("UTF-16");
-    } else {
-        QStringDecoder decoder(QStringDecoder::Utf8);
-        const QString decoded = decoder.decode(bytes); // the check happens only when converted
-        Q_UNUSED(decoded);
-        utf8 = !decoder.hasError();
+        declared = QStringLiteral("UTF-16");
     }
-    plan.encoding = utf8 ? encoding : QStringLiteral("Windows-1252");
     if (QByteArrayView(bytes).trimmed().isEmpty())
         throw CsvError(QStringLiteral("Il file è vuoto: non contiene né intestazione né "
                                       "bollettini."));
@@ -421,6 +468,8 @@ ImportPlan PlanImport(const QByteArray& fileBytes)
     if (table.rows.isEmpty())
         throw CsvError(QStringLiteral("Il file è vuoto: non contiene né intestazione né "
                                       "bollettini."));
+    const FileCoding coding = JudgeCoding(table, declared);
+    plan.encoding = coding.name;
 
     // Which column of the file feeds which slip column.
     QHash<QString, SlipColumn> known;
@@ -431,7 +480,7 @@ ImportPlan PlanImport(const QByteArray& fileBytes)
     const QList<QByteArray>& header = table.rows.front();
     bool anySlipColumn = false;
     for (int i = 0; i < header.size(); ++i) {
-        const QString name = Decode(header[i], utf8);
+        const QString name = DecodeAs(header[i], coding.rows.front());
         const auto found = known.constFind(NormalizedHeader(name));
         if (found == known.constEnd() || at[std::size_t(*found)] >= 0) {
             if (!name.trimmed().isEmpty())
@@ -449,11 +498,6 @@ ImportPlan PlanImport(const QByteArray& fileBytes)
             "Centesimi, Importo, Intestato a 1, Causale 1, Eseguito da 1, Via, CAP, Località, "
             "...). Aggiungete la riga d'intestazione e importate di nuovo il file."));
 
-    const auto cell = [&](const QList<QByteArray>& row, SlipColumn column) {
-        const int i = at[std::size_t(column)];
-        return i >= 0 && i < row.size() ? Decode(row[i], utf8) : QString();
-    };
-
     for (qsizetype r = 1; r < table.rows.size(); ++r) {
         const QList<QByteArray>& cells = table.rows[r];
         bool blank = true;
@@ -465,9 +509,12 @@ ImportPlan PlanImport(const QByteArray& fileBytes)
         ImportRow row;
         row.line = table.lines[r];
         const auto problem = [&](SlipField field, const QString& text) {
-            row.problems.append(text);
-            if (!row.problemFields.contains(field))
-                row.problemFields.append(field);
+            row.addProblem(field, text);
+        };
+        const Coding rowCoding = coding.rows[std::size_t(r)];
+        const auto cell = [&](SlipColumn column) {
+            const int i = at[std::size_t(column)];
+            return i >= 0 && i < cells.size() ? DecodeAs(cells[i], rowCoding) : QString();
         };
 
         // A text with the separator and no quotes splits in two: the columns
@@ -488,29 +535,22 @@ ImportPlan PlanImport(const QByteArray& fileBytes)
         for (int c = 0; c < int(Columns.size()); ++c) {
             SlipField field;
             if (ColumnField(SlipColumn(c), &field))
-                texts[int(field)] = cell(cells, SlipColumn(c));
+                texts[int(field)] = WithoutFormulaGuard(cell(SlipColumn(c)));
         }
-        QString& euro = texts[int(SlipField::IMPORTO)];
-        QString& cents = texts[int(SlipField::CENTES)];
-        const QString amount = cell(cells, SlipColumn::Importo).trimmed();
-        if (euro.isEmpty() && cents.isEmpty() && !amount.isEmpty()) {
-            const AmountReading reading = ReadItalianAmount(amount);
-            if (reading.cents) {
-                euro = EuroText(*reading.cents);
-                cents = CentsText(*reading.cents);
-            } else {
-                problem(SlipField::IMPORTO,
-                        QStringLiteral("Importo «%1» %2").arg(amount, reading.problem));
-            }
-        }
-        cents = TwoCentDigits(cents);
-        if (!AllDigits(euro))
-            problem(SlipField::IMPORTO, QStringLiteral("Euro «%1» non è un numero").arg(euro));
-        if (!AllDigits(cents))
-            problem(SlipField::CENTES, QStringLiteral("Centesimi «%1» non è un numero").arg(cents));
-        const QString& cap = texts[int(SlipField::CAP)];
+        MarkCoding(rowCoding, coding, texts, row);
+        ReadImportAmount(texts[int(SlipField::IMPORTO)], texts[int(SlipField::CENTES)],
+                         cell(SlipColumn::Importo).trimmed(), texts[int(SlipField::IMPLETT)], row);
+        QString& cap = texts[int(SlipField::CAP)];
         if (!AllDigits(cap))
             problem(SlipField::CAP, QStringLiteral("CAP «%1» non è un numero").arg(cap));
+        else if (!cap.isEmpty() && cap.size() < CapDigits) {
+            // A spreadsheet reads 00100 as the number 100.
+            const QString whole = cap.rightJustified(CapDigits, QLatin1Char('0'));
+            problem(SlipField::CAP, QStringLiteral("CAP «%1» completato con gli zeri iniziali: "
+                                                   "%2")
+                                        .arg(cap, whole));
+            cap = whole;
+        }
 
         for (SlipField field : SlipFieldsInCopyOrder()) {
             // The words come last, from the amount as it will be stored.
@@ -578,7 +618,7 @@ void MarkSlipsInRegister(ImportPlan& plan, RegisterReader& reader)
     std::unordered_multimap<std::uint64_t, qsizetype> byKey;
     for (qsizetype i = 0; i < plan.rows.size(); ++i) {
         plan.rows[i].sameAs = -1;
-        byKey.emplace(FieldsKey(plan.rows[i].record), i);
+        byKey.emplace(SlipFieldsKey(plan.rows[i].record), i);
     }
     if (byKey.empty())
         return;
@@ -588,7 +628,7 @@ void MarkSlipsInRegister(ImportPlan& plan, RegisterReader& reader)
             return;
         // Each slip of the register stands for one row: a file that holds the
         // same slip twice has its second row added after a failure too.
-        const auto [from, to] = byKey.equal_range(FieldsKey(slip));
+        const auto [from, to] = byKey.equal_range(SlipFieldsKey(slip));
         qsizetype first = -1;
         for (auto it = from; it != to; ++it) {
             const ImportRow& row = plan.rows[it->second];

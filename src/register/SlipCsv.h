@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+
 // The columns of the slip spreadsheets, in the order export writes them, and
 // "Importo", the amount in one column that an import takes instead of Euro
 // and Centesimi.
@@ -42,6 +44,10 @@ QString SeparatorName(char separator);
 // "Località", "LOCALITA", "localita " all become "localita".
 QString NormalizedHeader(const QString& header);
 
+// The texts of a slip's exported columns from Numero to Località, as stored:
+// what the CSV rows hold, for other kinds of spreadsheet.
+std::array<QString, ExportedColumnCount - 2> ExportedTexts(const SlipRecord& record);
+
 // Writes the slips of an export: UTF-8 with a byte-order mark, semicolons,
 // CRLF, every text as stored.
 class SlipCsvWriter
@@ -65,20 +71,28 @@ struct ImportRow
     QStringList problems; // in Italian, for the preview
     QList<SlipField> problemFields;
     qint64 sameAs = -1; // a live slip of the register with the same thirteen fields
+    // A one-digit Centesimi read as tens, which may be a spreadsheet's 05
+    // turned into 5: the digit, and the problem that says so.
+    char shortCents = 0;
+    qsizetype shortCentsProblem = -1;
     bool hasProblems() const { return !problems.isEmpty() || sameAs >= 0; }
+    void addProblem(SlipField field, const QString& text);
 };
 
 struct ImportPlan
 {
     QList<ImportRow> rows;
     QStringList ignoredColumns; // headers that name no column, as written
-    QString encoding;           // "UTF-8", "UTF-16" or "Windows-1252"
+    QString encoding; // "UTF-8", "UTF-16", "Windows-1252" or both (a file that mixes them)
     char separator = ';';
 };
 
 // The file as slips, nothing written. Fails with a CsvError for a file that
 // is empty, has no header row of slip columns, or whose quoting is broken.
 ImportPlan PlanImport(const QByteArray& fileBytes);
+
+// A hash of the thirteen fields of a slip, for finding it among others.
+std::uint64_t SlipFieldsKey(const SlipRecord& record);
 
 class RegisterReader;
 // Marks the rows whose slip the register already holds live (the same thirteen

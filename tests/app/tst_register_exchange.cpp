@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -155,6 +156,30 @@ private slots:
         QVERIFY(lines[1].startsWith(QStringLiteral("3;;9;;;COMUNE DI IVREA;")));
     }
 
+    // Esporta Excel writes a workbook of the slips shown under a name
+    // given ".xlsx"; Gnumeric, where installed, reads it with every text.
+    void exportExcelWritesAWorkbook()
+    {
+        open();
+        chosen_ = in(QStringLiteral("tutti"));
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        w_->EsportaExcelBtn->click();
+        const QString book = in(QStringLiteral("tutti.xlsx"));
+        QVERIFY(BytesOf(book).startsWith("PK\x03\x04"));
+        QVERIFY2(lastMessage().contains(QStringLiteral("Esportati 3 bollettini")),
+                 qPrintable(lastMessage()));
+        if (QStandardPaths::findExecutable(QStringLiteral("ssconvert")).isEmpty())
+            return;
+        const QString csv = in(QStringLiteral("tutti.csv"));
+        QCOMPARE(QProcess::execute(QStringLiteral("ssconvert"), {book, csv}), 0);
+        const QStringList lines =
+            QString::fromUtf8(BytesOf(csv)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 4);
+        QVERIFY2(lines[1].startsWith(QStringLiteral("0,1111,1180,50,,\"COMUNE DI TORINO\",")),
+                 qPrintable(lines[1]));
+        QVERIFY2(lines[1].endsWith(QStringLiteral(",1180.5")), qPrintable(lines[1]));
+    }
+
     // A name typed without ".csv" is the name of another file once it is
     // added: last month's export there is replaced only after a question.
     void exportAsksBeforeReplacingTheFileItsNameBecomes()
@@ -181,12 +206,15 @@ private slots:
     void exportNeverReplacesTheRegister_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("the register") << QStringLiteral("salvatox1.dati");
-        QTest::newRow("the history") << QStringLiteral("salvatox1.storico");
+        QTest::addColumn<bool>("excel");
+        QTest::newRow("the register") << QStringLiteral("salvatox1.dati") << false;
+        QTest::newRow("the history") << QStringLiteral("salvatox1.storico") << false;
+        QTest::newRow("the register, as Excel") << QStringLiteral("salvatox1.dati") << true;
     }
     void exportNeverReplacesTheRegister()
     {
         QFETCH(QString, name);
+        QFETCH(bool, excel);
         {
             SlipHistory history(path_);
             QVERIFY(history.recordChange(HistoryKind::Salva, 0, 0,
@@ -197,7 +225,7 @@ private slots:
         open();
         chosen_ = in(name);
         Dialogs::queueAnswer(DialogAnswer::Ok);
-        w_->EsportaBtn->click();
+        (excel ? w_->EsportaExcelBtn : w_->EsportaBtn)->click();
         QCOMPARE(Dialogs::history().size(), 1);
         QVERIFY2(lastMessage().contains(QStringLiteral("scegliete un altro")),
                  qPrintable(lastMessage()));

@@ -169,7 +169,8 @@ private slots:
         QTest::addColumn<QByteArray>("written");
         QTest::newRow("plain") << QByteArray("ROSSI") << QByteArray("ROSSI");
         QTest::newRow("blanks kept") << QByteArray(" A ") << QByteArray(" A ");
-        QTest::newRow("comma is no separator") << QByteArray("A,B") << QByteArray("A,B");
+        QTest::newRow("comma, which a spreadsheet's first import splits on")
+            << QByteArray("A,B") << QByteArray("\"A,B\"");
         QTest::newRow("separator") << QByteArray("A;B") << QByteArray("\"A;B\"");
         QTest::newRow("quote") << QByteArray("A\"B") << QByteArray("\"A\"\"B\"");
         QTest::newRow("line feed") << QByteArray("A\nB") << QByteArray("\"A\nB\"");
@@ -188,6 +189,196 @@ private slots:
             const CsvRows rows = ParseCsv(out + "\r\n", ';');
             QCOMPARE(rows.rows.size(), 1);
             QCOMPARE(rows.rows[0].value(0), text);
+        }
+    }
+
+    // A text that would run as a formula is written after an apostrophe,
+    // which a spreadsheet takes as the mark of a text; the import takes it
+    // away again, and a text that began with apostrophes keeps them.
+    void formulaTextsStayTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("equals") << "=1+1" << QByteArray("'=1+1");
+        QTest::newRow("plus") << "+39 06 123" << QByteArray("'+39 06 123");
+        QTest::newRow("minus") << "-5" << QByteArray("'-5");
+        QTest::newRow("at") << "@SOMMA(A1)" << QByteArray("'@SOMMA(A1)");
+        QTest::newRow("tab") << "\tX" << QByteArray("'\tX");
+        QTest::newRow("carriage return") << "\rX" << QByteArray("\"'\rX\"");
+        QTest::newRow("formula with the separator") << "=A1;B1" << QByteArray("\"'=A1;B1\"");
+        QTest::newRow("an apostrophe before a formula") << "'=X" << QByteArray("''=X");
+        QTest::newRow("an apostrophe alone") << "'TIS" << QByteArray("'TIS");
+        QTest::newRow("inside, not in front") << "A=B-C" << QByteArray("A=B-C");
+        QTest::newRow("a comma") << "Via Po, 12" << QByteArray("\"Via Po, 12\"");
+        QTest::newRow("accent and formula")
+            << QString::fromUtf8("=CITTÀ") << QByteArray("'=CITT\xC3\x80");
+    }
+    void formulaTextsStayTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(QByteArray, written);
+        SlipRecord slip;
+        slip.setText(SlipField::CAUSAL1, text);
+        slip.setText(SlipField::INTEST1, QStringLiteral("ENTE"));
+        QByteArray out = SlipCsvWriter::header();
+        SlipCsvWriter::appendRow(out, slip, QString(), QString());
+        const CsvRows table = ParseCsv(out, ';');
+        QCOMPARE(table.rows.size(), 2);
+        // Causale 1 is the eighth column
+        const qsizetype at = out.indexOf("\r\n") + 2;
+        QVERIFY2(out.mid(at).contains(";" + written + ";"), out.mid(at).constData());
+        const ImportPlan plan = PlanImport(out);
+        QCOMPARE(plan.rows.size(), 1);
+        QCOMPARE(fieldText(plan.rows[0], SlipField::CAUSAL1), text);
+    }
+
+    // The amount from the columns of a row: the Importo read beside Euro
+    // and Centesimi, a lone cents digit as tens unless the row says 0 and
+    // the digit, and what had to be chosen marked.
+    void amountColumns_data()
+    {
+        QTest::addColumn<QByteArray>("cells"); // Euro;Centesimi;Importo;Importo in lettere
+        QTest::addColumn<QString>("euro");
+        QTest::addColumn<QString>("cents");
+        QTest::addColumn<QString>("problem"); // empty: none
+        QTest::newRow("Euro and Centesimi") << QByteArray("10;50;;") << "10"
+                                            << "50"
+                                            << "";
+        QTest::newRow("all three agree") << QByteArray("10;50;10,50;") << "10"
+                                         << "50"
+                                         << "";
+        QTest::newRow("empty Euro, cents and an Importo") << QByteArray(";50;10,50;") << "10"
+                                                          << "50"
+                                                          << "diverso";
+        QTest::newRow("empty Euro with cents") << QByteArray(";50;;") << ""
+                                               << "50"
+                                               << "Euro vuoto";
+        QTest::newRow("they disagree") << QByteArray("12;00;10,50;") << "10"
+                                       << "50"
+                                       << "diverso";
+        QTest::newRow("one digit is the tens") << QByteArray("25;5;;") << "25"
+                                               << "50"
+                                               << "decine";
+        QTest::newRow("one digit, the words say 05") << QByteArray("25;5;;#VENTICINQUE/05#") << "25"
+                                                     << "05"
+                                                     << "in lettere";
+        QTest::newRow("one digit, the Importo says 05") << QByteArray("25;5;25,05;") << "25"
+                                                        << "05"
+                                                        << "nell'Importo";
+        QTest::newRow("zero") << QByteArray("0;00;;") << "0"
+                              << "00"
+                              << "0,00";
+        QTest::newRow("zero as Importo") << QByteArray(";;0,00;") << "0"
+                                         << "00"
+                                         << "0,00";
+        QTest::newRow("Importo no number") << QByteArray(";;dieci;") << ""
+                                           << ""
+                                           << "«dieci»";
+        QTest::newRow("Importo in English form") << QByteArray("10;50;10.50;") << "10"
+                                                 << "50"
+                                                 << "«10.50»";
+        QTest::newRow("Euro no number") << QByteArray("1O;00;;") << "1O"
+                                        << "00"
+                                        << "Euro «1O»";
+        QTest::newRow("no amount at all") << QByteArray(";;;") << ""
+                                          << ""
+                                          << "";
+    }
+    void amountColumns()
+    {
+        QFETCH(QByteArray, cells);
+        QFETCH(QString, problem);
+        const ImportPlan plan = PlanImport(
+            "Intestato a 1;Euro;Centesimi;Importo;Importo in lettere\r\nENTE;" + cells + "\r\n");
+        QCOMPARE(plan.rows.size(), 1);
+        const ImportRow& row = plan.rows[0];
+        QTEST(fieldText(row, SlipField::IMPORTO), "euro");
+        QTEST(fieldText(row, SlipField::CENTES), "cents");
+        const QString problems = row.problems.join(QLatin1Char('\n'));
+        if (problem.isEmpty())
+            QVERIFY2(!row.hasProblems(), qPrintable(problems));
+        else
+            QVERIFY2(problems.contains(problem), qPrintable(problems));
+    }
+
+    // A spreadsheet reads the CAP 00100 as the number 100.
+    void capCompletedToFiveDigits_data()
+    {
+        QTest::addColumn<QString>("cap");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("lost two zeros") << "100"
+                                        << "00100" << true;
+        QTest::newRow("one digit") << "7"
+                                   << "00007" << true;
+        QTest::newRow("four digits") << "7100"
+                                     << "07100" << true;
+        QTest::newRow("whole") << "00100"
+                               << "00100" << false;
+        QTest::newRow("empty") << ""
+                               << "" << false;
+    }
+    void capCompletedToFiveDigits()
+    {
+        QFETCH(QString, cap);
+        QFETCH(bool, marked);
+        const ImportPlan plan =
+            PlanImport("Intestato a 1;Euro;Centesimi;CAP\r\nENTE;1;00;" + cap.toUtf8() + "\r\n");
+        QCOMPARE(plan.rows.size(), 1);
+        QTEST(fieldText(plan.rows[0], SlipField::CAP), "stored");
+        QCOMPARE(plan.rows[0].hasProblems(), marked);
+        QCOMPARE(plan.rows[0].problemFields.contains(SlipField::CAP), marked);
+    }
+
+    // Each row is read in its own encoding: one stray byte changes the
+    // letters of no other row, and the rows that differ are marked.
+    void encodingJudgedRowByRow_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QStringList>("payees");
+        QTest::addColumn<QList<bool>>("marked");
+        const QByteArray header = "Intestato a 1;Euro;Centesimi\r\n";
+        QTest::newRow("UTF-8 with one stray byte")
+            << header + "CITT\xC3\x80;1;00\r\nCAF\xE8 BAR;2;00\r\nPERCH\xC3\x89;3;00\r\n"
+            << "UTF-8 e Windows-1252 (righe miste)"
+            << QStringList{QString::fromUtf8("CITTÀ"), QString::fromUtf8("CAFè BAR"),
+                           QString::fromUtf8("PERCHÉ")}
+            << QList<bool>{false, true, false};
+        QTest::newRow("Windows-1252 throughout")
+            << header + "CITT\xC0;1;00\r\nPERCH\xC9;3;00\r\nPLAIN;3;00\r\n"
+            << "Windows-1252"
+            << QStringList{QString::fromUtf8("CITTÀ"), QString::fromUtf8("PERCHÉ"), "PLAIN"}
+            << QList<bool>{false, false, false};
+        QTest::newRow("mostly Windows-1252, one row UTF-8")
+            << header + "CITT\xC0;1;00\r\nPERCH\xC9;3;00\r\nFORL\xC3\x8C;3;00\r\n"
+            << "UTF-8 e Windows-1252 (righe miste)"
+            << QStringList{QString::fromUtf8("CITTÀ"), QString::fromUtf8("PERCHÉ"),
+                           QString::fromUtf8("FORLÌ")}
+            << QList<bool>{false, false, true};
+        QTest::newRow("a row neither UTF-8 nor Windows-1252")
+            << header + "CITT\xC3\x80;1;00\r\nA\x81\xC3;2;00\r\n"
+            << "UTF-8 e Windows-1252 (righe miste)"
+            << QStringList{QString::fromUtf8("CITTÀ"), QString::fromUtf8("A?Ã")}
+            << QList<bool>{false, true};
+        QTest::newRow("marked UTF-8 with a Windows-1252 row")
+            << "\xEF\xBB\xBF" + header + "CITT\xC0;1;00\r\n"
+            << "UTF-8 e Windows-1252 (righe miste)" << QStringList{QString::fromUtf8("CITTÀ")}
+            << QList<bool>{true};
+    }
+    void encodingJudgedRowByRow()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, payees);
+        QFETCH(QList<bool>, marked);
+        const ImportPlan plan = PlanImport(file);
+        QTEST(plan.encoding, "encoding");
+        QCOMPARE(plan.rows.size(), payees.size());
+        for (qsizetype i = 0; i < payees.size(); ++i) {
+            QCOMPARE(fieldText(plan.rows[i], SlipField::INTEST1), payees[i]);
+            QCOMPARE(plan.rows[i].hasProblems(), marked[i]);
+            if (marked[i])
+                QVERIFY(plan.rows[i].problemFields.contains(SlipField::INTEST1));
         }
     }
 
@@ -379,12 +570,12 @@ private slots:
             << "BRA";
         QTest::newRow("tabs, Windows-1252")
             << QByteArray("IntestatoA1\tEURO\tCENTESIMI\tLocalit\xE0\n"
-                          "CITT\xC0\t1\t1\tFORL\xCC\n")
+                          "CITT\xC0\t1\t10\tFORL\xCC\n")
             << "Windows-1252" << QString::fromUtf8("CITTÀ") << "1"
             << "10" << QString::fromUtf8("FORLÌ");
         QTest::newRow("tabs, UTF-16 as a spreadsheet's Unicode text")
             << Utf16Le(QString::fromUtf8(
-                   "Intestato a 1\tEuro\tCentesimi\tLocalità\r\nCITTÀ\t1\t1\tFORLÌ\r\n"))
+                   "Intestato a 1\tEuro\tCentesimi\tLocalità\r\nCITTÀ\t1\t10\tFORLÌ\r\n"))
             << "UTF-16" << QString::fromUtf8("CITTÀ") << "1"
             << "10" << QString::fromUtf8("FORLÌ");
         QTest::newRow("one Importo column in the Italian form")

@@ -1,4 +1,5 @@
 #include "amount/WordsField.h"
+#include "register/LostZeros.h"
 #include "register/RegisterReader.h"
 #include "register/SlipCsv.h"
 #include "register/SlipFile.h"
@@ -218,6 +219,45 @@ private slots:
         MarkSlipsInRegister(again, reader);
         QCOMPARE(again.rows[0].sameAs, -1);
         QCOMPARE(again.rows[1].sameAs, 1);
+    }
+
+    // A spreadsheet drops the zeros in front of an account and of cents: an
+    // account the register holds with zeros gets them back (not one that two
+    // accounts could give), and cents that make the row a slip of the
+    // register as 0 and the digit are read so; each is marked.
+    void zerosPutBackFromTheRegister()
+    {
+        {
+            const ImportPlan slips =
+                PlanImport("Intestato a 1;Conto;Euro;Centesimi\r\n"
+                           "ENTE;00123456;25;05\r\nA;0777;1;00\r\nB;00777;1;00\r\nC;5555;1;00\r\n");
+            SlipFile file(path_);
+            file.OpenSlipFile();
+            QCOMPARE(AppendImportedSlips(file, unmarked(slips)).added, 4);
+        }
+        ImportPlan plan = PlanImport("Intestato a 1;Conto;Euro;Centesimi\r\n"
+                                     "ENTE;123456;25;5\r\n"  // the first slip, as saved again
+                                     "ALTRO;123456;25;5\r\n" // the account, other cents
+                                     "D;777;1;00\r\n"        // two accounts could be it
+                                     "C;5555;1;00\r\n");     // as it stands
+        RegisterReader reader(path_);
+        RestoreLostZeros(plan, reader);
+        MarkSlipsInRegister(plan, reader);
+        const auto text = [&](int row, SlipField field) {
+            return plan.rows[row].record.text(field);
+        };
+        QCOMPARE(text(0, SlipField::CCNR), QStringLiteral("00123456"));
+        QCOMPARE(text(0, SlipField::CENTES), QStringLiteral("05"));
+        QCOMPARE(plan.rows[0].sameAs, 0);
+        QVERIFY(plan.rows[0].problemFields.contains(SlipField::CCNR));
+        QVERIFY(plan.rows[0].problems.join(' ').contains(QStringLiteral("N. 0 del registro")));
+        QCOMPARE(text(1, SlipField::CCNR), QStringLiteral("00123456"));
+        QCOMPARE(text(1, SlipField::CENTES), QStringLiteral("50"));
+        QCOMPARE(plan.rows[1].sameAs, -1);
+        QCOMPARE(text(2, SlipField::CCNR), QStringLiteral("777"));
+        QVERIFY(!plan.rows[2].hasProblems());
+        QCOMPARE(plan.rows[3].sameAs, 3);
+        QCOMPARE(plan.rows[3].problems, QStringList());
     }
 
     // The rows another program added while the preview was open are named in
