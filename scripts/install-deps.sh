@@ -14,9 +14,11 @@ packages=(
 )
 if [ "${1:-}" = --tests ]; then
   packages+=(poppler-utils xvfb xauth xdotool x11-utils libxcb1-dev openbox clang clang-tidy libclang-rt-14-dev)
-  # The spooler test skips without these; a machine that cannot install them
-  # (a daemon that will not start in a container, say) still runs the rest.
-  optional=(cups-daemon cups-client cups-ipp-utils)
+  # The spooler test skips without these, and the spreadsheet test without
+  # LibreOffice, Gnumeric and openpyxl; a machine that cannot install them (a
+  # daemon that will not start in a container, say) still runs the rest.
+  optional=(cups-daemon cups-client cups-ipp-utils
+    libreoffice-calc-nogui gnumeric python3-openpyxl)
 fi
 
 missing() {
@@ -37,5 +39,5 @@ if [ ${#needed[@]} -gt 0 ]; then
 fi
 if [ ${#wanted[@]} -gt 0 ]; then
   $sudo apt-get install -y -qq --no-install-recommends "${wanted[@]}" ||
-    echo "note: ${wanted[*]} not installed; the spooler test will be skipped"
+    echo "note: ${wanted[*]} not installed; the tests that need them will be skipped"
 fi
