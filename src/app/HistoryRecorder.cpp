@@ -4,6 +4,34 @@
 
 #include <QFileInfo>
 
+namespace {
+
+// A history this user may not write stays so for the run: told once, for
+// every window, not at every save.
+bool PermanentFailureTold = false;
+
+} // namespace
+
+bool HistoryRecorder::alreadyTold()
+{
+    if (!history_.lastFailureIsPermanent())
+        return false;
+    return std::exchange(PermanentFailureTold, true);
+}
+
+QString HistoryRecorder::failureText(const QString& done) const
+{
+    QString text = QStringLiteral("%1, ma lo storico dei bollettini (%2) non si è potuto "
+                                  "aggiornare:\r%3\r")
+                       .arg(done, QFileInfo(history_.path()).fileName(), history_.lastError());
+    if (history_.lastFailureIsPermanent())
+        return text + QStringLiteral("Chi amministra la cartella dia a questo utente il permesso "
+                                     "di scrivere lo storico. Fino ad allora il registro si "
+                                     "aggiorna senza le date, e questo avviso non si ripete.");
+    return text + QStringLiteral("Controllate che il file si possa scrivere e che il disco non "
+                                 "sia pieno.");
+}
+
 void HistoryRecorder::changed(HistoryKind kind, qint64 index, const SlipRecord* before,
                               const SlipRecord& after)
 {
@@ -38,13 +66,9 @@ void HistoryRecorder::tellPrinted(bool written, bool registerReadOnly)
     tellNotice();
     // Last year's slips on a read-only medium print as any others; that their
     // history cannot be kept there is no news at every print.
-    if (written || registerReadOnly)
+    if (written || registerReadOnly || alreadyTold())
         return;
-    ShowMessage(DialogKind::Notice,
-                QStringLiteral("La stampa è fatta, ma lo storico dei bollettini (%1) non si è "
-                               "potuto aggiornare:\r%2\rControllate che il file si possa "
-                               "scrivere e che il disco non sia pieno.")
-                    .arg(QFileInfo(history_.path()).fileName(), history_.lastError()));
+    ShowMessage(DialogKind::Notice, failureText(QStringLiteral("La stampa è fatta")));
 }
 
 void HistoryRecorder::tellNotice()
@@ -57,11 +81,7 @@ void HistoryRecorder::tellNotice()
 void HistoryRecorder::tell(bool written)
 {
     tellNotice();
-    if (written)
+    if (written || alreadyTold())
         return;
-    ShowMessage(DialogKind::Notice,
-                QStringLiteral("Il registro è aggiornato, ma lo storico dei bollettini (%1) non "
-                               "si è potuto aggiornare:\r%2\rControllate che il file si possa "
-                               "scrivere e che il disco non sia pieno.")
-                    .arg(QFileInfo(history_.path()).fileName(), history_.lastError()));
+    ShowMessage(DialogKind::Notice, failureText(QStringLiteral("Il registro è aggiornato")));
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 // Writes the history of the slips after each register operation, and tells
@@ -35,6 +36,9 @@ public:
 
 private:
     void tellPrinted(bool written, bool registerReadOnly);
+    // True for a failure that lasts (no right to write) once it has been told.
+    bool alreadyTold();
+    QString failureText(const QString& done) const;
 
     SlipHistory history_;
 };

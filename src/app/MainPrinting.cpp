@@ -3,12 +3,14 @@
 #include "app/MainU.h"
 #include "controls/SlipEdit.h"
 #include "register/IoError.h"
+#include "register/KnownFailure.h"
 #include "register/RegisterFiles.h"
 #include "report/AlignmentSettings.h"
 #include "report/QREPU.h"
 #include "report/SlipLayout.h"
 #include "shell/ActivationWatcher.h"
 #include "shell/FailureGuard.h"
+#include "shell/MessageDialogs.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -120,7 +122,13 @@ void TMainFM::ResetBtnClick()
 
 void TMainFM::SalvaallbtnClick()
 {
-    WriteAlignmentSettings(seams_.settingsPath, {Edit1->text(), Edit2->text(), EditC->text()});
+    try {
+        WriteAlignmentSettings(seams_.settingsPath, {Edit1->text(), Edit2->text(), EditC->text()});
+    } catch (const IoError& error) {
+        if (error.code() != IoError::PlantedLink)
+            throw;
+        ShowMessage(DialogKind::Notice, PlantedLinkNotice(seams_.settingsPath));
+    }
 }
 
 void TMainFM::StampaBtnClick()

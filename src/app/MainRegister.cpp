@@ -6,6 +6,7 @@
 #include "shell/MessageDialogs.h"
 
 #include "register/IoError.h"
+#include "register/KnownFailure.h"
 #include "register/RegisterWatcher.h"
 
 #include <QFileInfo>
@@ -25,6 +26,21 @@ using RegisterNotices::Operation;
 void Notice(const QString& text)
 {
     ShowMessage(DialogKind::Notice, text);
+}
+
+// A failure the user can remedy (a full disk, a planted link) is told as
+// such, with the fields left on screen to save again; any other goes on to
+// the one error message.
+void TellKnownFailure(const IoError& error, const QString& registerPath, const QString& notDone)
+{
+    if (error.code() == IoError::PlantedLink) {
+        Notice(PlantedLinkNotice(registerPath));
+        return;
+    }
+    const QString reading = KnownFailureReading(error.code());
+    if (reading.isEmpty())
+        throw error;
+    Notice(QStringLiteral("%1: %2.\rI dati restano sullo schermo.").arg(notDone, reading));
 }
 
 } // namespace
@@ -183,13 +199,28 @@ void TMainFM::SalvaBtnClick()
 {
     if (ShowMessage(DialogKind::Confirmation, QStringLiteral("Volete salvare i dati ?")) ==
         DialogAnswer::Ok) {
-        if (RegisterIsReadOnly(Operation::Save)) {
-            HideRecordButtons(); // the slip stays on screen
+        qint64 index = -1;
+        try {
+            if (RegisterIsReadOnly(Operation::Save)) {
+                HideRecordButtons(); // the slip stays on screen
+                return;
+            }
+            Register.CurrentSlip.setText(SlipField::STATO, QStringLiteral(" "));
+            FieldsToRecord();
+            index = Register.AppendSlip(); // numbered by the count on disk now
+        } catch (const IoError& error) {
+            // A register of a million slips refuses the next as a full disk does.
+            if (error.code() == IoError::DiskFull && Register.isOpen() &&
+                Register.SlipCount() >= SlipFile::MaxRecords)
+                Notice(QStringLiteral("Il bollettino non è stato salvato: %1.\rI dati restano "
+                                      "sullo schermo.")
+                           .arg(RegisterFullReading()));
+            else
+                TellKnownFailure(error, Register.path(),
+                                 QStringLiteral("Il bollettino non è stato salvato"));
+            HideRecordButtons();
             return;
         }
-        Register.CurrentSlip.setText(SlipField::STATO, QStringLiteral(" "));
-        FieldsToRecord();
-        const qint64 index = Register.AppendSlip(); // numbered by the count on disk now
         const SlipRecord saved = Register.CurrentSlip;
         EmptyFields();
         history_.changed(HistoryKind::Salva, index, nullptr, saved);
@@ -246,9 +277,18 @@ bool TMainFM::ReplaceLoaded(RegisterNotices::Operation operation, const std::fun
         return false;
     }
     const LoadedSlip slip = *loaded_;
-    if (RegisterIsReadOnly(operation))
+    SlipFile::Replaced outcome = SlipFile::Replaced::Changed;
+    try {
+        if (RegisterIsReadOnly(operation))
+            return false;
+        outcome = Register.ReplaceSlip(slip.index, slip.record, edit);
+    } catch (const IoError& error) {
+        TellKnownFailure(error, Register.path(),
+                         operation == Operation::Delete
+                             ? QStringLiteral("Il bollettino non è stato cancellato")
+                             : QStringLiteral("Il bollettino non è stato modificato"));
         return false;
-    const SlipFile::Replaced outcome = Register.ReplaceSlip(slip.index, slip.record, edit);
+    }
     if (outcome == SlipFile::Replaced::Written) {
         history_.changed(operation == Operation::Delete ? HistoryKind::Cancella
                                                         : HistoryKind::Modifica,

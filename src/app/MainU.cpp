@@ -8,6 +8,8 @@
 #include "app/SlipListModel.h"
 #include "controls/SlipEdit.h"
 #include "controls/SlipListView.h"
+#include "register/IoError.h"
+#include "register/KnownFailure.h"
 #include "register/RegisterWatcher.h"
 #include "report/AlignmentSettings.h"
 #include "shell/ActivationWatcher.h"
@@ -23,6 +25,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 
 // The one error message for every failure once the window is created.
@@ -201,7 +204,20 @@ void TMainFM::closeEvent(QCloseEvent* event)
 
 void TMainFM::FormCreate()
 {
-    Register.OpenSlipFile();
+    QString notice;
+    try {
+        Register.OpenSlipFile();
+        const QString aside = Register.SetTornTailAside();
+        if (!aside.isEmpty())
+            notice = TornTailNotice(Register.path(), aside);
+    } catch (const IoError& error) {
+        // The window opens all the same; every save tries the register again.
+        if (error.code() != IoError::PlantedLink)
+            throw;
+        notice = PlantedLinkNotice(Register.path());
+    }
+    if (!notice.isEmpty())
+        QTimer::singleShot(0, this, [notice] { ShowMessage(DialogKind::Notice, notice); });
     ModificaBtn->hide();
     Cancellabtn->hide();
     InstallFailureHandler(ReportApplicationError);

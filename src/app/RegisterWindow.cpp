@@ -7,6 +7,7 @@
 #include "app/SlipHistoryDialog.h"
 #include "register/CsvText.h"
 #include "register/LostZeros.h"
+#include "register/KnownFailure.h"
 #include "register/RegisterFiles.h"
 #include "register/RegisterWatcher.h"
 #include "register/SlipAmount.h"
@@ -15,6 +16,7 @@
 #include "register/SlipImport.h"
 #include "register/SlipRestore.h"
 #include "register/SlipXlsx.h"
+#include "register/SystemFile.h"
 #include "shell/FailureGuard.h"
 #include "shell/MessageDialogs.h"
 
@@ -706,6 +708,13 @@ void RegisterWindow::saveSize()
 {
     if (sizesPath_.isEmpty())
         return;
+    if (IsPlantedLink(sizesPath_)) {
+        // The size is saved at every resize: the refusal is told once.
+        if (!plantedLinkTold_)
+            Notice(PlantedLinkNotice(sizesPath_));
+        plantedLinkTold_ = true;
+        return;
+    }
     QSettings sizes(sizesPath_, QSettings::IniFormat);
     sizes.setValue(QStringLiteral("Registro/Dimensioni"), size());
 }

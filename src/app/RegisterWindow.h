@@ -114,6 +114,7 @@ private:
     SlipFile& file_;
     QString sizesPath_;
     QString boundsProblem_; // why a bound of the last search was left out
+    bool plantedLinkTold_ = false;
     RegisterReader reader_;
     RegisterCatalogue catalogue_;
     HistoryRecorder history_;

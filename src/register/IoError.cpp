@@ -19,6 +19,8 @@ std::string IoError::textFor(int code)
         return "Read beyond end of file";
     case DiskFull:
         return "Disk full";
+    case PlantedLink:
+        return "Symbolic link planted by another user";
     default:
         return "I/O error " + std::to_string(code);
     }

@@ -19,6 +19,8 @@ public:
     static constexpr int ReadBeyondEnd = 100;
     static constexpr int DiskFull = 101;
     static constexpr int FileNotOpen = 103;
+    // A link that another user planted in the register's place (IsPlantedLink).
+    static constexpr int PlantedLink = 200;
 
 private:
     int code_;

@@ -3,6 +3,9 @@
 #include "register/IoError.h"
 #include "register/SystemFile.h"
 
+#include <QDateTime>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <filesystem>
 #include <limits>
@@ -85,11 +88,22 @@ std::unique_ptr<SystemFile> SlipFile::openPath() const
 void SlipFile::OpenSlipFile()
 {
     file_.reset();
-    file_ = openPath();
+    linkRefused_ = false;
+    try {
+        file_ = openPath();
+    } catch (const IoError& error) {
+        linkRefused_ = error.code() == IoError::PlantedLink;
+        throw;
+    }
 }
 
 bool SlipFile::FollowPath()
 {
+    if (!file_ && linkRefused_) {
+        // A planted link refused at start may be gone now: the register is tried again.
+        OpenSlipFile();
+        return true;
+    }
     SystemFile& file = openFile();
     if (file.isAt(path_)) {
         if (file.readOnly()) {
@@ -153,6 +167,16 @@ void SlipFile::WriteSlipUnsynced(qint64 index)
     }
     if (file.writeAt(index * SlipRecordSize, CurrentSlip.bytes.data(), SlipRecordSize) !=
         SlipRecordSize) {
+        // The part that fitted goes before anyone is told: no other window or
+        // program may read a torn record at the end.
+        try {
+            const qint64 size = file.size();
+            if (size % SlipRecordSize != 0) {
+                file.truncate(size - size % SlipRecordSize);
+            }
+        } catch (const IoError&) {
+            // The full disk is the news; a count reads whole records only.
+        }
         throw IoError(IoError::DiskFull);
     }
 }
@@ -177,13 +201,59 @@ void SlipFile::AppendSlipBatch(qint64 count, const std::function<void(qint64)>& 
     *written = 0;
     const HeldLock held(lockCurrent());
     *first = SlipCount();
-    for (qint64 k = 0; k < count; ++k) {
-        fill(k);
-        CurrentSlip.setText(SlipField::NUMERO, QString::number(*first + k));
-        WriteSlipUnsynced(*first + k);
-        ++*written;
+    try {
+        for (qint64 k = 0; k < count; ++k) {
+            fill(k);
+            CurrentSlip.setText(SlipField::NUMERO, QString::number(*first + k));
+            WriteSlipUnsynced(*first + k);
+            ++*written;
+        }
+    } catch (...) {
+        // The records that went out before the failure are the import's: on disk too.
+        try {
+            SyncSlips();
+        } catch (const IoError&) {
+        }
+        throw;
     }
     SyncSlips();
+}
+
+QString SlipFile::SetTornTailAside()
+{
+    if (!file_ || file_->readOnly() || file_->size() % SlipRecordSize == 0) {
+        return QString();
+    }
+    // Under the lock no save of ours is half way: the tail is torn for good.
+    const HeldLock held(lockCurrent());
+    SystemFile& file = *file_;
+    const qint64 size = file.size();
+    const qint64 whole = size - size % SlipRecordSize;
+    if (whole == size) {
+        return QString();
+    }
+    QByteArray tail(size - whole, '\0');
+    if (file.readAt(whole, tail.data(), tail.size()) != tail.size()) {
+        return QString();
+    }
+    const QString stamp =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+    QString aside = QStringLiteral("%1.coda-%2").arg(path_, stamp);
+    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n) {
+        aside = QStringLiteral("%1.coda-%2-%3").arg(path_, stamp).arg(n);
+    }
+    {
+        // Kept whole before the register loses it.
+        const std::unique_ptr<SystemFile> kept = SystemFile::create(aside);
+        if (kept->size() != 0 || kept->writeAt(0, tail.constData(), tail.size()) != tail.size()) {
+            throw IoError(IoError::DiskFull);
+        }
+        kept->sync();
+        kept->close();
+    }
+    file.truncate(whole);
+    file.sync();
+    return aside;
 }
 
 SlipFile::Replaced SlipFile::ReplaceSlip(qint64 index, const SlipRecord& expected,

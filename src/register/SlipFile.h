@@ -36,7 +36,8 @@ public:
     qint64 SlipCount() const;    // size div 334, asked of the file every time
     void ReadSlip(qint64 index); // fails with code 100 past the last whole record
     // Reaches stable storage before returning. Fails with code 101 when not all
-    // 334 bytes fit, and writes nothing at all at an index of MaxRecords or more.
+    // 334 bytes fit, cutting off the part that did, and writes nothing at all
+    // at an index of MaxRecords or more.
     // Takes no lock: AppendSlip and ReplaceSlip are the writes for the window.
     void WriteSlip(qint64 index);
     // As WriteSlip, but the record reaches stable storage only with the next
@@ -49,7 +50,8 @@ public:
 
     // When the open file is no longer the one at the register's path (another
     // program removed it, or renamed a file over it), opens the one there now,
-    // creating it when there is none; a register opened for reading only is
+    // creating it when there is none (and after a planted link refused the
+    // opening, tries it again); a register opened for reading only is
     // opened for writing once it may be. True when another file is open now.
     // Called before every listing, load and write; costs a stat or two.
     bool FollowPath();
@@ -65,6 +67,13 @@ public:
     // the first; on a failure *written holds how many went out before it.
     void AppendSlipBatch(qint64 count, const std::function<void(qint64 k)>& fill, qint64* first,
                          qint64* written);
+
+    // A register found with bytes after its last whole record (a save cut
+    // short by a full disk, by an older program) keeps its records: the bytes
+    // go into a file beside it, whose path is returned, and the register ends
+    // at the last whole record. Empty when there was no such tail, or the
+    // register may only be read.
+    QString SetTornTailAside();
 
     enum class Replaced
     {
@@ -119,4 +128,5 @@ private:
 
     QString path_;
     std::unique_ptr<SystemFile> file_;
+    bool linkRefused_ = false; // the last open met a planted link: FollowPath tries again
 };

@@ -1,6 +1,7 @@
 #include "register/SlipHistory.h"
 
 #include "register/BytesHash.h"
+#include "register/KnownFailure.h"
 #include "register/SystemFile.h"
 
 #include <QAtomicInt>
@@ -24,6 +25,10 @@ QAtomicInt Connections;
 
 constexpr const char* SqliteCorrupt = "11";
 constexpr const char* SqliteNotADatabase = "26";
+constexpr int SqliteReadOnly = 8;
+
+// The files SQLite opens beside the history, by its name.
+constexpr const char* JournalSuffixes[] = {"-wal", "-shm", "-journal"};
 
 qint64 ToSql(std::uint64_t hash)
 {
@@ -258,7 +263,7 @@ QString SlipHistory::PathFor(const QString& registerPath)
 }
 
 SlipHistory::SlipHistory(const QString& registerPath)
-    : path_(PathFor(registerPath)),
+    : path_(PathFor(registerPath)), registerPath_(registerPath),
       connection_(QStringLiteral("ch8bis-storico-%1").arg(Connections.fetchAndAddRelaxed(1))),
       clock_([] { return QDateTime::currentDateTime(); })
 {
@@ -294,6 +299,8 @@ bool SlipHistory::failed(const QSqlError& error, const QString& what)
     if (!asItStands_ &&
         (code == QLatin1String(SqliteCorrupt) || code == QLatin1String(SqliteNotADatabase)))
         damaged_ = true;
+    // SQLITE_READONLY, with its reason in the higher bits.
+    permanent_ = (code.toInt() & 0xff) == SqliteReadOnly;
     lastError_ = QStringLiteral("%1: %2").arg(what, error.text());
     return false;
 }
@@ -348,10 +355,32 @@ bool SlipHistory::open(Open how)
     return false;
 }
 
+// SQLite follows a link in the history's place (this Qt passes it no
+// NOFOLLOW): a link another user planted there, or in a journal's place,
+// is looked at first and refused, as the register refuses one.
+bool SlipHistory::refusePlantedLinks()
+{
+    QStringList files{path_};
+    for (const char* suffix : JournalSuffixes)
+        files.append(path_ + QLatin1String(suffix));
+    for (const QString& file : files) {
+        if (IsPlantedLink(file)) {
+            lastError_ = PlantedLinkNotice(file);
+            permanent_ = true;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool SlipHistory::connect(bool asItStands)
 {
     journalRefused_ = false;
     asItStands_ = asItStands;
+    permanent_ = false;
+    if (refusePlantedLinks())
+        return false;
+    const bool made = !QFileInfo::exists(path_);
     {
         QSqlDatabase db = QSqlDatabase::contains(connection_)
                               ? QSqlDatabase::database(connection_, false)
@@ -376,9 +405,19 @@ bool SlipHistory::connect(bool asItStands)
         }
     }
     open_ = true;
+    // SQLite makes a history readable by its owner alone to write, whatever
+    // the umask; the journals take the history's mode. A folder shared by a
+    // group gets a history the group can write, as it can the register.
+    if (!asItStands && made)
+        ShareLike(path_, registerPath_);
     if (!prepareSchema()) {
         close();
         return false;
+    }
+    if (!asItStands) {
+        ShareLike(path_, registerPath_);
+        for (const char* suffix : JournalSuffixes)
+            ShareLike(path_ + QLatin1String(suffix), registerPath_);
     }
     opened_ = SignatureOf(path_); // there for certain once its schema was read
     return true;

@@ -98,6 +98,9 @@ public:
     bool entriesOf(qint64 index, QList<HistoryEntry>& entries);
 
     const QString& lastError() const { return lastError_; }
+    // The last failure was for want of the right to write the history (its
+    // file or folder protected, or a planted link refused): no news at every save.
+    bool lastFailureIsPermanent() const { return permanent_; }
     // A one-time notice (a damaged file set aside), empty when there is none.
     QString takeNotice();
 
@@ -119,7 +122,10 @@ private:
     void close();
     template <typename Work> bool write(Work&& work);
 
+    bool refusePlantedLinks();
+
     QString path_;
+    QString registerPath_;
     QString connection_;
     bool open_ = false;
     // Opened for reading only, journal and locks left out: the folder lets
@@ -128,6 +134,7 @@ private:
     bool journalRefused_ = false; // the last opening failed for want of its journal
     FileSignature opened_;        // the file the connection has open
     bool damaged_ = false;
+    bool permanent_ = false;
     QString lastError_;
     QString notice_;
     std::function<QDateTime()> clock_;

@@ -1,6 +1,7 @@
 #include "register/SlipImport.h"
 
 #include "register/IoError.h"
+#include "register/KnownFailure.h"
 #include "register/RegisterReader.h"
 #include "register/SlipFile.h"
 
@@ -64,22 +65,9 @@ namespace {
 // the register's own text behind it for whoever is asked for help.
 QString FailureReading(const ImportOutcome& outcome)
 {
-    QString reading;
-    switch (outcome.errorCode) {
-    case IoError::DiskFull:
-        reading = QStringLiteral("il disco è pieno; liberate spazio prima di continuare");
-        break;
-    case IoError::AccessDenied:
-        reading = QStringLiteral("il registro non si può più scrivere: la cartella o il file è "
-                                 "protetto, o un altro programma lo tiene bloccato");
-        break;
-    case 2:
-        reading = QStringLiteral("il registro non si trova più: la cartella è stata spostata o "
-                                 "il disco staccato");
-        break;
-    default:
+    const QString reading = KnownFailureReading(outcome.errorCode);
+    if (reading.isEmpty())
         return outcome.error;
-    }
     return QStringLiteral("%1 (%2)").arg(reading, outcome.error);
 }
 
@@ -90,11 +78,11 @@ QString ImportFailureMessage(const ImportOutcome& outcome)
     QString text;
     if (outcome.cancelled)
         text = QStringLiteral("Importazione interrotta.");
-    else if (outcome.full)
-        text = QStringLiteral("Importazione interrotta. Il registro è pieno: contiene "
-                              "1.000.000 di bollettini, quanti ne contano i suoi numeri a sei "
-                              "cifre, e non ne prende altri.");
-    else
+    else if (outcome.full) {
+        QString full = RegisterFullReading();
+        full[0] = full[0].toUpper();
+        text = QStringLiteral("Importazione interrotta. %1.").arg(full);
+    } else
         text = QStringLiteral("Importazione interrotta da un errore del registro: %1.")
                    .arg(FailureReading(outcome));
     if (outcome.added == 0)

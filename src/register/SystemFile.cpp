@@ -217,6 +217,23 @@ void SystemFile::sync()
     }
 }
 
+// Links on Windows need rights that a shared folder's users do not have.
+bool IsPlantedLink(const QString&)
+{
+    return false;
+}
+
+void ShareLike(const QString&, const QString&) {}
+
+void SystemFile::truncate(qint64 size)
+{
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = size;
+    if (!SetFileInformationByHandle(handle_, FileEndOfFileInfo, &end, sizeof end)) {
+        raiseLast();
+    }
+}
+
 void SystemFile::close()
 {
     open_ = false;
@@ -255,13 +272,59 @@ int codeOf(int error)
     throw IoError(codeOf(error));
 }
 
-int openFile(const QString& path, int flags)
+int openName(const QByteArray& name, int flags)
 {
-    const QByteArray name = QFile::encodeName(path);
     int fd;
     do {
         fd = ::open(name.constData(), flags | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// A link is followed when we made it, or when it leads to its maker's own
+// file; one that another user planted to a file of someone else's (ours, in
+// the attack it serves) or to nothing is not.
+bool TrustedLink(const struct stat& link, const struct stat* target)
+{
+    return link.st_uid == ::geteuid() || (target && target->st_uid == link.st_uid);
+}
+
+// Opens without following a planted link: -1 with errno ELOOP for one. The
+// target is judged on the file actually opened, and the link looked at again
+// after the open, so that a link swapped meanwhile is no way round.
+int openFile(const QString& path, int flags)
+{
+    const QByteArray name = QFile::encodeName(path);
+    int fd = openName(name, flags | O_NOFOLLOW);
+    if (fd >= 0 || errno != ELOOP) {
+        return fd;
+    }
+    struct stat link;
+    if (::lstat(name.constData(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+        errno = ELOOP;
+        return -1;
+    }
+    // A link of another user's to nothing makes no file where it points.
+    const bool ours = link.st_uid == ::geteuid();
+    fd = openName(name, ours ? flags : flags & ~O_CREAT);
+    if (fd < 0) {
+        if (!ours && errno == ENOENT) {
+            errno = ELOOP;
+        }
+        return -1;
+    }
+    struct stat target;
+    struct stat again;
+    struct stat there;
+    if (::fstat(fd, &target) != 0 || ::lstat(name.constData(), &again) != 0 ||
+        ::stat(name.constData(), &there) != 0 || !S_ISLNK(again.st_mode) ||
+        again.st_ino != link.st_ino || again.st_uid != link.st_uid ||
+        there.st_dev != target.st_dev || there.st_ino != target.st_ino ||
+        !TrustedLink(again, &target)) {
+        ::close(fd);
+        errno = ELOOP;
+        return -1;
+    }
     return fd;
 }
 
@@ -340,6 +403,9 @@ std::unique_ptr<SystemFile> SystemFile::create(const QString& path)
 {
     const int fd = openFile(path, O_CREAT | O_RDWR);
     if (fd < 0) {
+        if (errno == ELOOP) {
+            throw IoError(IoError::PlantedLink);
+        }
         // With O_CREAT the name itself would have been made: it is the
         // directory that is missing, the path that is not found.
         raise(errno == ENOENT ? ENOTDIR : errno);
@@ -470,6 +536,49 @@ FileSignature SignatureOf(const QString& path)
     signature.modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     signature.changed = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
     return signature;
+}
+
+bool IsPlantedLink(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat link;
+    if (::lstat(name.constData(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+        return false;
+    }
+    struct stat target;
+    return !TrustedLink(link, ::stat(name.constData(), &target) == 0 ? &target : nullptr);
+}
+
+void ShareLike(const QString& path, const QString& model)
+{
+    struct stat shared;
+    struct stat mine;
+    const QByteArray name = QFile::encodeName(path);
+    if (::stat(QFile::encodeName(model).constData(), &shared) != 0 ||
+        ::lstat(name.constData(), &mine) != 0 || !S_ISREG(mine.st_mode) ||
+        mine.st_uid != ::geteuid()) {
+        return;
+    }
+    // By name and never through a link: a descriptor opened and closed here
+    // would drop the locks SQLite holds on the same file.
+    if (mine.st_gid != shared.st_gid && ::lchown(name.constData(), uid_t(-1), shared.st_gid) != 0) {
+        return; // only a group we belong to is ours to give; the bits follow it
+    }
+    const mode_t wanted = (mine.st_mode | (shared.st_mode & 0666)) & 07777;
+    if (wanted != (mine.st_mode & 07777)) {
+        ::fchmodat(AT_FDCWD, name.constData(), wanted, AT_SYMLINK_NOFOLLOW);
+    }
+}
+
+void SystemFile::truncate(qint64 size)
+{
+    int result;
+    do {
+        result = ::ftruncate(handle_, static_cast<off_t>(size));
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        raise(errno);
+    }
 }
 
 void SystemFile::close()

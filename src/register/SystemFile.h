@@ -25,10 +25,24 @@ struct FileSignature
 
 FileSignature SignatureOf(const QString& path);
 
+// True when path is a symbolic link that another user made to a file that is
+// not theirs, or to nothing: in a folder others may write in, a link planted
+// there so that our saves overwrite a file of ours. Such a link is neither
+// opened nor replaced (IoError::PlantedLink); a link we made, or one to its
+// maker's own file, is followed. Always false on Windows.
+bool IsPlantedLink(const QString& path);
+
+// Gives a file of ours the group of `model` and every read and write bit
+// that `model` grants and it lacks: a file made beside the register is
+// shared as the register is, whatever the umask. Never takes a bit away;
+// does nothing to another user's file, to a link, or on Windows.
+void ShareLike(const QString& path, const QString& model);
+
 // The register's file as the operating system sees it: the only place where
 // Linux and Windows differ. Errors are raised as IoError with the runtime's
 // codes (2 not found, 3 bad path, 4 too many open files, 5 access denied,
-// otherwise the system's own number).
+// otherwise the system's own number). A planted link (IsPlantedLink) is not
+// opened: openExisting gives null for it, create raises IoError::PlantedLink.
 class SystemFile
 {
 public:
@@ -64,6 +78,9 @@ public:
     // Returns when everything written so far is on stable storage, and the
     // name of a file just created with it.
     void sync();
+
+    // Cuts the file to `size` bytes.
+    void truncate(qint64 size);
 
     // True while this file is still the one found at path and has a name at
     // all: false once another program removed it or renamed a file over it.

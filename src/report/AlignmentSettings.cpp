@@ -1,6 +1,8 @@
 #include "report/AlignmentSettings.h"
 
 #include "register/Cp1252.h"
+#include "register/IoError.h"
+#include "register/SystemFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -186,6 +188,9 @@ QByteArray FormatAlignmentSettings(const AlignmentSettings& settings)
 
 void WriteAlignmentSettings(const QString& path, const AlignmentSettings& settings)
 {
+    // The save would replace the file the link leads to, another user's choice.
+    if (IsPlantedLink(path))
+        throw IoError(IoError::PlantedLink);
     // A FIFO, a device, a link to one or a link to nothing in the file's place
     // goes first (the save would write into it or fail); a regular file is
     // put there instead. A link to a regular file is followed.

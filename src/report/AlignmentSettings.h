@@ -40,5 +40,6 @@ QByteArray FormatAlignmentSettings(const AlignmentSettings& settings);
 // Writes the whole new file beside the old one and puts it in place only when
 // complete: a failed save leaves the old settings as they were and throws
 // std::runtime_error. A FIFO or a device in the file's place (or a link to
-// one) is replaced by a regular file.
+// one) is replaced by a regular file. A link that another user planted there
+// (IsPlantedLink) is left alone and nothing written: IoError::PlantedLink.
 void WriteAlignmentSettings(const QString& path, const AlignmentSettings& settings);

@@ -37,9 +37,9 @@ private slots:
     }
 
 #ifndef _WIN32
-    // A disk that cannot take a whole record: the one error message, nothing
-    // saved before changes, and once there is room the next save lands at the
-    // right index with the right number, over the fragment.
+    // A disk that cannot take a whole record: a notice that the disk is full,
+    // no torn record left, nothing saved before changes, and once there is
+    // room the next save lands at the right index with the right number.
     void fullDiskOnSave()
     {
         AppFixture app;
@@ -56,11 +56,10 @@ private slots:
         save(w, QStringLiteral("TERZO"));
         limit.lift();
 
-        QCOMPARE(Dialogs::history().last().kind, DialogKind::Error);
+        QCOMPARE(Dialogs::history().last().kind, DialogKind::Notice);
+        QVERIFY(Dialogs::history().last().text.contains(QStringLiteral("il disco è pieno")));
         QCOMPARE(Dialogs::queuedAnswers(), 0);
-        const QByteArray after = BytesOf(registerPath(app));
-        QVERIFY(after.size() < 3 * Size);
-        QCOMPARE(after.left(before.size()), before);
+        QCOMPARE(BytesOf(registerPath(app)), before);
         QCOMPARE(w.INTEST1->text(), QStringLiteral("TERZO")); // the slip stays on screen
 
         save(w, QStringLiteral("TERZO"));
@@ -129,9 +128,12 @@ private slots:
         WriteBytes(registerPath(app), bytes);
 
         DialogWatchdog watchdog;
+        Dialogs::queueAnswer(DialogAnswer::Ok); // the torn last record set aside
         QVERIFY(app.start());
         TMainFM& w = app.window();
+        QVERIFY(QTest::qWaitFor([] { return Dialogs::queuedAnswers() == 0; }));
         QCOMPARE(watchdog.closed, 0);
+        QCOMPARE(BytesOf(registerPath(app)), bytes.left(7 * Size));
         // Seven whole records, one deleted for sure; every other STATO random.
         int live = 0;
         for (int i = 0; i < 7; ++i) {
@@ -143,7 +145,7 @@ private slots:
         // The first line is record 0 with every field at its capacity: 339 characters.
         QCOMPARE(w.ListModel->lineText(0).size(), 339);
 
-        // Loading a line and saving after it appends over the torn fragment.
+        // Loading a line and saving after it appends after the whole records.
         Dialogs::queueAnswer(DialogAnswer::Ok);
         Dialogs::queueAnswer(DialogAnswer::Ok);
         w.ListBox1->setCurrentIndex(w.ListModel->index(0));
@@ -174,7 +176,8 @@ private slots:
         QCOMPARE(w.ListModel->rowCount(), 0);
         Dialogs::queueAnswer(DialogAnswer::Ok);
         save(w, QStringLiteral("TROPPI"));
-        QCOMPARE(Dialogs::history().last().kind, DialogKind::Error);
+        QCOMPARE(Dialogs::history().last().kind, DialogKind::Notice);
+        QVERIFY(Dialogs::history().last().text.contains(QStringLiteral("il registro è pieno")));
         QCOMPARE(QFileInfo(registerPath(app)).size(), qint64(1000000) * Size);
     }
 };

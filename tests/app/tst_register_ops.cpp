@@ -8,6 +8,8 @@
 #include "support/MessageTexts.h"
 #include "support/TestFiles.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QPushButton>
@@ -200,7 +202,18 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes);
         f.close();
+        Dialogs::queueAnswer(DialogAnswer::Ok); // the torn tail set aside
         QVERIFY(app_->start());
+        QVERIFY(QTest::qWaitFor([] { return Dialogs::queuedAnswers() == 0; }));
+        QVERIFY(Dialogs::history().last().text.contains(QStringLiteral("scritto a metà")));
+        const QStringList aside =
+            QDir(QFileInfo(registerPath()).path())
+                .entryList({QStringLiteral("salvatox1.dati.coda-*")}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QVERIFY(Dialogs::history().last().text.contains(aside.first()));
+        QCOMPARE(BytesOf(QFileInfo(registerPath()).dir().filePath(aside.first())),
+                 bytes.mid(2 * Size));
+        QCOMPARE(file().size(), 2 * Size);
         Dialogs::queueAnswer(DialogAnswer::Ok);
         w().SalvaBtn->click();
         QCOMPARE(file().size(), 1002);

@@ -1,11 +1,12 @@
 // The register under a full disk, a killed process, another process cutting
 // the file short, and files no save of ours could have written.
-#include "support/CutProbe.h"
 #include "register/IoError.h"
 #include "register/SlipFile.h"
+#include "support/CutProbe.h"
 #include "support/SlipPattern.h"
 #include "SyncProbe.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -111,15 +112,38 @@ private slots:
         }
         QByteArray expected = before;
         expected[334 + 1] = '*';
-        const QByteArray after = BytesOf(path_);
-        QCOMPARE(after.size(), before.size() + room); // whatever fitted is a fragment
-        QCOMPARE(after.left(before.size()), expected);
+        // Whatever fitted of the record is cut off before the failure is told.
+        QCOMPARE(BytesOf(path_), expected);
         QCOMPARE(file.SlipCount(), 3);
 
-        // Room again: the next save takes index 3 over the fragment.
+        // Room again: the next save takes index 3.
         QCOMPARE(save(file), 3);
         QCOMPARE(file.CurrentSlip.text(SlipField::NUMERO), QStringLiteral("3"));
         QCOMPARE(BytesOf(path_), expected + bytesOf(patternSlip(3)));
+    }
+
+    // An import's batch stopped by the disk: the whole records it wrote stay,
+    // counted, and the torn one goes.
+    void fullDiskInBatch()
+    {
+        WriteBytes(path_, patternRegister(2));
+        SlipFile file(path_);
+        file.OpenSlipFile();
+        qint64 first = -1;
+        qint64 written = -1;
+        int code = 0;
+        {
+            LoweredLimit limit(RLIMIT_FSIZE, 5 * 334 + 200);
+            QVERIFY(limit.ok());
+            code = ioCode([&] {
+                file.AppendSlipBatch(
+                    10, [&](qint64 k) { file.CurrentSlip = patternSlip(2 + k); }, &first, &written);
+            });
+        }
+        QCOMPARE(code, int(IoError::DiskFull));
+        QCOMPARE(first, 2);
+        QCOMPARE(written, 3);
+        QCOMPARE(BytesOf(path_), patternRegister(5));
     }
 
     // A new register's name reaches the disk with its first slip, not at
@@ -357,9 +381,41 @@ private slots:
         });
         QCOMPARE(visits, count);
         QCOMPARE(ioCode([&] { file.ReadSlip(count); }), 100);
+
+        // At start the torn tail goes into a file beside the register, whole.
+        const QString aside = file.SetTornTailAside();
+        QCOMPARE(aside.isEmpty(), size % 334 == 0);
+        if (!aside.isEmpty()) {
+            QCOMPARE(QFileInfo(aside).dir(), QFileInfo(path_).dir());
+            QVERIFY(QFileInfo(aside).fileName().startsWith(QStringLiteral("salvatox1.dati.coda-")));
+            QCOMPARE(BytesOf(aside), bytes.mid(count * 334));
+        }
+        QCOMPARE(BytesOf(path_), patternRegister(count));
+        QVERIFY(file.SetTornTailAside().isEmpty());
+
         QCOMPARE(save(file), count);
         QCOMPARE(BytesOf(path_), patternRegister(count + 1));
     }
+
+#ifndef _WIN32
+    // A register that may only be read keeps its tail: nothing can be set aside.
+    void tornTailOfReadOnlyRegister()
+    {
+        if (::geteuid() == 0)
+            QSKIP("root writes a file of mode 0444 all the same");
+        const QByteArray bytes = patternRegister(2) + QByteArray(100, 'x');
+        WriteBytes(path_, bytes);
+        QVERIFY(QFile::setPermissions(path_, QFileDevice::ReadOwner));
+        const QStringList files = QDir(dir_.path()).entryList(QDir::Files);
+        SlipFile file(path_);
+        file.OpenSlipFile();
+        QVERIFY(file.IsReadOnly());
+        QVERIFY(file.SetTornTailAside().isEmpty());
+        QCOMPARE(BytesOf(path_), bytes);
+        QCOMPARE(QDir(dir_.path()).entryList(QDir::Files), files);
+        QVERIFY(QFile::setPermissions(path_, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }
+#endif
 
     // A full register where every slip was deleted: all are visited and none
     // is live, and no save can add a record the six digits cannot number.

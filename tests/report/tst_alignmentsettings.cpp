@@ -1,5 +1,6 @@
 // The settings file "Allinea.ini" on real files: what a hand-written or
 // hostile file reads as, what a save leaves, and what a failed save keeps.
+#include "register/IoError.h"
 #include "report/AlignmentSettings.h"
 #include "support/TestFiles.h"
 
@@ -48,6 +49,8 @@ private slots:
     void saveReadsBackUnchanged();
     void failedSaveKeepsTheOldFile_data();
     void failedSaveKeepsTheOldFile();
+    void saveThroughALink_data();
+    void saveThroughALink();
 
 private:
     QTemporaryDir dir_;
@@ -334,6 +337,51 @@ void TestAlignmentSettings::failedSaveKeepsTheOldFile()
     // No half-written file is left beside it.
     QCOMPARE(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("Allinea.ini")});
+}
+
+// A link in the file's place, in a folder others write in: one another user
+// planted to a file of ours is left alone, with nothing written; our own
+// link to our own settings saves into them.
+void TestAlignmentSettings::saveThroughALink_data()
+{
+    QTest::addColumn<bool>("planted");
+    QTest::newRow("planted by another user") << true;
+    QTest::newRow("made by the user") << false;
+}
+
+void TestAlignmentSettings::saveThroughALink()
+{
+    QFETCH(bool, planted);
+#ifndef Q_OS_UNIX
+    QSKIP("needs POSIX links");
+#else
+    if (planted && geteuid() != 0)
+        QSKIP("only root can make a link that another user owns");
+    QTemporaryDir home;
+    const QString mine = home.filePath(QStringLiteral("mie-impostazioni.ini"));
+    const QByteArray old("[ALLINEA]\r\nEDITC=0\r\nEDIT1=15\r\nEDIT2=20\r\n");
+    WriteBytes(mine, old);
+    QVERIFY(QFile::link(mine, path_));
+    if (planted)
+        QCOMPARE(lchown(QFile::encodeName(path_).constData(), 4271, 4271), 0);
+    const AlignmentSettings changed{QStringLiteral("100"), QStringLiteral("40"),
+                                    QStringLiteral("0")};
+    if (planted) {
+        try {
+            WriteAlignmentSettings(path_, changed);
+            QFAIL("saved through a planted link");
+        } catch (const IoError& error) {
+            QCOMPARE(error.code(), IoError::PlantedLink);
+        }
+        QCOMPARE(BytesOf(mine), old);
+    } else {
+        WriteAlignmentSettings(path_, changed);
+        QCOMPARE(BytesOf(mine), FormatAlignmentSettings(changed));
+    }
+    QVERIFY(QFileInfo(path_).isSymLink());
+    QCOMPARE(QDir(home.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("mie-impostazioni.ini")});
+#endif
 }
 
 QTEST_MAIN(TestAlignmentSettings)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real program under a file-size limit (as a quota or `ulimit -f`
 # sets one) smaller than one slip, saves a slip through the real window under
-# Xvfb, and checks that the save fails with the one error message instead of
-# the system ending the program; then lifts the limit and saves again, which
+# Xvfb, and checks that the save fails with a notice that the disk is full
+# instead of the system ending the program; then lifts the limit and saves again, which
 # proves that the slip stayed on screen.
 # Usage: test-file-size-limit.sh <path of the ch8bis executable>
 set -euo pipefail
@@ -40,8 +40,9 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -euo pipefail -c '
   sleep 0.3
   xdotool mousemove --sync --window "$main" 299 234 click 1    # SALVA
   answer Confirm
-  answer Error
+  answer BralvixI_CH8_BIS
   alive
+  [ "$(stat -c %s "$REGISTER")" = 0 ] || { echo "a torn record was left"; exit 1; }
 
   prlimit --pid "$pid" --fsize=unlimited:unlimited
   sleep 0.5
