@@ -24,10 +24,13 @@ QString HistoryRecorder::failureText(const QString& done) const
     QString text = QStringLiteral("%1, ma lo storico dei bollettini (%2) non si è potuto "
                                   "aggiornare:\r%3\r")
                        .arg(done, QFileInfo(history_.path()).fileName(), history_.lastError());
-    if (history_.lastFailureIsPermanent())
-        return text + QStringLiteral("Chi amministra la cartella dia a questo utente il permesso "
-                                     "di scrivere lo storico. Fino ad allora il registro si "
-                                     "aggiorna senza le date, e questo avviso non si ripete.");
+    if (history_.lastFailureIsPermanent()) {
+        if (!history_.lastFailureIsPlantedLink())
+            text += QStringLiteral("Chi amministra la cartella dia a questo utente il permesso di "
+                                   "scrivere lo storico e i suoi file -wal e -shm. ");
+        return text + QStringLiteral("Fino ad allora il registro si aggiorna senza le date, e "
+                                     "questo avviso non si ripete.");
+    }
     return text + QStringLiteral("Controllate che il file si possa scrivere e che il disco non "
                                  "sia pieno.");
 }

@@ -367,6 +367,7 @@ bool SlipHistory::refusePlantedLinks()
         if (IsPlantedLink(file)) {
             lastError_ = PlantedLinkNotice(file);
             permanent_ = true;
+            plantedLink_ = true;
             return true;
         }
     }
@@ -378,6 +379,7 @@ bool SlipHistory::connect(bool asItStands)
     journalRefused_ = false;
     asItStands_ = asItStands;
     permanent_ = false;
+    plantedLink_ = false;
     if (refusePlantedLinks())
         return false;
     const bool made = !QFileInfo::exists(path_);

@@ -101,6 +101,7 @@ public:
     // The last failure was for want of the right to write the history (its
     // file or folder protected, or a planted link refused): no news at every save.
     bool lastFailureIsPermanent() const { return permanent_; }
+    bool lastFailureIsPlantedLink() const { return plantedLink_; }
     // A one-time notice (a damaged file set aside), empty when there is none.
     QString takeNotice();
 
@@ -135,6 +136,7 @@ private:
     FileSignature opened_;        // the file the connection has open
     bool damaged_ = false;
     bool permanent_ = false;
+    bool plantedLink_ = false;
     QString lastError_;
     QString notice_;
     std::function<QDateTime()> clock_;

@@ -18,7 +18,12 @@
 #include <QListView>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 using namespace RecordBytes;
 
@@ -303,6 +308,36 @@ private slots:
         QVERIFY2(notices.front().startsWith(QStringLiteral("La stampa è fatta, ma lo storico")),
                  qPrintable(notices.front()));
         QCOMPARE(std::exchange(watchdog_.closed, 0), 0);
+    }
+
+    // A history this user may never write (here a link another user planted
+    // in its place) is told at the first save of the run, not at every one.
+    // Last: the run has been told once it ran.
+    void historyRefusedForTheRunIsToldOnce()
+    {
+#ifdef Q_OS_UNIX
+        if (::geteuid() != 0)
+            QSKIP("only root can make a link that another user owns");
+        QTemporaryDir home;
+        const QString mine = home.filePath(QStringLiteral("mio.db"));
+        WriteBytes(mine, "mio\n");
+        QVERIFY(start());
+        QVERIFY(QFile::link(mine, historyPath()));
+        QCOMPARE(::lchown(QFile::encodeName(historyPath()).constData(), 4271, 4271), 0);
+        Dialogs::queueAnswer(DialogAnswer::Ok); // the notice
+        save(QStringLiteral("ROSSI"));
+        save(QStringLiteral("VERDI"));
+        QStringList notices;
+        for (const Dialogs::Shown& shown : Dialogs::history())
+            if (shown.kind == DialogKind::Notice)
+                notices << shown.text;
+        QCOMPARE(notices.size(), 1);
+        QVERIFY2(notices.front().contains(QStringLiteral("salvatox1.storico è un collegamento")) &&
+                     notices.front().contains(QStringLiteral("non si ripete")),
+                 qPrintable(notices.front()));
+        QCOMPARE(BytesOf(registerPath()).size(), 2 * Size);
+        QCOMPARE(BytesOf(mine), QByteArray("mio\n"));
+#endif
     }
 };
 
