@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 bool AllDigits(const QString& text)
@@ -55,7 +57,7 @@ void ReadImportAmount(QString& euro, QString& cents, const QString& amount, cons
         const QString taken = why.isEmpty() ? TwoCentDigits(cents) : zero;
         if (why.isEmpty()) {
             row.shortCents = cents.front().toLatin1();
-            row.shortCentsProblem = row.problems.size();
+            row.shortCentsProblem = std::int8_t(std::min<qsizetype>(row.problems.size(), 127));
             why = QStringLiteral(" (le decine)");
         }
         problem(

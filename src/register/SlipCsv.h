@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <array>
+#include <cstdint>
 
 // The columns of the slip spreadsheets, in the order export writes them, and
 // "Importo", the amount in one column that an import takes instead of Euro
@@ -66,15 +67,16 @@ public:
 // One row of a file to import, as the slip it would become.
 struct ImportRow
 {
-    int line = 0;         // of the file, the header being line 1
-    SlipRecord record;    // the thirteen fields as they would be stored
+    int line = 0;      // of the file, the header being line 1
+    SlipRecord record; // the thirteen fields as they would be stored
+    // A one-digit Centesimi read as tens, which may be a spreadsheet's 05
+    // turned into 5: the digit, and the problem that says so (in the room
+    // the record leaves before the lists).
+    char shortCents = 0;
+    std::int8_t shortCentsProblem = -1;
     QStringList problems; // in Italian, for the preview
     QList<SlipField> problemFields;
     qint64 sameAs = -1; // a live slip of the register with the same thirteen fields
-    // A one-digit Centesimi read as tens, which may be a spreadsheet's 05
-    // turned into 5: the digit, and the problem that says so.
-    char shortCents = 0;
-    qsizetype shortCentsProblem = -1;
     bool hasProblems() const { return !problems.isEmpty() || sameAs >= 0; }
     void addProblem(SlipField field, const QString& text);
 };

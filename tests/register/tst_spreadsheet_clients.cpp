@@ -35,6 +35,8 @@ const QList<QStringList> Slips = {
     {"ROSSI, MARIO", "", "'=GIÀ", "ENTE", "P.ZZA DUOMO 1", "20121", "MILANO", "1234", "1234", "50",
      "TARI 2026", ""},
     {"BIANCHI", "", "ASSOCIAZIONE", "", "", "07100", "SASSARI", "000012", "0", "07", "QUOTA", ""},
+    {"VERDI", "", "CONSORZIO", "", "", "00010", "ROMA", "0012345678", "999999", "99", "", ""},
+    {"NERI", "", "CONDOMINIO", "", "", "39100", "BOLZANO", "9876543210", "100", "00", "", ""},
 };
 
 SlipRecord SavedSlip(qint64 index, const QStringList& texts)
@@ -215,7 +217,7 @@ print(json.dumps({"cells": cells, "freeze": ws.freeze_panes, "filter": ws.auto_f
         const QJsonArray rows = book.value("cells").toArray();
         QCOMPARE(rows.size(), Slips.size() + 1);
         QCOMPARE(book.value("freeze").toString(), QStringLiteral("A2"));
-        QCOMPARE(book.value("filter").toString(), QStringLiteral("A1:Q4"));
+        QCOMPARE(book.value("filter").toString(), QStringLiteral("A1:Q%1").arg(Slips.size() + 1));
         QVERIFY(book.value("bold").toBool());
         const QJsonArray header = rows[0].toArray();
         QCOMPARE(header[1].toObject().value("v").toString(), QStringLiteral("Conto"));
