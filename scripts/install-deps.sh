@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages ch8bis needs to build and run it; with
 # --tests also those its test suite needs (poppler, Xvfb, openbox, clang's
-# sanitizers, a CUPS spooler the tests start on their own).
+# sanitizers, a CUPS spooler the tests start on their own, the Debian
+# packaging tools).
 set -euo pipefail
 
 optional=()
@@ -14,6 +15,8 @@ packages=(
 )
 if [ "${1:-}" = --tests ]; then
   packages+=(poppler-utils xvfb xauth xdotool x11-utils libxcb1-dev openbox clang clang-tidy libclang-rt-14-dev)
+  # The Debian package: built, checked by lintian, its menu entry and AppStream data validated.
+  packages+=(debhelper dpkg-dev fakeroot lintian desktop-file-utils appstream)
   # The spooler test skips without these, and the spreadsheet test without
   # LibreOffice, Gnumeric and openpyxl; a machine that cannot install them (a
   # daemon that will not start in a container, say) still runs the rest.

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds ch8bis and starts it from its own folder,
-# where it keeps its register and finds its information document.
+# Installs what is missing, builds ch8bis and starts it as the menu entry
+# does, from the home folder: its register is then the one in the slip folder
+# (Bollettini in the documents folder), the same as the installed program's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake --preset run
 cmake --build --preset run
-cd build-run/app
-exec ./ch8bis
+program=$PWD/build-run/app/ch8bis
+cd ~
+exec "$program"

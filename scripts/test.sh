@@ -2,8 +2,9 @@
 # Installs what is missing, builds ch8bis twice and runs the whole test suite
 # headless: first with clang under AddressSanitizer (leak checks on) and
 # UndefinedBehaviorSanitizer (build-asan, with short fuzzing runs), then the
-# plain gcc build (build-gcc), ending with CTest's summary. Both treat warnings
-# as errors (CMakePresets.json).
+# plain gcc build (build-gcc), ending with CTest's summary. Both treat
+# warnings as errors (CMakePresets.json). Last the Debian package is built
+# (build-deb) and checked.
 # CH8BIS_QUICK=1 skips the sanitizer build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,3 +29,10 @@ ctest --preset gcc -j "$jobs"
 printing='^tst_(printing|batchprint|batch_printing|reportform|calibrationsheet|mainwindow|shared_register|slip_history_app)$'
 tests/report/spooler/with-default-printer.sh build-gcc ctest --preset gcc -j "$jobs" -R "$printing" ||
   [ $? -eq 77 ]
+
+# The package as a user installs it: lintian, then the unpacked program
+# started with a fresh home folder.
+if command -v dpkg-buildpackage >/dev/null; then
+  scripts/package.sh build-deb
+  tests/package/test-package.sh build-deb
+fi

@@ -10,6 +10,7 @@
 #include "controls/SlipListView.h"
 #include "register/IoError.h"
 #include "register/KnownFailure.h"
+#include "register/ProgramFolders.h"
 #include "register/RegisterWatcher.h"
 #include "report/AlignmentSettings.h"
 #include "shell/ActivationWatcher.h"
@@ -255,7 +256,12 @@ void TMainFM::ChiudiBtnClick()
 
 void TMainFM::INFOBTNClick()
 {
-    ShellOpen(QStringLiteral("leggimiprima_CH8_BIS.pdf"));
+    // The guide of the current directory first; an installed program keeps
+    // it in its shared data folder, not in the user's slip folder.
+    const QString name = QStringLiteral("leggimiprima_CH8_BIS.pdf");
+    const QString found =
+        FindGuide(name, QDir::currentPath(), QCoreApplication::applicationDirPath());
+    ShellOpen(found.isEmpty() ? name : found);
 }
 
 void ShellOpen(const QString& name)

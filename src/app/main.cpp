@@ -1,5 +1,6 @@
 #include "app/LargeBlocks.h"
 #include "app/MainU.h"
+#include "app/UserFiles.h"
 #include "report/QREPU.h"
 #include "shell/ApplicationTitle.h"
 #include "shell/ItalianTranslations.h"
@@ -7,6 +8,7 @@
 #include <QApplication>
 
 #include <csignal>
+#include <utility>
 
 int main(int argc, char* argv[])
 {
@@ -22,7 +24,15 @@ int main(int argc, char* argv[])
     QApplication::setApplicationDisplayName(ApplicationTitle());
     InstallItalianTranslations();
 
-    TMainFM mainForm;
+#ifdef CH8BIS_SYSTEM_INSTALL
+    const bool systemInstall = true;
+#else
+    const bool systemInstall = false;
+#endif
+    const UserFiles files = PrepareUserFiles(systemInstall);
+    WindowSeams seams;
+    seams.settingsPath = files.settingsPath;
+    TMainFM mainForm(std::move(seams), files.registerPath);
     TQRFM reportForm;
     mainForm.setReportForm(&reportForm);
 

@@ -1,4 +1,3 @@
 @echo off
-rem Starts ch8bis from its own folder, where it keeps its register.
-cd /d "%~dp0"
-start "" ch8bis.exe
+rem Starts ch8bis; its register goes to the Bollettini folder in Documenti.
+start "" "%~dp0ch8bis.exe"

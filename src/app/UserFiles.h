@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// The files the program keeps for the user, once their folders are chosen.
+struct UserFiles
+{
+    QString registerPath; // "salvatox1.dati", its history beside it
+    QString settingsPath; // "Allinea.ini", "Registro.ini" beside it
+};
+
+// Chooses the slip folder and the settings folder, makes them on first
+// start, makes the slip folder the current directory, and tells the user in
+// Italian what keeps a folder, or the guide, from being used.
+UserFiles PrepareUserFiles(bool systemInstall);
