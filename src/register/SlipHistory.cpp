@@ -2,6 +2,7 @@
 
 #include "register/BytesHash.h"
 #include "register/KnownFailure.h"
+#include "register/HistorySchema.h"
 #include "register/SystemFile.h"
 
 #include <QAtomicInt>
@@ -90,19 +91,6 @@ PrintKind PrintFromKey(const QString& key)
     }
     return PrintKind::Stampa;
 }
-
-// Events in order, and per slip the summary the register window reads: the
-// hash of the record after its last event, the last saving, the last print.
-// The summary is kept in pages of slips, so that the dates of a million slips
-// come in a thousand reads rather than a million rows.
-const char* const Schema[] = {
-    ("CREATE TABLE IF NOT EXISTS events ("
-     " id INTEGER PRIMARY KEY, slip INTEGER, at INTEGER NOT NULL, kind TEXT NOT NULL,"
-     " hash_before INTEGER, hash_after INTEGER, printer TEXT, copies INTEGER,"
-     " print_kind TEXT, note TEXT)"),
-    "CREATE INDEX IF NOT EXISTS events_by_slip ON events (slip, id)",
-    "CREATE TABLE IF NOT EXISTS slip_pages (page INTEGER PRIMARY KEY, dates BLOB NOT NULL)",
-};
 
 // Slips a page holds, and the bytes of each: hash, saving and last print as
 // little-endian 64-bit numbers.
@@ -441,14 +429,11 @@ bool SlipHistory::prepareSchema()
     if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
         return failed(query.lastError(), QStringLiteral("apertura dello storico"));
     query.exec(QStringLiteral("PRAGMA synchronous=FULL"));
-    for (const char* statement : Schema) {
-        if (!query.exec(QString::fromLatin1(statement))) {
-            // A history we may only read still gives its dates.
-            if (query.lastError().nativeErrorCode() == QLatin1String("8"))
-                return true;
-            return failed(query.lastError(), QStringLiteral("preparazione dello storico"));
-        }
-    }
+    const SchemaUpgrade upgrade = UpgradeHistorySchema(db, path_, HistorySteps());
+    if (upgrade.readOnly)
+        return true; // a history we may only read still gives its dates
+    if (!upgrade.ok)
+        return failed(upgrade.error, QStringLiteral("preparazione dello storico"));
     // A history that cannot take the move now (read only) is moved another time.
     movePerSlipRows(db);
     return true;

@@ -217,6 +217,19 @@ private slots:
         QVERIFY(history.loadDates(dates));
         QCOMPARE(dates[2].savedAt, 1000);
         QCOMPARE(dates[2].printedAt, at(9, 9).toSecsSinceEpoch());
+        // The history as it was before its tables changed is kept whole.
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("kept-copy"));
+            db.setDatabaseName(storico_ + QStringLiteral(".versione-0"));
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral("SELECT saved_at FROM slips WHERE slip = 2")));
+            QVERIFY(query.next());
+            QCOMPARE(query.value(0).toInt(), 1000);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("kept-copy"));
     }
 
     // A file that is no database goes aside under a dated name, a new history
