@@ -17,7 +17,15 @@ deb=$(ls "$debs"/ch8bis_*_amd64.deb)
 dbgsym=$(ls "$debs"/ch8bis-dbgsym_*_amd64.deb)
 changes=$(ls "$debs"/ch8bis_*_amd64.changes)
 
-lintian --fail-on error,warning --info --suppress-tags-from-file /dev/null "$changes"
+# Every library the set-up script installs for the build is one the package
+# build asks for, so that a build machine with nothing else builds it too.
+source=$here/../..
+for dev in $(sed -n '/^packages=(/,/^)/p' "$source/scripts/install-deps.sh" | grep -o '[a-z0-9.+-]*-dev'); do
+  grep -q "^[[:space:]]*$dev,\?\$" "$source/debian/control" ||
+    { echo "debian/control: Build-Depends lacks $dev"; exit 1; }
+done
+
+lintian --fail-on error,warning --info "$changes"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
