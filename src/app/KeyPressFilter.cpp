@@ -28,6 +28,13 @@ bool KeyPressFilter::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyPress) {
         const auto* keyEvent = static_cast<QKeyEvent*>(event);
         const std::optional<QChar> typed = KeyCharacter(*keyEvent);
+        // Ctrl with a letter is the field's own command (select all, copy,
+        // paste, undo), never a character to refuse; a paste still meets the
+        // field's rule.
+        if (typed && typed->unicode() >= 1 && typed->unicode() <= 26 &&
+            keyEvent->modifiers().testFlag(Qt::ControlModifier) && keyEvent->key() >= Qt::Key_A &&
+            keyEvent->key() <= Qt::Key_Z)
+            return QObject::eventFilter(watched, event);
         // Alt with a key is a shortcut and types nothing, though X11 gives
         // it the key's text and the edit box would insert that unfiltered.
         if (!typed && !keyEvent->text().isEmpty() && keyEvent->text().front().isPrint())

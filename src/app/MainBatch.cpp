@@ -18,6 +18,7 @@
 #include <QScopeGuard>
 #include <QTableView>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -99,10 +100,18 @@ void TMainFM::wireRegisterBatch()
         connect(action, &QAction::triggered, same, &QAction::trigger);
     }
 
+    RegistroMenu->addSeparator();
+    RegistroMenu->addMenu(window->SortMenu);
+
     QTableView* view = window->RegistroView;
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& at) {
-        RegistroMenu->popup(view->viewport()->mapToGlobal(at));
+        // From the Menu key the point is the current cell's middle, which
+        // may lie beyond the table's right edge: the menu opens where it shows.
+        const QRect shown = view->viewport()->rect();
+        const QPoint place(std::clamp(at.x(), shown.left(), shown.right()),
+                           std::clamp(at.y(), shown.top(), shown.bottom()));
+        RegistroMenu->popup(view->viewport()->mapToGlobal(place));
     });
     const auto follow = [this, window, printItem, previewItem] {
         const bool any = window->RegistroView->selectionModel()->hasSelection();

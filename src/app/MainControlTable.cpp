@@ -61,8 +61,8 @@ const ControlEntry Controls[] = {
     {"Salvaallbtn",  &M::Salvaallbtn, Window,       {434, 128, 70,  17},  "Salva",       Regular11, C::WindowText, Click},
     {"PreviewBtn",   &M::PreviewBtn,  Window,       {360, 162, 145, 25},  "PREVIEW",     Bold11,    C::WindowText, Tab},
     {"StampaBtn",    &M::StampaBtn,   Window,       {360, 192, 145, 25},  "STAMPA",      Bold11,    C::Lime,       Tab},
-    {"RegistroBtn",  &M::RegistroBtn, Window,       {352, 229, 72,  26},  "REGISTRO",    Bold11,    C::WindowText, Click, {}, 0, "Registro dei bollettini: cerca, apri, duplica, ripristina (Ctrl+F)"},
-    {"INFOBTN",      &M::INFOBTN,     Window,       {455, 13,  45,  35},  "INFO .PDF",   Bold11,    C::Red,        Click, {}, 0, "Informazioni in PDF"},
+    {"RegistroBtn",  &M::RegistroBtn, Window,       {352, 229, 72,  26},  "REGISTRO",    Bold11,    C::WindowText, Click},
+    {"INFOBTN",      &M::INFOBTN,     Window,       {455, 13,  45,  35},  "INFO .PDF",   Bold11,    C::Red,        Click},
 
     {"Label3",       &M::Label3,      Window,       {8,   0,   20,  37},  "\u20ac",      Bold32,    C::White,      None},
     {"Label1",       &M::Label1,      Window,       {35,  16,  54,  13},  "sul C/Cn.",   Bold11,    C::White,      None},

@@ -13,7 +13,6 @@
 #include <QListView>
 #include <QMenu>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTimer>
 
 #include <algorithm>
@@ -35,10 +34,6 @@ void TMainFM::wireFinding()
 {
     connect(RegistroBtn, &QPushButton::clicked, this,
             [this] { Guarded(RegistroBtn, [this] { RegistroBtnClick(); }); });
-    auto* find = new QShortcut(QKeySequence::Find, this);
-    find->setContext(Qt::WindowShortcut);
-    connect(find, &QShortcut::activated, this,
-            [this] { Guarded(this, [this] { RegistroBtnClick(); }); });
 
     ListMenu = new QMenu(ListBox1);
     ListMenu->setObjectName(QStringLiteral("ListMenu"));

@@ -1,12 +1,14 @@
 #include "app/MainU.h"
 
 #include "amount/CentsRule.h"
+#include "amount/ItalianAmount.h"
 #include "app/SlipListModel.h"
 #include "controls/SlipEdit.h"
 #include "shell/MessageDialogs.h"
 
 #include "register/IoError.h"
 #include "register/KnownFailure.h"
+#include "register/RegisterColumns.h"
 #include "register/RegisterWatcher.h"
 
 #include <QFileInfo>
@@ -311,10 +313,18 @@ void TMainFM::ModificaBtnClick()
 
 void TMainFM::CancellabtnClick()
 {
-    if (ShowMessage(
-            DialogKind::Information,
-            QStringLiteral("ATTENZIONE, siete sicuri di voler\r cancellare questo record ?")) !=
-        DialogAnswer::Yes) {
+    QString question =
+        QStringLiteral("ATTENZIONE, siete sicuri di voler\r cancellare questo record ?");
+    // The slip as the register holds it, whatever the fields show by now.
+    if (loaded_) {
+        const SlipRecord& slip = loaded_->record;
+        question += QStringLiteral("\r\rN. %1 - %2 - \u20ac %3")
+                        .arg(loaded_->number.trimmed(),
+                             RegisterFieldText(slip, SlipField::INTEST1).trimmed(),
+                             ShownAmount(RegisterFieldText(slip, SlipField::IMPORTO),
+                                         RegisterFieldText(slip, SlipField::CENTES)));
+    }
+    if (ShowMessage(DialogKind::Information, question) != DialogAnswer::Yes) {
         CCNR->setFocus(Qt::OtherFocusReason);
         return;
     }

@@ -160,6 +160,7 @@ void TMainFM::wireEvents()
     wireFinding();
     wireBatch();
     wireCopies();
+    wireKeys();
 
     // The words show from their start, however long, after a load as after
     // the amount's change (a line edit would show the end it was given last).

@@ -203,6 +203,7 @@ private:
     void buildControls(); // walks the table of MainControls.h
     void wireEvents();
     void wireFinding();                // register window, context menu, drop-downs
+    void wireKeys();                   // a key for every button, told in its tooltip
     void wireBatch();                  // the calibration sheet in the slip list's menu
     void wireRegisterBatch();          // batch printing on the register window
     void wireCopies();                 // the copies in the slip list's menu

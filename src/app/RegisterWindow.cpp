@@ -3,6 +3,7 @@
 #include "amount/ItalianAmount.h"
 #include "app/ImportPreviewDialog.h"
 #include "app/RegisterNotices.h"
+#include "app/RegisterSortMenu.h"
 #include "app/RegisterTableModel.h"
 #include "app/SlipHistoryDialog.h"
 #include "register/CsvText.h"
@@ -285,12 +286,18 @@ void RegisterWindow::buildControls()
     for (int column = 0; column < RegisterTableModel::ColumnCount; ++column)
         RegistroView->setColumnWidth(column, widths[column]);
     RegistroView->installEventFilter(this);
+    // Tab goes on to the buttons: the table is one stop, walked with the arrows.
+    RegistroView->setTabKeyNavigation(false);
+    SortMenu = NewSortMenu(RegistroView);
     layout->addWidget(RegistroView, 1);
 
     auto* bottom = new QHBoxLayout;
     layout->addLayout(bottom);
     RiepilogoLabel = new QLabel(this);
     RiepilogoLabel->setObjectName(QStringLiteral("RiepilogoLabel"));
+    // On two lines rather than a wider window when the buttons need the room
+    // (Ripristina shown, a narrow screen).
+    RiepilogoLabel->setWordWrap(true);
     bottom->addWidget(RiepilogoLabel, 1);
     actions_ = new QHBoxLayout;
     actions_->setObjectName(QStringLiteral("AzioniRow"));
@@ -556,7 +563,8 @@ void RegisterWindow::showFound(const std::shared_ptr<const RegisterFound>& found
     // Deleted slips pay nothing: the total is the live ones', and what the
     // deleted ones hold is said apart.
     if (found->deleted > 0)
-        summary += QStringLiteral(" (%1 cancellati)").arg(found->deleted);
+        summary += found->deleted == 1 ? QStringLiteral(" (1 cancellato)")
+                                       : QStringLiteral(" (%1 cancellati)").arg(found->deleted);
     summary += QStringLiteral(", totale \u20ac %1").arg(FormatAmount(found->total.liveCents));
     if (found->deleted > 0)
         summary += QStringLiteral(", nei cancellati \u20ac %1")

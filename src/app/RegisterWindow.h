@@ -17,6 +17,7 @@ class QCheckBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QTableView;
 class QTimer;
@@ -82,6 +83,7 @@ public:
     QPushButton* EsportaExcelBtn;
     QPushButton* ImportaBtn;
     QPushButton* StoricoBtn;
+    QMenu* SortMenu; // "Ordina per", also the headers' menu
 
 signals:
     // A slip to load into the main window as its list line would.

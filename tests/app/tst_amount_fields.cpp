@@ -152,9 +152,13 @@ private slots:
             row("Left then Delete", Qt::Key_Left, 0, "1", false);
             row("Enter", Qt::Key_Return, 0, "1", true);
             row("Escape", Qt::Key_Escape, 0, "1", true);
-            row("Ctrl+C", Qt::Key_C, ctrl, "1", true);
-            row("Ctrl+V", Qt::Key_V, ctrl, "1", true);
-            row("Ctrl+X", Qt::Key_X, ctrl, "1", true);
+            // Ctrl with a letter is the field's command, never a refused
+            // character: the paste of "9" meets the digit filter as a paste.
+            row("Ctrl+C", Qt::Key_C, ctrl, "1", false);
+            row("Ctrl+V", Qt::Key_V, ctrl, "19", false);
+            row("Ctrl+X", Qt::Key_X, ctrl, "", false);
+            row("Ctrl+A", Qt::Key_A, ctrl, "1", false);
+            row("Ctrl+Z", Qt::Key_Z, ctrl, "1", false);
             // A menu shortcut types nothing, not even past the filter.
             row("Alt+letter", Qt::Key_A, int(Qt::AltModifier), "1", false);
             row("Alt+digit", Qt::Key_5, int(Qt::AltModifier), "1", false);

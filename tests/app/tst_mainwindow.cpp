@@ -201,7 +201,8 @@ private slots:
         QCOMPARE(b->font().bold(), bold);
         QVERIFY(!b->isDefault());
         QVERIFY(!b->autoDefault());
-        QCOMPARE(b->toolTip().isEmpty(), name != "INFOBTN");
+        // Every button says its keys.
+        QVERIFY2(b->toolTip().endsWith(QLatin1Char(')')), qPrintable(b->toolTip()));
     }
 
     void labelsAndGroups_data()
@@ -295,7 +296,7 @@ private slots:
         QVERIFY(!(w_->Edit1->focusPolicy() & Qt::TabFocus));
         QVERIFY(!(w_->Edit2->focusPolicy() & Qt::TabFocus));
         QVERIFY(w_->Edit3->focusPolicy() & Qt::TabFocus);
-        QCOMPARE(w_->INFOBTN->toolTip(), QStringLiteral("Informazioni in PDF"));
+        QCOMPARE(w_->INFOBTN->toolTip(), QStringLiteral("Informazioni in PDF (F1)"));
         QCOMPARE(w_->ListBox1->selectionMode(), QAbstractItemView::SingleSelection);
         QVERIFY(w_->ListBox1->uniformItemSizes());
         QCOMPARE(w_->ListBox1->palette().color(QPalette::Text), QColor(0, 0, 128));

@@ -381,13 +381,16 @@ private slots:
     {
         QVERIFY(startWith(ThreeSlips()));
         clickLine(0);
+        w().INTEST1->setText(QStringLiteral("CAMBIATO A VIDEO"));
         const QByteArray before = file();
         Dialogs::queueAnswer(DialogAnswer::Yes);
         QTest::mouseClick(w().Cancellabtn, Qt::LeftButton);
 
         QCOMPARE(Dialogs::history().size(), 1);
         QCOMPARE(Dialogs::history().front().kind, DialogKind::Information);
-        QCOMPARE(Dialogs::history().front().text, MessageTexts::DeleteQuestion);
+        // The question names the slip the register holds.
+        QCOMPARE(Dialogs::history().front().text,
+                 MessageTexts::DeleteQuestion + QStringLiteral("\r\rN. 0 - ROSSI - \u20ac 10,00"));
         QByteArray expected = before;
         expected[1] = '*';
         QCOMPARE(file(), expected);

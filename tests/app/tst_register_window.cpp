@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -163,12 +164,45 @@ private slots:
         QCOMPARE(column(3), (QStringList{"Comune di Ivrea", "COMUNE DI TORINO"}));
     }
 
+    // "Ordina per" sorts as the column titles do, the same column again
+    // turning the order round.
+    void sortMenuSortsAsTheHeaders()
+    {
+        auto choose = [this](const char* name) {
+            w_->SortMenu->findChild<QAction*>(QString::fromLatin1(name))->trigger();
+        };
+        choose("OrdinaColonna2");
+        QCOMPARE(column(2), (QStringList{"9,00", "90,00", "1.180,50"}));
+        choose("OrdinaColonna2");
+        QCOMPARE(column(2), (QStringList{"1.180,50", "90,00", "9,00"}));
+        choose("OrdinaColonna3");
+        choose("OrdinaDecrescente");
+        QCOMPARE(column(3), (QStringList{"COMUNE DI TORINO", "Comune di Ivrea", "Acea"}));
+        QCOMPARE(w_->RegistroView->horizontalHeader()->sortIndicatorSection(), 3);
+    }
+
+    // Ripristina shown beside the main window's three batch buttons makes
+    // the window no wider: the summary takes two lines instead.
+    void ripristinaLeavesTheWidth()
+    {
+        for (const char* caption : {"Seleziona &tutti", "&Stampa selezionati", "A&nteprima"})
+            w_->addActionButton("", QString::fromUtf8(caption), {});
+        w_->resize(900, 520);
+        QTest::qWait(20);
+        QCOMPARE(w_->width(), 900);
+        w_->CancellatiBox->click();
+        QVERIFY(w_->RipristinaBtn->isVisible());
+        QTest::qWait(20);
+        QCOMPARE(w_->width(), 900);
+        QVERIFY(w_->minimumSizeHint().width() <= 900);
+    }
+
     void deletedShownGreyedAndRestored()
     {
         QVERIFY(!w_->RipristinaBtn->isVisible());
         w_->CancellatiBox->click();
         QCOMPARE(column(0), (QStringList{"0", "1", "2", "3"}));
-        QVERIFY(w_->RiepilogoLabel->text().contains(QStringLiteral("(1 cancellati)")));
+        QVERIFY(w_->RiepilogoLabel->text().contains(QStringLiteral("4 bollettini (1 cancellato)")));
         QCOMPARE(model()->data(model()->index(2, 0), Qt::ForegroundRole).isValid(), true);
         QCOMPARE(model()->data(model()->index(1, 0), Qt::ForegroundRole).isValid(), false);
         selectRow(2);

@@ -229,15 +229,14 @@ private slots:
                     << QString::fromLatin1(road) << QString::fromLatin1(name) << clip << after
                     << notice;
             };
-            const bool keyFiltered = QByteArray(road) == "ctrl+v"; // Ctrl+V is a refused key there
             row("past the typing limit", "CCNR", QStringLiteral("12345678901234567890"), "", "");
             row("unstorable character", "INTEST1", QStringLiteral("\u0141\u00f3d\u017a"), "",
                 "U+0141");
             row("address from a letter", "VIA", QStringLiteral("Via Roma 1\r\n00100 Roma"),
                 "Via Roma 1 00100 Roma", "");
             row("letters in the postal code", "CAP", QStringLiteral("12a"), "", Digits);
-            row("postal code copied with its line end", "CAP", QStringLiteral("00100\n"),
-                keyFiltered ? "" : "00100", keyFiltered ? Digits : "");
+            row("postal code copied with its line end", "CAP", QStringLiteral("00100\n"), "00100",
+                "");
         }
     }
     void pastes()

@@ -9,6 +9,8 @@
 #include "shell/MessageForm.h"
 #include "support/TestFiles.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QListView>
 #include <QProcess>
 #include <QPushButton>
@@ -95,12 +97,6 @@ private slots:
                                 << "Return";
         QTest::newRow("Escape") << "CAP"
                                 << "Escape";
-        QTest::newRow("Ctrl+C") << "IMPORTO"
-                                << "ctrl+c";
-        QTest::newRow("Ctrl+V") << "IMPORTO"
-                                << "ctrl+v";
-        QTest::newRow("Ctrl+X") << "IMPORTO"
-                                << "ctrl+x";
     }
     void refusedKeysBringTheNotice()
     {
@@ -116,6 +112,25 @@ private slots:
         settle();
         QCOMPARE(notices(), 1);
         QCOMPARE(edit->text(), QStringLiteral("12"));
+    }
+
+    // Ctrl with a letter is the field's command, never a refused character:
+    // select all, cut, paste and undo pass in "di Euro" without the notice.
+    void controlLettersAreCommands()
+    {
+        QGuiApplication::clipboard()->clear();
+        w_->IMPORTO->setText(QStringLiteral("12"));
+        w_->IMPORTO->setFocus(Qt::MouseFocusReason);
+        w_->IMPORTO->end(false);
+        key(QStringLiteral("ctrl+a"));
+        QTRY_COMPARE(w_->IMPORTO->selectedText(), QStringLiteral("12"));
+        key(QStringLiteral("ctrl+x"));
+        QTRY_COMPARE(w_->IMPORTO->text(), QString());
+        key(QStringLiteral("ctrl+v"));
+        QTRY_COMPARE(w_->IMPORTO->text(), QStringLiteral("12"));
+        key(QStringLiteral("ctrl+z"));
+        settle();
+        QCOMPARE(notices(), 0);
     }
 
     // Alt with a key is a menu shortcut: X11 still gives it the key's text,
