@@ -48,20 +48,22 @@ void HistoryRecorder::imported(qint64 firstIndex, const QList<SlipRecord>& recor
 }
 
 void HistoryRecorder::printed(qint64 index, const SlipRecord* record, const QString& printer,
-                              int copies, PrintKind kind, bool registerReadOnly)
+                              int copies, PrintKind kind, bool registerReadOnly,
+                              const QString& notPrinted)
 {
-    tellPrinted(history_.recordPrint(index, record, printer, copies, kind), registerReadOnly);
+    tellPrinted(history_.recordPrint(index, record, printer, copies, kind, notPrinted),
+                registerReadOnly);
 }
 
 void HistoryRecorder::printedBatch(const std::vector<qint64>& indexes,
                                    const std::function<const SlipRecord&(int)>& recordOf,
                                    const QString& printer, int copies, PrintKind kind,
-                                   bool registerReadOnly)
+                                   bool registerReadOnly, const QString& notPrinted)
 {
-    tellPrinted(
-        history_.recordPrints(
-            indexes, [&](std::size_t k) { return &recordOf(int(k)); }, printer, copies, kind),
-        registerReadOnly);
+    tellPrinted(history_.recordPrints(
+                    indexes, [&](std::size_t k) { return &recordOf(int(k)); }, printer, copies,
+                    kind, notPrinted),
+                registerReadOnly);
 }
 
 void HistoryRecorder::tellPrinted(bool written, bool registerReadOnly)

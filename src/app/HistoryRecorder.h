@@ -23,12 +23,14 @@ public:
     // A print of the slip at index (-1: fields on screen that are no saved slip).
     // From a register that may only be read, a history that cannot be written
     // is not told.
+    // A job the printer did not print gives `notPrinted`, why.
     void printed(qint64 index, const SlipRecord* record, const QString& printer, int copies,
-                 PrintKind kind, bool registerReadOnly);
+                 PrintKind kind, bool registerReadOnly, const QString& notPrinted = {});
     // The same for each slip of a batch, told once for them all.
     void printedBatch(const std::vector<qint64>& indexes,
                       const std::function<const SlipRecord&(int)>& recordOf, const QString& printer,
-                      int copies, PrintKind kind, bool registerReadOnly);
+                      int copies, PrintKind kind, bool registerReadOnly,
+                      const QString& notPrinted = {});
     // A damaged history set aside while reading is told here.
     void tellNotice();
     // After writing to history() directly: the notice when it was not written.

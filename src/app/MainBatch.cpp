@@ -2,6 +2,7 @@
 #include "app/MainU.h"
 #include "app/RegisterWindow.h"
 #include "controls/SlipEdit.h"
+#include "register/PendingPrints.h"
 #include "report/AlignmentSettings.h"
 #include "report/BatchPrint.h"
 #include "report/CalibrationSheet.h"
@@ -166,13 +167,22 @@ void TMainFM::BatchPrinted(const SlipBatch& batch, const QString& where, int cop
         where, copies, kind, Register.isOpen() && Register.IsReadOnly());
 }
 
+// Followed to the printer as STAMPA's job is.
 void TMainFM::BatchPrinted(const SlipBatch& batch)
 {
     const QPrinter& printer = QRFM->printer();
-    BatchPrinted(batch,
-                 printer.outputFileName().isEmpty() ? printer.printerName()
-                                                    : printer.outputFileName(),
-                 QRFM->copiesPrinted(), PrintKind::Serie);
+    PendingPrint job{QRFM->lastJobId(),
+                     printer.outputFileName().isEmpty() ? printer.printerName()
+                                                        : printer.outputFileName(),
+                     QRFM->copiesPrinted(),
+                     PrintKind::Serie,
+                     {}};
+    for (int page = 0; page < int(batch.indexes().size()); ++page) {
+        const SlipRecord& record = batch.recordOf(page);
+        job.slips.push_back(
+            {batch.indexes()[std::size_t(page)], record, record.text(SlipField::INTEST1)});
+    }
+    FollowJob(std::move(job));
 }
 
 void TMainFM::PrintCalibrationSheet()

@@ -6,12 +6,15 @@
 #include "register/KnownFailure.h"
 #include "register/RegisterFiles.h"
 #include "report/AlignmentSettings.h"
+#include "report/BatchPrint.h"
+#include "report/JobFollower.h"
 #include "report/QREPU.h"
 #include "report/SlipLayout.h"
 #include "shell/ActivationWatcher.h"
 #include "shell/FailureGuard.h"
 #include "shell/MessageDialogs.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 #include <QPrinter>
@@ -29,9 +32,20 @@ void TMainFM::setReportForm(TQRFM* form)
         // What went to paper, or to a PDF, goes into the slip's history.
         connect(QRFM, &TQRFM::jobSent, this, [this] {
             const QPrinter& printer = QRFM->printer();
-            PrintedInHistory(printer.outputFileName().isEmpty() ? printer.printerName()
+            PendingPrint job{QRFM->lastJobId(),
+                             printer.outputFileName().isEmpty() ? printer.printerName()
                                                                 : printer.outputFileName(),
-                             QRFM->copiesPrinted(), PrintKind::Stampa);
+                             QRFM->copiesPrinted(),
+                             PrintKind::Stampa,
+                             {}};
+            PrintedSlip slip;
+            slip.payee = INTEST1->text();
+            if (onPage_) {
+                slip.index = onPage_->index;
+                slip.record = onPage_->record;
+            }
+            job.slips.push_back(std::move(slip));
+            FollowJob(std::move(job));
         });
         connect(QRFM, &TQRFM::pdfSaved, this, [this](const QString& fileName) {
             PrintedInHistory(QFileInfo(fileName).fileName(), 1, PrintKind::Pdf);
@@ -96,11 +110,67 @@ void TMainFM::PrintedInHistory(const QString& printer, int copies, PrintKind kin
         history_.printed(-1, nullptr, printer, copies, kind, readOnly);
 }
 
+void TMainFM::wireJobFollower()
+{
+    JobsFollower->onEnded([this](const PendingPrint& job, const PrintJobState& state) {
+        Guarded(this, [&] { JobEnded(job, state); });
+    });
+    JobsFollower->onSilent([this](const std::vector<PendingPrint>& jobs) {
+        Guarded(this, [&] { ShowMessage(DialogKind::Notice, SilentSpoolerText(jobs)); });
+    });
+    JobsFollower->onNotKept([this](const QString& why) {
+        Guarded(this, [&] {
+            ShowMessage(
+                DialogKind::Notice,
+                QStringLiteral("Le stampe in corso non si sono potute annotare nel file "
+                               "%1 (%2).\rLasciate aperto il programma finché la "
+                               "stampante ha finito: chiuso prima, lo storico non "
+                               "saprà se i bollettini sono stati stampati.")
+                    .arg(QDir::toNativeSeparators(PendingPrints::PathFor(Register.path())), why));
+        });
+    });
+}
+
+void TMainFM::FollowJob(PendingPrint job)
+{
+    if (job.job > 0) {
+        JobsFollower->follow(std::move(job));
+        return;
+    }
+    JobEnded(job, {JobProgress::Completed, {}, {}});
+}
+
+void TMainFM::JobEnded(const PendingPrint& job, const PrintJobState& state)
+{
+    const bool printed = state.progress == JobProgress::Completed;
+    if (!printed)
+        ShowMessage(DialogKind::Notice, JobEndText(job, state));
+    const QString notPrinted = printed ? QString() : NotPrintedReason(state);
+    const bool readOnly = Register.isOpen() && Register.IsReadOnly();
+    std::vector<qint64> indexes;
+    bool allSaved = true;
+    for (const PrintedSlip& slip : job.slips) {
+        indexes.push_back(slip.index);
+        allSaved = allSaved && slip.record;
+    }
+    if (job.slips.size() == 1 || !allSaved) {
+        for (const PrintedSlip& slip : job.slips)
+            history_.printed(slip.index, slip.record ? &*slip.record : nullptr, job.printer,
+                             job.copies, job.kind, readOnly, notPrinted);
+        return;
+    }
+    history_.printedBatch(
+        indexes, [&job](int k) -> const SlipRecord& { return *job.slips[std::size_t(k)].record; },
+        job.printer, job.copies, job.kind, readOnly, notPrinted);
+}
+
 // Asking the print system for its default printer takes a while: the window
-// shows and takes the focus first, and the report form asks just after.
+// shows and takes the focus first, and the report form asks just after; the
+// jobs a run before left waiting are looked up then too.
 void TMainFM::FindPrinterWhenIdle()
 {
-    QTimer::singleShot(0, this, [form = QPointer<TQRFM>(QRFM)] {
+    QTimer::singleShot(0, this, [this, form = QPointer<TQRFM>(QRFM)] {
+        Guarded(this, [&] { JobsFollower->resume(); });
         if (form)
             Guarded(form, [&] { form->printer(); });
     });

@@ -1,4 +1,5 @@
 #include "app/MainU.h"
+#include "report/JobFollower.h"
 
 #include "app/EntryRule.h"
 #include "app/FocusEnterFilter.h"
@@ -52,6 +53,8 @@ TMainFM::TMainFM(WindowSeams seams, QString registerPath, QWidget* parent)
     setObjectName(QStringLiteral("MainFM"));
     setWindowTitle(QStringLiteral("Bollettini di conto corrente postale CH8-BIS"));
     RegisterFollower = new RegisterWatcher(Register.path(), this);
+    JobsFollower = new JobFollower(Register.path(), this);
+    wireJobFollower();
     buildControls();
     wireEvents();
     activation_ = new ActivationWatcher(this, [this] {

@@ -6,6 +6,7 @@
 #include "controls/SlipGroupBox.h"
 #include "controls/SlipListView.h"
 #include "register/PartyIndexBuilder.h"
+#include "register/PendingPrints.h"
 #include "register/RegisterReader.h"
 #include "register/SlipFile.h"
 
@@ -29,6 +30,9 @@ class TUpDown;
 class TQRFM;
 class ActivationWatcher;
 class RegisterWatcher;
+class JobFollower;
+struct PendingPrint;
+struct PrintJobState;
 class PartyDropDown;
 class RegisterWindow;
 
@@ -114,6 +118,9 @@ public:
     SlipFile Register; // the register file, open from FormCreate to FormClose
     // Tells when the register changes on disk while the list shows it.
     RegisterWatcher* RegisterFollower;
+    // Follows each print job to the printer; its slips go into the history
+    // once the printer has printed them.
+    JobFollower* JobsFollower;
 
     // The register window, made when first asked for; the slip list's context
     // menu; the drop-downs of payees, payers and accounts.
@@ -234,6 +241,11 @@ private:
     // is remembered for the history of their print.
     void FillSlip();
     void PrintedInHistory(const QString& printer, int copies, PrintKind kind);
+    void wireJobFollower();
+    // The job just sent, followed to the printer when the print system gave
+    // it a number, or into the history at once (a file).
+    void FollowJob(PendingPrint job);
+    void JobEnded(const PendingPrint& job, const PrintJobState& state);
     // MODIFICA's and CANCELLA's write over the loaded slip; false, after the
     // notice, when nothing was written.
     bool ReplaceLoaded(RegisterNotices::Operation operation, const std::function<void()>& edit);

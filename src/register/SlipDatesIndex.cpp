@@ -58,6 +58,10 @@ HistoryLine Elsewhere(const QString& detail)
 
 QString PrintDetail(const HistoryEntry& e)
 {
+    if (e.copies == 0) // a job the printer never printed
+        return e.printKind == PrintKind::Serie
+                   ? QStringLiteral("stampa in serie su %1").arg(e.printer)
+                   : QStringLiteral("STAMPA su %1").arg(e.printer);
     const QString copies =
         e.copies == 1 ? QStringLiteral("1 copia") : QStringLiteral("%1 copie").arg(e.copies);
     switch (e.printKind) {
@@ -87,8 +91,14 @@ QList<HistoryLine> HistoryLines(const QList<HistoryEntry>& entries, const SlipRe
             lines.append(Elsewhere(QStringLiteral("da un programma che non tiene lo storico")));
         HistoryLine line{e.at.toString(QStringLiteral("dd/MM/yyyy HH:mm")), HistoryKindText(e.kind),
                          e.note};
-        if (e.kind == HistoryKind::Stampa)
+        if (e.kind == HistoryKind::Stampa) {
             line.detail = PrintDetail(e);
+            if (e.copies == 0) {
+                line.what = QStringLiteral("Non stampato");
+                if (!e.note.isEmpty())
+                    line.detail += QStringLiteral(": ") + e.note;
+            }
+        }
         lines.append(line);
         last = e.hashAfter;
     }

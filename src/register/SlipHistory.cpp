@@ -582,16 +582,18 @@ bool SlipHistory::recordImport(qint64 firstIndex, const QList<SlipRecord>& recor
 }
 
 bool SlipHistory::recordPrint(qint64 index, const SlipRecord* record, const QString& printer,
-                              int copies, PrintKind kind)
+                              int copies, PrintKind kind, const QString& notPrinted)
 {
     return recordPrints(
-        {index}, [record](std::size_t) { return record; }, printer, copies, kind);
+        {index}, [record](std::size_t) { return record; }, printer, copies, kind, notPrinted);
 }
 
 bool SlipHistory::recordPrints(const std::vector<qint64>& indexes,
                                const std::function<const SlipRecord*(std::size_t)>& recordOf,
-                               const QString& printer, int copies, PrintKind kind)
+                               const QString& printer, int copies, PrintKind kind,
+                               const QString& notPrinted)
 {
+    const bool printed = notPrinted.isEmpty();
     const qint64 now = clock_().toSecsSinceEpoch();
     return write([&](QSqlDatabase& db) {
         QSqlQuery event(db);
@@ -609,12 +611,12 @@ bool SlipHistory::recordPrints(const std::vector<qint64>& indexes,
             event.bindValue(QStringLiteral(":before"), known ? QVariant(ToSql(hash)) : QVariant());
             event.bindValue(QStringLiteral(":after"), known ? QVariant(ToSql(hash)) : QVariant());
             event.bindValue(QStringLiteral(":printer"), printer);
-            event.bindValue(QStringLiteral(":copies"), copies);
+            event.bindValue(QStringLiteral(":copies"), printed ? copies : 0);
             event.bindValue(QStringLiteral(":pkind"), QString::fromLatin1(PrintKey(kind)));
-            event.bindValue(QStringLiteral(":note"), QVariant());
+            event.bindValue(QStringLiteral(":note"), printed ? QVariant() : QVariant(notPrinted));
             if (!event.exec())
                 return failed(event.lastError(), QStringLiteral("scrittura dello storico"));
-            if (!known || !ValidSlip(index))
+            if (!printed || !known || !ValidSlip(index))
                 continue;
             SlipDates old;
             if (!pages.get(index, &old))

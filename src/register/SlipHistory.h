@@ -86,12 +86,15 @@ public:
     // The slips of one import batch, in one transaction.
     bool recordImport(qint64 firstIndex, const QList<SlipRecord>& records, const QString& note);
     // A print of the slip at `index` (-1 for fields not saved as a slip).
+    // A job that did not print gives `notPrinted`, why: the event then holds
+    // no copies and that reason, and the slip keeps its last print date.
     bool recordPrint(qint64 index, const SlipRecord* record, const QString& printer, int copies,
-                     PrintKind kind);
+                     PrintKind kind, const QString& notPrinted = {});
     // The slips of one batch, in one transaction: one wait for the disk, not one a slip.
     bool recordPrints(const std::vector<qint64>& indexes,
                       const std::function<const SlipRecord*(std::size_t)>& recordOf,
-                      const QString& printer, int copies, PrintKind kind);
+                      const QString& printer, int copies, PrintKind kind,
+                      const QString& notPrinted = {});
 
     // Reading never creates the file: a register without a history has none.
     bool loadDates(std::vector<SlipDates>& dates); // indexed by slip

@@ -1,9 +1,12 @@
 #include "report/BatchPrint.h"
 
+#include "register/PendingPrints.h"
+#include "report/PrintJobState.h"
 #include "report/QREPU.h"
 #include "shell/MessageDialogs.h"
 
 #include <QDir>
+#include <QHash>
 #include <QPrinter>
 
 namespace {
@@ -20,7 +23,115 @@ QString NothingSent(int pageCount)
                                 .arg(pageCount);
 }
 
+QString SlipName(const PrintedSlip& slip)
+{
+    const QString payee = slip.payee.trimmed();
+    if (slip.index < 0)
+        return payee.isEmpty() ? QString() : QStringLiteral("intestato a %1").arg(payee);
+    return payee.isEmpty() ? QStringLiteral("N. %1").arg(slip.index)
+                           : QStringLiteral("N. %1 (%2)").arg(slip.index).arg(payee);
+}
+
+// The job's state reasons the user can act on, in Italian; others as the
+// spooler words them.
+QString ReasonText(const QString& reason)
+{
+    static const QHash<QString, QString> texts = {
+        {QStringLiteral("job-canceled-by-user"), QStringLiteral("annullata da un utente")},
+        {QStringLiteral("job-canceled-by-operator"),
+         QStringLiteral("annullata dall'amministratore della stampante")},
+        {QStringLiteral("job-canceled-at-device"), QStringLiteral("annullata sulla stampante")},
+        {QStringLiteral("aborted-by-system"), QStringLiteral("interrotta dal sistema di stampa")},
+        {QStringLiteral("document-format-error"),
+         QStringLiteral("documento non accettato dalla stampante")},
+        {QStringLiteral("printer-stopped"), QStringLiteral("stampante ferma")},
+        {QStringLiteral("job-stopped"), QStringLiteral("fermata")},
+    };
+    return texts.value(reason, reason);
+}
+
+QString HowEnded(JobProgress progress)
+{
+    switch (progress) {
+    case JobProgress::Cancelled:
+        return QStringLiteral("annullata");
+    case JobProgress::Aborted:
+        return QStringLiteral("interrotta dal sistema di stampa");
+    case JobProgress::Stopped:
+        return QStringLiteral("fermata prima della fine");
+    case JobProgress::Gone:
+        return QStringLiteral("persa dal sistema di stampa, che non dice se l'ha fatta");
+    case JobProgress::Waiting:
+    case JobProgress::Completed:
+    case JobProgress::NoAnswer:
+        break;
+    }
+    return QStringLiteral("interrotta");
+}
+
+// The reasons and the printer's message: " (annullata da un utente); la
+// stampante dice: "..."".
+QString WhyEnded(const PrintJobState& state)
+{
+    QString text;
+    QStringList reasons;
+    for (const QString& reason : state.reasons)
+        // Said of every job that ended while it printed: no news.
+        if (reason != QLatin1String("processing-to-stop-point"))
+            reasons << ReasonText(reason);
+    if (!reasons.isEmpty())
+        text += QStringLiteral(" (%1)").arg(reasons.join(u", "));
+    if (!state.printerMessage.isEmpty())
+        text += QStringLiteral("; la stampante dice: \"%1\"").arg(state.printerMessage);
+    return text;
+}
+
 } // namespace
+
+QString JobSlipsText(const PendingPrint& job)
+{
+    if (job.slips.size() == 1) {
+        const QString name = SlipName(job.slips.front());
+        return name.isEmpty() ? QStringLiteral("del bollettino")
+                              : QStringLiteral("del bollettino %1").arg(name);
+    }
+    QStringList names;
+    for (std::size_t k = 0; k < job.slips.size() && k < 10; ++k)
+        names << SlipName(job.slips[k]);
+    QString text =
+        QStringLiteral("dei %1 bollettini %2").arg(job.slips.size()).arg(names.join(u", "));
+    if (job.slips.size() > 10)
+        text += QStringLiteral(" e altri %1").arg(job.slips.size() - 10);
+    return text;
+}
+
+QString NotPrintedReason(const PrintJobState& state)
+{
+    return QStringLiteral("stampa %1%2").arg(HowEnded(state.progress), WhyEnded(state));
+}
+
+QString JobEndText(const PendingPrint& job, const PrintJobState& state)
+{
+    const bool one = job.slips.size() == 1;
+    return QStringLiteral("La stampa %1 su %2 è stata %3%4.\r%5")
+        .arg(JobSlipsText(job), job.printer, HowEnded(state.progress), WhyEnded(state),
+             one ? QStringLiteral("Nello storico il bollettino risulta non stampato: controllate "
+                                  "la stampante e stampatelo di nuovo.")
+                 : QStringLiteral("Nello storico i bollettini risultano non stampati: "
+                                  "controllate la stampante e stampateli di nuovo."));
+}
+
+QString SilentSpoolerText(const std::vector<PendingPrint>& jobs)
+{
+    QStringList which;
+    for (const PendingPrint& job : jobs)
+        which << QStringLiteral("la stampa %1 su %2").arg(JobSlipsText(job), job.printer);
+    return QStringLiteral("Il sistema di stampa non risponde: non si sa ancora se %1 è stata "
+                          "fatta.\rIl programma continua a chiederlo, anche alla prossima "
+                          "apertura, e la registra nello storico quando lo sa. Controllate che "
+                          "la stampante e il suo servizio di stampa siano accesi.")
+        .arg(which.join(QStringLiteral(", ")));
+}
 
 QString PageFailureText(const PageFailure& failure, int pageCount)
 {

@@ -4,6 +4,10 @@
 
 #include <QString>
 
+#include <vector>
+
+struct PendingPrint;
+struct PrintJobState;
 class QWidget;
 class PrintJobError;
 class TQRFM;
@@ -18,6 +22,21 @@ QString RefusalText(const PrintJobError& failure);
 
 // A job whose document a full disk cut short, in Italian, with what to do.
 QString NotWrittenText(const PrintJobError& failure);
+
+// The slips of a job, as a notice names them: "il bollettino N. 3 (ROSSI)",
+// "i 12 bollettini N. 1, N. 4, ..." (ten named at most).
+QString JobSlipsText(const PendingPrint& job);
+
+// Why a job the print system took did not print, short, for the history:
+// "annullata (job-canceled-by-user)".
+QString NotPrintedReason(const PrintJobState& state);
+
+// The notice of a job that ended without printing: its slips, the printer,
+// how it ended and what the printer said, and what to do.
+QString JobEndText(const PendingPrint& job, const PrintJobState& state);
+
+// The notice of jobs the print system has not answered about for a while.
+QString SilentSpoolerText(const std::vector<PendingPrint>& jobs);
 
 // Prints a batch of slips as "Stampa selezionati" does: asks the user to
 // load the forms ("Caricate 12 moduli CH8-BIS nella stampante"), sends every

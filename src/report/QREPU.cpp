@@ -276,6 +276,7 @@ JobEnd TQRFM::PrintJob(PageSource& pages, const std::function<void(QWidget*)>& w
         refused.spoolerAnswer = refusal;
         throw refused;
     }
+    lastJobId_ = job.jobId();
     if (slipPage)
         emit jobSent();
     else

@@ -104,6 +104,10 @@ public:
     // when it closes (the progress and the preview windows).
     void setWindowWatcher(std::function<void(QWidget*)> watch) { watch_ = std::move(watch); }
 
+    // The print system's number of the last job sent, to follow it to the
+    // printer; 0 when there is none to follow (a file, no spooler asked).
+    int lastJobId() const { return lastJobId_; }
+
     // Where jobs and "Salva PDF..." go; the main window hands on its own.
     void setOutput(ReportOutput output);
     // Where "Salva PDF..." writes, starting from `proposed`; empty means the
@@ -137,4 +141,5 @@ private:
     QPointer<SlipPreviewWindow> preview_;
     ReportOutput output_;
     QStringList keptFiles_;
+    int lastJobId_ = 0;
 };

@@ -134,8 +134,9 @@ QString SpooledJob::send()
     const QByteArray queue = printer_.printerName().section(u'/', 0, 0).toLocal8Bit();
     const QByteArray path = QFile::encodeName(document_->fileName());
     const QByteArray title = printer_.docName().toLocal8Bit();
-    if (cupsPrintFile(queue.constData(), path.constData(), title.constData(),
-                      int(cupsOptions.size()), cupsOptions.data()) == 0)
+    jobId_ = cupsPrintFile(queue.constData(), path.constData(), title.constData(),
+                           int(cupsOptions.size()), cupsOptions.data());
+    if (jobId_ == 0)
         return QString::fromUtf8(cupsLastErrorString());
 #endif
     return {};

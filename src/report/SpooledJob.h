@@ -30,6 +30,9 @@ public:
     // After the painter ended: hands the job on and returns what the print
     // system answered, empty when it took the job.
     QString send();
+    // The print system's number of the job sent; 0 when it gave none (a
+    // file, a platform whose spooler is not asked).
+    int jobId() const { return jobId_; }
 
 private:
     void restore();
@@ -37,6 +40,7 @@ private:
     QPrinter& printer_;
     std::unique_ptr<QTemporaryFile> document_;
     bool discarded_ = false;
+    int jobId_ = 0;
 };
 
 // Drops a choice of some pages only (a range, odd or even pages) made in a

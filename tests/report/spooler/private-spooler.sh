@@ -6,6 +6,8 @@
 # spooler for the jobs of that queue (of "$queue" when none is named), and
 # `value NAME`, an attribute of the jobs it read. CH8BIS_SPOOLER_SOCKET, when
 # set, is the socket it listens on, in place of one in its own directory.
+# CH8BIS_SPOOLER_BACKENDS, when set, names a folder of device programs the
+# spooler knows beside its own (a printer that jams).
 set -uo pipefail
 
 skip() {
@@ -77,6 +79,19 @@ CONF
   echo "AccessLog $dir/log/access_log"
   echo "PageLog $dir/log/page_log"
   echo "FileDevice Yes"
+  if [ -n "${CH8BIS_SPOOLER_BACKENDS:-}" ]; then
+    # The system's programs, and the extra devices in a folder of their own.
+    mkdir -p "$dir/bin/backend"
+    for part in /usr/lib/cups/*; do
+      [ "$(basename "$part")" = backend ] || ln -s "$part" "$dir/bin/"
+    done
+    for device in /usr/lib/cups/backend/* "$CH8BIS_SPOOLER_BACKENDS"/*; do
+      cp -p "$device" "$dir/bin/backend/"
+    done
+    # Run as the spooler's own user, the devices must be reachable for it.
+    chmod 0755 "$dir" "$dir/bin" "$dir/bin/backend" "$dir/bin/backend"/*
+    echo "ServerBin $dir/bin"
+  fi
   # A user's own cupsd cannot change to the lp user.
   if [ "$(id -u)" -ne 0 ]; then
     echo "User $(id -un)"

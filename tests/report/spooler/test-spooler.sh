@@ -93,6 +93,16 @@ CH8BIS_SPOOLER_QUEUE="$queue" CH8BIS_SPOOLER_REFUSES=1 CH8BIS_SPOOLER_PID="$daem
   "$stampa" refusedJobShowsTheErrorMessage || fail "STAMPA with the spooler gone"
 echo "PASS: a refused job and a gone spooler bring the error message"
 
+# Each job followed to its end, through a fresh spooler that knows a printer
+# that jams.
+cleanup
+CH8BIS_SPOOLER_BACKENDS="$(dirname "$0")/devices"
+source "$(dirname "$0")/private-spooler.sh"
+CH8BIS_SPOOLER_DIR="$dir" CH8BIS_SPOOLER_PID="$daemon" timeout 60 "$stampa" \
+  jobIsFollowedToItsEnd jobWaitingAtTheEndIsLookedUpAtTheNextStart \
+  spoolerThatStopsAnsweringKeepsTheJob || fail "jobs followed to the printer"
+echo "PASS: a job printed, cancelled, given up, left waiting, and a spooler that stops answering"
+
 # A spooler with no printer when the program starts, and the office's printer
 # installed while it runs: STAMPA prints on it. The spooler before is gone.
 cleanup

@@ -3,6 +3,10 @@
 // holds is the slip page laid out once, on A4 landscape with every box where
 // the form has it, whatever paper the printer would choose by itself. The
 // script then asks the spooler for the job's copies, orientation and paper.
+#include "app/SlipListModel.h"
+#include "register/PendingPrints.h"
+#include "register/SlipHistory.h"
+#include "report/JobFollower.h"
 #include "report/PdfWords.h"
 #include "report/QREPU.h"
 #include "report/SlipLayout.h"
@@ -10,12 +14,14 @@
 #include "support/AppFixture.h"
 #include "support/MessageTexts.h"
 #include "support/ModalDialogs.h"
+#include "support/RecordBytes.h"
 #include "support/TestFiles.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -38,6 +44,12 @@ private slots:
     // queue once the program is up.
     void printerInstalledAfterTheStartPrints();
     void registerRefusedInThePrinterSetupLeavesTheQueue();
+    // Run by the script with the spooler's folder: each case sets up its own
+    // default queue.
+    void jobIsFollowedToItsEnd_data();
+    void jobIsFollowedToItsEnd();
+    void jobWaitingAtTheEndIsLookedUpAtTheNextStart();
+    void spoolerThatStopsAnsweringKeepsTheJob();
 };
 
 namespace {
@@ -59,6 +71,59 @@ void EndSpooler(qint64 pid)
     QTRY_VERIFY_WITH_TIMEOUT(::kill(static_cast<pid_t>(pid), 0) != 0 ||
                                  !QFileInfo::exists(qEnvironmentVariable("CUPS_SERVER")),
                              10000);
+}
+
+bool Run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    const bool ok = process.waitForFinished(20000) && process.exitCode() == 0;
+    if (!ok)
+        qWarning() << program << arguments << process.readAllStandardError();
+    return ok;
+}
+
+// A default queue of the private spooler on this device, stopped or not,
+// with these options.
+bool DefaultQueue(const QString& name, const QString& device, bool stopped,
+                  const QStringList& options = {})
+{
+    QStringList arguments{"-p", name, "-E", "-v", device, "-m", "raw"};
+    for (const QString& option : options)
+        arguments << "-o" << option;
+    return Run(QStringLiteral("lpadmin"), arguments) &&
+           Run(QStringLiteral("lpadmin"), {"-d", name}) &&
+           (!stopped || Run(QStringLiteral("cupsdisable"), {name}));
+}
+
+// One saved slip in the register, loaded on screen and printed with two
+// copies: the history knows it as slip 0.
+void PrintSavedSlip(TMainFM& w)
+{
+    QTest::mouseClick(w.MostraBtn, Qt::LeftButton);
+    QListView* list = w.ListBox1;
+    const QRect place = list->visualRect(w.ListModel->index(0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, place.center().y()));
+    QCOMPARE(w.INTEST1->text(), QStringLiteral("ROSSI"));
+    w.Edit3->setText(QStringLiteral("2"));
+    QTest::mouseClick(w.StampaBtn, Qt::LeftButton);
+}
+
+QList<HistoryEntry> PrintsOf(const QString& registerPath)
+{
+    SlipHistory history(registerPath);
+    QList<HistoryEntry> entries;
+    history.entriesOf(0, entries);
+    entries.removeIf([](const HistoryEntry& e) { return e.kind != HistoryKind::Stampa; });
+    return entries;
+}
+
+void WriteOneSlip(const QString& registerPath)
+{
+    WriteRecords(
+        registerPath,
+        {RecordBytes::Live(
+            "1", {{"CCNR", "1234"}, {"INTEST1", "ROSSI"}, {"IMPORTO", "10"}, {"CENTES", "00"}})});
 }
 
 } // namespace
@@ -243,6 +308,154 @@ void TestSpoolerStampa::registerRefusedInThePrinterSetupLeavesTheQueue()
     QCOMPARE(pages.first().matching(QStringLiteral("ROSSI")).size(), 2);
     const QSizeF size = pages.first().size;
     QVERIFY(qAbs(size.width() - 297 * PointsPerMm) < 1);
+}
+
+void TestSpoolerStampa::jobIsFollowedToItsEnd_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QString>("told"); // in the notice; empty: printed, nothing told
+    QTest::newRow("printed") << "ok.prn" << QStringList() << false << QString();
+    QTest::newRow("cancelled") << "held.prn" << QStringList() << true
+                               << QStringLiteral("è stata annullata");
+    // The printer jams: the spooler gives the job up, and the printer says
+    // why.
+    QTest::newRow("aborted") << "jam:/tray1"
+                             << QStringList{QStringLiteral("printer-error-policy=abort-job")}
+                             << false << QStringLiteral("Carta inceppata nel vassoio 1");
+}
+
+// The history holds a print only once the printer has printed it; a job
+// cancelled or given up brings a notice naming the slip and the printer's
+// reason, and the history holds it as not printed.
+void TestSpoolerStampa::jobIsFollowedToItsEnd()
+{
+    QFETCH(QString, device);
+    QFETCH(QStringList, options);
+    QFETCH(bool, cancel);
+    QFETCH(QString, told);
+    const QString folder = qEnvironmentVariable("CH8BIS_SPOOLER_DIR");
+    if (folder.isEmpty())
+        QSKIP("needs the private spooler of test-spooler.sh");
+    const QString queue = QStringLiteral("follow-") + QTest::currentDataTag();
+    QVERIFY(DefaultQueue(
+        queue, device.contains(u':') ? device : QStringLiteral("file://") + folder + u'/' + device,
+        cancel, options));
+
+    AppFixture app;
+    WriteOneSlip(app.registerPath());
+    TQRFM report;
+    app.create().setReportForm(&report);
+    app.window().JobsFollower->setPace(50, 60000);
+    QVERIFY(app.start());
+    PrintSavedSlip(app.window());
+    QVERIFY(report.lastJobId() > 0);
+    // Sent, not yet printed: kept beside the register.
+    QVERIFY(PrintsOf(app.registerPath()).isEmpty() || !cancel);
+    if (cancel) {
+        QVERIFY(QFile::exists(PendingPrints::PathFor(app.registerPath())));
+        QVERIFY(Run(QStringLiteral("cancel"), {QString::number(report.lastJobId())}));
+    }
+    if (!told.isEmpty())
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+    QTRY_VERIFY_WITH_TIMEOUT(app.window().JobsFollower->waiting().empty(), 20000);
+    const QList<HistoryEntry> prints = PrintsOf(app.registerPath());
+    QCOMPARE(prints.size(), 1);
+    QCOMPARE(prints.first().printer, queue);
+    QVERIFY(!QFile::exists(PendingPrints::PathFor(app.registerPath())));
+    if (told.isEmpty()) {
+        QVERIFY(Dialogs::history().isEmpty());
+        QCOMPARE(prints.first().copies, 2);
+        return;
+    }
+    QCOMPARE(prints.first().copies, 0);
+    QVERIFY2(prints.first().note.contains(told.section(u' ', -1)), qPrintable(prints.first().note));
+    QCOMPARE(Dialogs::history().size(), 1);
+    const QString notice = Dialogs::history().first().text;
+    QVERIFY2(notice.contains(QStringLiteral("N. 0 (ROSSI)")) && notice.contains(queue) &&
+                 notice.contains(told),
+             qPrintable(notice));
+    if (!cancel) // the printer's own reason
+        QVERIFY2(notice.contains(QStringLiteral("la stampante dice")), qPrintable(notice));
+}
+
+// The program closed while the printer still holds the job: the next start
+// asks how it ended, and the history has the print once it has printed.
+void TestSpoolerStampa::jobWaitingAtTheEndIsLookedUpAtTheNextStart()
+{
+    const QString folder = qEnvironmentVariable("CH8BIS_SPOOLER_DIR");
+    if (folder.isEmpty())
+        QSKIP("needs the private spooler of test-spooler.sh");
+    const QString queue = QStringLiteral("follow-later");
+    QVERIFY(DefaultQueue(queue, QStringLiteral("file://") + folder + QStringLiteral("/later.prn"),
+                         true));
+
+    AppFixture app;
+    WriteOneSlip(app.registerPath());
+    {
+        TQRFM report;
+        app.create().setReportForm(&report);
+        QVERIFY(app.start());
+        PrintSavedSlip(app.window());
+        QVERIFY(report.lastJobId() > 0);
+        app.destroy();
+    }
+    QVERIFY(PrintsOf(app.registerPath()).isEmpty());
+    QVERIFY(QFile::exists(PendingPrints::PathFor(app.registerPath())));
+    QVERIFY(Run(QStringLiteral("cupsenable"), {queue}));
+
+    TQRFM report;
+    app.create().setReportForm(&report);
+    app.window().JobsFollower->setPace(50, 60000);
+    QVERIFY(app.start());
+    QTRY_COMPARE_WITH_TIMEOUT(PrintsOf(app.registerPath()).size(), 1, 20000);
+    QCOMPARE(PrintsOf(app.registerPath()).first().copies, 2);
+    QVERIFY(Dialogs::history().isEmpty());
+    QTRY_VERIFY(!QFile::exists(PendingPrints::PathFor(app.registerPath())));
+}
+
+// A spooler frozen while it holds the job: the window keeps answering, a
+// notice says the print system does not answer, and the print goes into
+// the history once it answers again.
+void TestSpoolerStampa::spoolerThatStopsAnsweringKeepsTheJob()
+{
+    const QString folder = qEnvironmentVariable("CH8BIS_SPOOLER_DIR");
+    bool ok = false;
+    const qint64 spooler = qEnvironmentVariableIntValue("CH8BIS_SPOOLER_PID", &ok);
+    if (folder.isEmpty() || !ok)
+        QSKIP("needs the private spooler of test-spooler.sh");
+    const QString queue = QStringLiteral("follow-frozen");
+    QVERIFY(DefaultQueue(queue, QStringLiteral("file://") + folder + QStringLiteral("/frozen.prn"),
+                         true));
+
+    AppFixture app;
+    WriteOneSlip(app.registerPath());
+    TQRFM report;
+    app.create().setReportForm(&report);
+    app.window().JobsFollower->setPace(50, 500);
+    QVERIFY(app.start());
+    PrintSavedSlip(app.window());
+    QVERIFY(report.lastJobId() > 0);
+    ::kill(static_cast<pid_t>(spooler), SIGSTOP);
+    const auto thaw = qScopeGuard([&] { ::kill(static_cast<pid_t>(spooler), SIGCONT); });
+    Dialogs::queueAnswer(DialogAnswer::Ok);
+    // The window answers meanwhile: its own timers come round.
+    int turns = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] { ++turns; });
+    beat.start(20);
+    QTRY_COMPARE_WITH_TIMEOUT(Dialogs::history().size(), 1, 20000);
+    QVERIFY(turns > 10);
+    QVERIFY2(Dialogs::history().first().text.contains(QStringLiteral("non risponde")),
+             qPrintable(Dialogs::history().first().text));
+    QVERIFY(PrintsOf(app.registerPath()).isEmpty());
+    QVERIFY(QFile::exists(PendingPrints::PathFor(app.registerPath())));
+
+    ::kill(static_cast<pid_t>(spooler), SIGCONT);
+    QVERIFY(Run(QStringLiteral("cupsenable"), {queue}));
+    QTRY_COMPARE_WITH_TIMEOUT(PrintsOf(app.registerPath()).size(), 1, 20000);
+    QCOMPARE(PrintsOf(app.registerPath()).first().copies, 2);
 }
 
 QTEST_MAIN(TestSpoolerStampa)
