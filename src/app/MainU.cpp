@@ -212,9 +212,14 @@ void TMainFM::FormCreate()
     QString notice;
     try {
         Register.OpenSlipFile();
-        const QString aside = Register.SetTornTailAside();
-        if (!aside.isEmpty())
-            notice = TornTailNotice(Register.path(), aside);
+        try {
+            const QString aside = Register.SetTornTailAside();
+            if (!aside.isEmpty())
+                notice = TornTailNotice(Register.path(), aside);
+        } catch (const IoError& error) {
+            // Its whole records are read all the same; the tail waits for room.
+            notice = TornTailKeptNotice(Register.path(), error.code());
+        }
     } catch (const IoError& error) {
         // The window opens all the same; every save tries the register again.
         if (error.code() != IoError::PlantedLink)

@@ -47,3 +47,16 @@ QString TornTailNotice(const QString& registerPath, const QString& aside)
                           "file %2.")
         .arg(QFileInfo(registerPath).fileName(), QFileInfo(aside).fileName());
 }
+
+QString TornTailKeptNotice(const QString& registerPath, int ioCode)
+{
+    QString reading = KnownFailureReading(ioCode);
+    if (reading.isEmpty())
+        reading = QString::fromStdString(IoError::textFor(ioCode));
+    return QStringLiteral("Il registro %1 finisce con un bollettino scritto a metà (un salvataggio "
+                          "interrotto, forse dal disco pieno), che non si è potuto mettere da "
+                          "parte: %2. I bollettini interi si leggono come sempre; il pezzo "
+                          "spezzato resta in fondo al file, e il prossimo bollettino salvato "
+                          "prende il suo posto.")
+        .arg(QFileInfo(registerPath).fileName(), reading);
+}

@@ -16,3 +16,6 @@ QString PlantedLinkNotice(const QString& path);
 
 // The register was found with a cut record at its end, now kept in `aside`.
 QString TornTailNotice(const QString& registerPath, const QString& aside);
+
+// The same, when the cut record could not be set aside (the `ioCode` failure).
+QString TornTailKeptNotice(const QString& registerPath, int ioCode);

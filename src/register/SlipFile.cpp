@@ -4,6 +4,7 @@
 #include "register/SystemFile.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -242,7 +243,7 @@ QString SlipFile::SetTornTailAside()
     for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n) {
         aside = QStringLiteral("%1.coda-%2-%3").arg(path_, stamp).arg(n);
     }
-    {
+    try {
         // Kept whole before the register loses it.
         const std::unique_ptr<SystemFile> kept = SystemFile::create(aside);
         if (kept->size() != 0 || kept->writeAt(0, tail.constData(), tail.size()) != tail.size()) {
@@ -250,6 +251,9 @@ QString SlipFile::SetTornTailAside()
         }
         kept->sync();
         kept->close();
+    } catch (const IoError&) {
+        QFile::remove(aside); // the register keeps its tail, no part of it lies beside
+        throw;
     }
     file.truncate(whole);
     file.sync();

@@ -72,7 +72,8 @@ public:
     // short by a full disk, by an older program) keeps its records: the bytes
     // go into a file beside it, whose path is returned, and the register ends
     // at the last whole record. Empty when there was no such tail, or the
-    // register may only be read.
+    // register may only be read. When the tail cannot be kept (a full disk)
+    // the register is left as it was, and the failure raised.
     QString SetTornTailAside();
 
     enum class Replaced

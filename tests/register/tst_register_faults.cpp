@@ -146,6 +146,44 @@ private slots:
         QCOMPARE(BytesOf(path_), patternRegister(5));
     }
 
+    // A real full disk (a small one of with-small-disks.sh), with one page
+    // of room: another process saves until the disk refuses, and leaves only
+    // whole records; a torn tail found then cannot be set aside, and stays.
+    void smallDiskFillsUp()
+    {
+        const QString disks = qEnvironmentVariable("CH8BIS_SMALL_DISKS");
+        if (disks.isEmpty())
+            QSKIP("needs the small disks of with-small-disks.sh");
+        const QString full = disks + QStringLiteral("/full");
+        const QString filler = full + QStringLiteral("/filler");
+        QVERIFY(QFile::resize(filler, QFileInfo(filler).size() - 4096));
+        const QString path = full + QStringLiteral("/salvatox1.dati");
+
+        QProcess writer;
+        writer.start(QStringLiteral(REGISTER_WRITER), {path, QStringLiteral("100")});
+        QVERIFY(writer.waitForFinished(20000));
+        QCOMPARE(writer.exitCode(), 1);
+        QVERIFY2(writer.readAllStandardError().contains("Disk full"), "not told as a full disk");
+        const qint64 size = QFileInfo(path).size();
+        QVERIFY2(size > 0 && size % 334 == 0, qPrintable(QString::number(size)));
+        QCOMPARE(BytesOf(path), patternRegister(int(size / 334)));
+
+        // An older program's torn save, with no room to keep it beside.
+        QFile torn(path);
+        QVERIFY(torn.open(QIODevice::Append));
+        QVERIFY(torn.write(QByteArray(20, 'x')) == 20 && torn.flush());
+        torn.close();
+        const QByteArray before = BytesOf(path);
+        QCOMPARE(before.size(), size + 20);
+        QVERIFY(QFile::resize(filler, QFileInfo(filler).size() + 8192)); // not one byte left
+        SlipFile file(path);
+        file.OpenSlipFile();
+        QCOMPARE(ioCode([&] { file.SetTornTailAside(); }), int(IoError::DiskFull));
+        QCOMPARE(BytesOf(path), before);
+        QCOMPARE(QDir(full).entryList(QDir::Files),
+                 (QStringList{QStringLiteral("filler"), QStringLiteral("salvatox1.dati")}));
+    }
+
     // A new register's name reaches the disk with its first slip, not at
     // start, which then waits for no disk; a register found there needs none.
     void newRegisterNameIsSyncedWithTheFirstSave()
