@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QSqlDatabase>
 
 namespace {
 
@@ -48,6 +49,11 @@ UserFiles PrepareUserFiles(bool systemInstall)
                  .arg(GuideName, QDir::toNativeSeparators(programFolder),
                       QDir::toNativeSeparators(QDir::cleanPath(
                           QDir(programFolder).filePath(QStringLiteral("../share/ch8bis"))))));
+
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+        Tell(QStringLiteral("Il driver SQLite di Qt (il pacchetto libqt6sql6-sqlite) non è "
+                            "installato: lo storico dei bollettini non si potrà leggere né "
+                            "scrivere. Il registro funziona lo stesso."));
 
     return {QDir(slips.folder).filePath(QString::fromLatin1(SlipFile::DefaultName)),
             SettingsFilePath(settings.folder)};

@@ -11,5 +11,5 @@ struct UserFiles
 
 // Chooses the slip folder and the settings folder, makes them on first
 // start, makes the slip folder the current directory, and tells the user in
-// Italian what keeps a folder, or the guide, from being used.
+// Italian what keeps a folder, the guide or the history from being used.
 UserFiles PrepareUserFiles(bool systemInstall);

@@ -63,6 +63,12 @@ FolderChoice ChooseSlipFolder(const QString& startFolder, const QString& slipFol
 
 QString DefaultConfigFolder()
 {
+#ifdef Q_OS_WIN
+    // The roaming profile, which follows the user from one office computer to the next.
+    const QString appData = qEnvironmentVariable("APPDATA");
+    if (!appData.isEmpty())
+        return QDir(QDir::fromNativeSeparators(appData)).filePath(QStringLiteral("ch8bis"));
+#endif
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
         .filePath(QStringLiteral("ch8bis"));
 }

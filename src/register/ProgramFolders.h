@@ -22,7 +22,8 @@ QString DefaultSlipFolder();
 // `slipFolder`, made when missing.
 FolderChoice ChooseSlipFolder(const QString& startFolder, const QString& slipFolder);
 
-// "ch8bis" in the user's configuration folder (XDG_CONFIG_HOME on Linux).
+// "ch8bis" in the user's configuration folder (XDG_CONFIG_HOME on Linux,
+// %APPDATA% on Windows).
 QString DefaultConfigFolder();
 
 // The folder of the corrections "Allinea.ini" and of "Registro.ini": beside
