@@ -384,8 +384,16 @@ RegisterSearch RegisterWindow::currentSearch(QString* boundsProblem) const
     const QString toProblem = BoundProblem(QStringLiteral("Importo a"), ImportoA->text(), to);
     MarkBound(ImportoDa, fromProblem);
     MarkBound(ImportoA, toProblem);
-    if (boundsProblem)
+    if (boundsProblem) {
         *boundsProblem = fromProblem.isEmpty() ? toProblem : fromProblem;
+        if (search.words.wasCut()) {
+            const QString cut = QStringLiteral("Cerca tiene conto solo dei primi %1 caratteri del "
+                                               "testo")
+                                    .arg(SlipMatcher::MostCharacters);
+            *boundsProblem =
+                boundsProblem->isEmpty() ? cut : cut + QStringLiteral(". ") + *boundsProblem;
+        }
+    }
     return search;
 }
 

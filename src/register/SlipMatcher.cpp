@@ -5,6 +5,7 @@
 #include "register/SlipAmount.h"
 #include "register/SlipRecord.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -124,11 +125,18 @@ bool InFields(const SlipRecord& record, std::string_view needle)
 
 SlipMatcher::SlipMatcher(QStringView words)
 {
+    cut_ = words.size() > MostCharacters;
+    if (cut_)
+        words = words.left(MostCharacters);
     for (const QStringView word : words.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QStringView trimmed = word.trimmed();
         if (trimmed.isEmpty())
             continue;
         Word w{SearchFold::foldText(trimmed), false};
+        // A word typed twice finds what it finds once.
+        if (std::any_of(words_.cbegin(), words_.cend(),
+                        [&](const Word& seen) { return seen.folded == w.folded; }))
+            continue;
         for (char c : w.folded)
             w.amountLike = w.amountLike || (c >= '0' && c <= '9') || c == ',' || c == '.';
         words_.append(w);

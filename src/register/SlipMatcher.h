@@ -12,8 +12,15 @@ struct SlipRecord;
 class SlipMatcher
 {
 public:
+    // A search text is read up to this many characters: a page pasted into
+    // the box would cost seconds a slip list, and a slip holds far fewer.
+    static constexpr qsizetype MostCharacters = 100;
+
     SlipMatcher() = default;
     explicit SlipMatcher(QStringView words);
+
+    // The text was longer than MostCharacters, and searched without the rest.
+    bool wasCut() const { return cut_; }
 
     bool isEmpty() const { return words_.isEmpty(); }
     bool matches(const SlipRecord& record) const;
@@ -29,4 +36,5 @@ private:
         bool amountLike; // digits, ',' or '.': compared with the amount as shown too
     };
     QList<Word> words_;
+    bool cut_ = false;
 };

@@ -4,6 +4,7 @@
 #include "app/RegisterTableModel.h"
 #include "app/RegisterWindow.h"
 #include "register/SlipFile.h"
+#include "register/SlipMatcher.h"
 #include "shell/FailureGuard.h"
 #include "shell/MessageDialogs.h"
 #include "support/TestFiles.h"
@@ -131,6 +132,24 @@ private slots:
             QStringLiteral("Importo a «100x» contiene caratteri che non sono cifre")));
         QVERIFY(
             w_->RiepilogoLabel->text().endsWith(QStringLiteral("il filtro non ne tiene conto")));
+    }
+
+    // A page pasted into Cerca is searched up to the first hundred
+    // characters, and the summary says so: the words after them are left out.
+    void longPasteIsCut()
+    {
+        QString pasted = QStringLiteral("comune");
+        pasted += QString(SlipMatcher::MostCharacters, QLatin1Char(' '));
+        for (int i = 0; i < 17000; ++i)
+            pasted += QStringLiteral("nessuno%1 ").arg(i);
+        w_->FiltroEdit->setText(pasted);
+        QCOMPARE(column(0), (QStringList{"0", "3"}));
+        QVERIFY2(w_->RiepilogoLabel->text().endsWith(
+                     QStringLiteral("Cerca tiene conto solo dei primi 100 caratteri del testo")),
+                 qPrintable(w_->RiepilogoLabel->text()));
+        w_->FiltroEdit->setText(QStringLiteral("comune"));
+        QCOMPARE(w_->RiepilogoLabel->text(),
+                 QStringLiteral("2 bollettini, totale \u20ac 1.189,50"));
     }
 
     // Letters taken back show again what they showed, also after the
