@@ -303,6 +303,51 @@ private slots:
 
     // Another window imports the same file while this preview is open: the
     // slips it added are not added a second time.
+    // The export of a slip saved again by a spreadsheet, its zeros gone:
+    // the preview shows the account, CAP and cents as the register holds
+    // them, the row already there and not ticked, and the fields marked.
+    void spreadsheetsLostZerosComeBackInThePreview()
+    {
+        chosen_ = in(QStringLiteral("rata.csv"));
+        WriteBytes(chosen_, "Intestato a 1;Conto;Euro;Centesimi;CAP\r\n"
+                            "CONSORZIO;00123;25;05;00100\r\n");
+        open();
+        WhenModal<ImportPreviewDialog>([](ImportPreviewDialog* preview) {
+            QCOMPARE(preview->RigheView->model()->rowCount(), 1);
+            preview->ImportaBtn->click();
+        });
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        w_->ImportaBtn->click();
+        QCOMPARE(BytesOf(path_).size(), 5 * Size);
+
+        WriteBytes(chosen_, "Intestato a 1;Conto;Euro;Centesimi;CAP\r\nCONSORZIO;123;25;5;100\r\n");
+        WhenModal<ImportPreviewDialog>([](ImportPreviewDialog* preview) {
+            QAbstractItemModel* rows = preview->RigheView->model();
+            QCOMPARE(rows->rowCount(), 1);
+            const auto at = [&](SlipField field) {
+                for (int c = ImportPreviewModel::FirstField; c < rows->columnCount(); ++c)
+                    if (ImportPreviewModel::fieldOfColumn(c) == field)
+                        return rows->index(0, c);
+                return QModelIndex();
+            };
+            QCOMPARE(at(SlipField::CCNR).data().toString(), QStringLiteral("00123"));
+            QCOMPARE(at(SlipField::CENTES).data().toString(), QStringLiteral("05"));
+            QCOMPARE(at(SlipField::CAP).data().toString(), QStringLiteral("00100"));
+            for (SlipField field : {SlipField::CCNR, SlipField::CENTES, SlipField::CAP})
+                QVERIFY(at(field).data(Qt::BackgroundRole).isValid());
+            QCOMPARE(rows->index(0, ImportPreviewModel::Importa).data(Qt::CheckStateRole),
+                     QVariant(Qt::Unchecked));
+            QVERIFY(rows->index(0, ImportPreviewModel::Problemi)
+                        .data()
+                        .toString()
+                        .startsWith(QStringLiteral("già nel registro (N. 4)")));
+            preview->AnnullaBtn->click();
+        });
+        w_->ImportaBtn->click();
+        QCOMPARE(BytesOf(path_).size(), 5 * Size);
+    }
+
     void slipsAddedElsewhereWhileThePreviewIsOpen()
     {
         chosen_ = in(QStringLiteral("rate.csv"));
