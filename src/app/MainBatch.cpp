@@ -195,6 +195,9 @@ void TMainFM::PrintCalibrationSheet()
 
 void TMainFM::SendCalibrationSheet(CalibrationSheet& sheet, QWidget* preview)
 {
+    const QString notPrinted = QStringLiteral("Il foglio di prova non è stato stampato.");
+    if (TellNoPrinter(*QRFM, notPrinted))
+        return;
     if (ShowMessage(DialogKind::Confirmation,
                     QStringLiteral("Caricate un foglio di carta comune A4 nella stampante")) !=
         DialogAnswer::Ok)
@@ -203,29 +206,9 @@ void TMainFM::SendCalibrationSheet(CalibrationSheet& sheet, QWidget* preview)
     const int copies = QRFM->printer().copyCount();
     QRFM->setCopies(1);
     const auto restore = qScopeGuard([&] { QRFM->setCopies(copies); });
-    try {
-        const JobEnd end =
-            preview ? QRFM->PrintPagesFromPreview(preview, sheet) : QRFM->PrintPages(sheet);
-        if (end == JobEnd::Cancelled)
-            ShowMessage(DialogKind::Notice,
-                        QStringLiteral("Stampa annullata: il foglio di prova non è stato "
-                                       "inviato alla stampante."));
-        else if (end == JobEnd::NoPrinter)
-            ShowMessage(DialogKind::Notice,
-                        QStringLiteral("Non c'è nessuna stampante installata.\rIl foglio di prova "
-                                       "non è stato stampato."));
-    } catch (const PrintJobError& failure) {
-        if (failure.cause == PrintJobError::Cause::NotWritten) {
-            ShowMessage(DialogKind::Error,
-                        QStringLiteral("Il foglio di prova non è stato stampato.\r%1")
-                            .arg(NotWrittenText(failure)));
-            return;
-        }
-        ShowMessage(DialogKind::Error,
-                    QStringLiteral("%1\rIl foglio di prova non è stato stampato: controllate la "
-                                   "stampante e riprovate.")
-                        .arg(RefusalText(failure)));
-    }
+    TellJobOutcome({notPrinted, 1, preview != nullptr, false}, [&] {
+        return preview ? QRFM->PrintPagesFromPreview(preview, sheet) : QRFM->PrintPages(sheet);
+    });
 }
 
 void TMainFM::PreviewCalibrationSheet()

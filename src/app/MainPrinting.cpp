@@ -19,7 +19,6 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QScopeGuard>
-#include <QThread>
 #include <QTimer>
 
 // Printer alignment, printing and preview.
@@ -205,10 +204,33 @@ void TMainFM::StampaBtnClick()
 {
     if (!QRFM)
         return;
+    if (TellNoPrinter(*QRFM, QStringLiteral("Il bollettino non è stato stampato.")))
+        return;
     FillSlip();
-    QRFM->setCopies(TextToInt32(Edit3->text()));
-    QThread::msleep(100);
-    QRFM->Print();
+    const int copies = TextToInt32(Edit3->text());
+    QRFM->setCopies(copies);
+    if (PrintSlipPage(*QRFM))
+        TellSent();
+}
+
+// Where the slip went, in the title for a few seconds: no window to close,
+// nothing in the window moves.
+void TMainFM::TellSent()
+{
+    const QPrinter& printer = QRFM->printer();
+    const QString where = printer.outputFileName().isEmpty()
+                              ? printer.printerName()
+                              : QFileInfo(printer.outputFileName()).fileName();
+    const int copies = QRFM->copiesPrinted();
+    const QString title =
+        QStringLiteral("%1 - inviato a %2, %3")
+            .arg(MainTitle(), where,
+                 copies == 1 ? QStringLiteral("1 copia") : QStringLiteral("%1 copie").arg(copies));
+    setWindowTitle(title);
+    QTimer::singleShot(SentTitleMs, this, [this, title] {
+        if (windowTitle() == title)
+            setWindowTitle(MainTitle());
+    });
 }
 
 void TMainFM::PreviewBtnClick()

@@ -51,7 +51,7 @@ TMainFM::TMainFM(WindowSeams seams, QString registerPath, QWidget* parent)
     if (seams_.settingsPath.isEmpty())
         seams_.settingsPath = SettingsFilePath();
     setObjectName(QStringLiteral("MainFM"));
-    setWindowTitle(QStringLiteral("Bollettini di conto corrente postale CH8-BIS"));
+    setWindowTitle(MainTitle());
     RegisterFollower = new RegisterWatcher(Register.path(), this);
     JobsFollower = new JobFollower(Register.path(), this);
     wireJobFollower();

@@ -242,6 +242,12 @@ private:
     void FillSlip();
     void PrintedInHistory(const QString& printer, int copies, PrintKind kind);
     void wireJobFollower();
+    void TellSent(); // after STAMPA: where the slip went, for a moment
+    static QString MainTitle()
+    {
+        return QStringLiteral("Bollettini di conto corrente postale CH8-BIS");
+    }
+    static constexpr int SentTitleMs = 8000;
     // The job just sent, followed to the printer when the print system gave
     // it a number, or into the history at once (a file).
     void FollowJob(PendingPrint job);

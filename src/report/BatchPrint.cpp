@@ -16,11 +16,22 @@ QString Forms(int count)
     return count == 1 ? QStringLiteral("1 modulo") : QStringLiteral("%1 moduli").arg(count);
 }
 
-QString NothingSent(int pageCount)
+// "dei 12", "degli 8", "degli 11": the article as the number is said.
+QString OfThe(int count)
 {
-    return pageCount == 1 ? QStringLiteral("Il modulo non è stato inviato alla stampante.")
-                          : QStringLiteral("Nessuno dei %1 moduli è stato inviato alla stampante.")
-                                .arg(pageCount);
+    const QString digits = QString::number(count);
+    const bool vowel = digits.startsWith(u'8') ||
+                       (digits.startsWith(QLatin1String("11")) && digits.size() % 3 == 2);
+    return (vowel ? QStringLiteral("degli %1") : QStringLiteral("dei %1")).arg(count);
+}
+
+// The forms of a job, counted as the question to load them counts them:
+// each slip once for each copy.
+QString NothingSent(int forms)
+{
+    return forms == 1 ? QStringLiteral("Il modulo non è stato inviato alla stampante.")
+                      : QStringLiteral("Nessuno %1 moduli è stato inviato alla stampante.")
+                            .arg(OfThe(forms));
 }
 
 QString SlipName(const PrintedSlip& slip)
@@ -172,6 +183,90 @@ QString NotWrittenText(const PrintJobError& failure)
         .arg(QDir::toNativeSeparators(QDir::tempPath()));
 }
 
+QString NoPrinterText(TQRFM& form)
+{
+    switch (form.printerAvailability()) {
+    case PrinterAvailability::Ready:
+        return {};
+    case PrinterAvailability::NoPrintSystem:
+        return QStringLiteral("Il sistema di stampa non risponde: nessuna stampante si può "
+                              "raggiungere. Controllate che il servizio di stampa sia avviato, "
+                              "poi riprovate.");
+    case PrinterAvailability::NoPrinter:
+        break;
+    }
+    return QStringLiteral("Non c'è nessuna stampante installata.");
+}
+
+bool TellJobOutcome(const JobSubject& subject, const std::function<JobEnd()>& job)
+{
+    JobEnd end = JobEnd::Sent;
+    try {
+        end = job();
+    } catch (const PrintJobError& failure) {
+        QString text;
+        switch (failure.cause) {
+        case PrintJobError::Cause::PageFailed: {
+            const PageFailure page(failure.page, failure.pageName, failure.what(),
+                                   failure.pageChanged);
+            const QString advice =
+                !page.changed ? QStringLiteral("Togliete il bollettino dalla scelta e riprovate.")
+                : subject.fromPreview
+                    ? QStringLiteral("Chiudete l'anteprima e apritela di nuovo per vedere i "
+                                     "bollettini come sono ora.")
+                    : QStringLiteral("Guardate nel registro i bollettini come sono ora e "
+                                     "sceglieteli di nuovo.");
+            text = QStringLiteral("%1\r%2\r%3")
+                       .arg(PageFailureText(page, subject.pageCount), subject.notPrinted, advice);
+            break;
+        }
+        case PrintJobError::Cause::NotWritten:
+            text = QStringLiteral("%1\r%2").arg(subject.notPrinted, NotWrittenText(failure));
+            break;
+        case PrintJobError::Cause::Refused:
+            text = QStringLiteral("%1\r%2\rControllate la stampante e riprovate.")
+                       .arg(RefusalText(failure), subject.notPrinted);
+            break;
+        }
+        ShowMessage(DialogKind::Error, text);
+        return false;
+    }
+    switch (end) {
+    case JobEnd::Sent:
+        return true;
+    case JobEnd::Cancelled:
+        if (!subject.quietCancel)
+            ShowMessage(DialogKind::Notice,
+                        QStringLiteral("Stampa annullata.\r%1").arg(subject.notPrinted));
+        return false;
+    case JobEnd::NoPrinter:
+        ShowMessage(
+            DialogKind::Notice,
+            QStringLiteral("Non c'è nessuna stampante installata.\r%1").arg(subject.notPrinted));
+        return false;
+    }
+    return false;
+}
+
+bool TellNoPrinter(TQRFM& form, const QString& notPrinted)
+{
+    const QString none = NoPrinterText(form);
+    if (none.isEmpty())
+        return false;
+    ShowMessage(DialogKind::Notice, QStringLiteral("%1\r%2").arg(none, notPrinted));
+    return true;
+}
+
+bool PrintSlipPage(TQRFM& form, QWidget* preview)
+{
+    const QString notPrinted = QStringLiteral("Il bollettino non è stato stampato.");
+    if (TellNoPrinter(form, notPrinted))
+        return false;
+    JobSubject subject{notPrinted, 1, preview != nullptr, true};
+    return TellJobOutcome(subject,
+                          [&] { return preview ? form.PrintFromPreview(preview) : form.Print(); });
+}
+
 bool PrintBatch(TQRFM& form, PageSource& pages, QWidget* preview)
 {
     const int count = pages.pageCount();
@@ -181,51 +276,16 @@ bool PrintBatch(TQRFM& form, PageSource& pages, QWidget* preview)
     // The whole batch again for each copy, so the forms come out in order.
     printer.setCollateCopies(true);
     const int copies = std::max(1, form.copiesPrinted());
+    if (TellNoPrinter(form, NothingSent(count * copies)))
+        return false;
     QString question =
         QStringLiteral("Caricate %1 CH8-BIS nella stampante").arg(Forms(count * copies));
     if (copies > 1)
         question += QStringLiteral("\r(%1 bollettini, %2 copie)").arg(count).arg(copies);
     if (ShowMessage(DialogKind::Confirmation, question) != DialogAnswer::Ok)
         return false;
-
-    JobEnd end = JobEnd::Sent;
-    try {
-        end = preview ? form.PrintPagesFromPreview(preview, pages) : form.PrintPages(pages);
-    } catch (const PrintJobError& failure) {
-        if (failure.cause == PrintJobError::Cause::PageFailed) {
-            const PageFailure page(failure.page, failure.pageName, failure.what(),
-                                   failure.pageChanged);
-            const QString advice =
-                !page.changed ? QStringLiteral("Togliete il bollettino dalla scelta e riprovate.")
-                : preview     ? QStringLiteral("Chiudete l'anteprima e apritela di nuovo per "
-                                                   "vedere i bollettini come sono ora.")
-                              : QStringLiteral("Guardate nel registro i bollettini come sono ora "
-                                                   "e sceglieteli di nuovo.");
-            ShowMessage(DialogKind::Error,
-                        QStringLiteral("%1\r%2\r%3")
-                            .arg(PageFailureText(page, count), NothingSent(count), advice));
-        } else if (failure.cause == PrintJobError::Cause::NotWritten) {
-            ShowMessage(DialogKind::Error,
-                        QStringLiteral("%1\r%2").arg(NothingSent(count), NotWrittenText(failure)));
-        } else {
-            ShowMessage(DialogKind::Error,
-                        QStringLiteral("%1\r%2\rControllate la stampante e riprovate.")
-                            .arg(RefusalText(failure), NothingSent(count)));
-        }
-        return false;
-    }
-    switch (end) {
-    case JobEnd::Sent:
-        return true;
-    case JobEnd::Cancelled:
-        ShowMessage(DialogKind::Notice,
-                    QStringLiteral("Stampa annullata.\r%1").arg(NothingSent(count)));
-        return false;
-    case JobEnd::NoPrinter:
-        ShowMessage(
-            DialogKind::Notice,
-            QStringLiteral("Non c'è nessuna stampante installata.\r%1").arg(NothingSent(count)));
-        return false;
-    }
-    return false;
+    const JobSubject subject{NothingSent(count * copies), count, preview != nullptr, false};
+    return TellJobOutcome(subject, [&] {
+        return preview ? form.PrintPagesFromPreview(preview, pages) : form.PrintPages(pages);
+    });
 }

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "report/PageSource.h"
+#include "report/QREPU.h"
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 struct PendingPrint;
 struct PrintJobState;
 class QWidget;
-class PrintJobError;
-class TQRFM;
 
 // A page of a batch that could not be drawn, told as the user needs it:
 // which slip, and why.
@@ -37,6 +37,31 @@ QString JobEndText(const PendingPrint& job, const PrintJobState& state);
 
 // The notice of jobs the print system has not answered about for a while.
 QString SilentSpoolerText(const std::vector<PendingPrint>& jobs);
+
+// Why no job can go now, first thing, in Italian: no print system answers,
+// or no printer is installed; empty when a job can go (a printer, or a file
+// chosen in the printer setup).
+QString NoPrinterText(TQRFM& form);
+
+// What a job prints, as its messages say it.
+struct JobSubject
+{
+    QString notPrinted; // "Il bollettino non è stato stampato."
+    int pageCount = 1;  // for the page that could not be drawn
+    bool fromPreview = false;
+    bool quietCancel = false; // "Annulla" said nothing of its own
+};
+
+// Runs the job and tells how it ended when it did not go out whole: every
+// print's outcome is told here, in one way. True when it was sent whole.
+bool TellJobOutcome(const JobSubject& subject, const std::function<JobEnd()>& job);
+
+// Tells NoPrinterText() with what was not printed; true when it did.
+bool TellNoPrinter(TQRFM& form, const QString& notPrinted);
+
+// STAMPA, and the preview's Stampa of the slip page: no printer told first,
+// then the job. True when it was sent whole.
+bool PrintSlipPage(TQRFM& form, QWidget* preview = nullptr);
 
 // Prints a batch of slips as "Stampa selezionati" does: asks the user to
 // load the forms ("Caricate 12 moduli CH8-BIS nella stampante"), sends every

@@ -6,6 +6,7 @@
 #include "report/SlipPainter.h"
 #include "report/SlipPreviewWindow.h"
 #include "report/SpooledJob.h"
+#include "report/SpoolerAnswer.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -154,16 +155,54 @@ QString TQRFM::ChoosePdfName(QWidget* parent, const QString& proposed) const
                                         QFileDialog::DontConfirmOverwrite);
 }
 
-void TQRFM::Print()
+JobEnd TQRFM::Print()
 {
     SinglePage page(page_);
-    PrintJob(page, watch_, ActiveWindow(), true);
+    return PrintJob(page, watch_, ActiveWindow(), true);
 }
 
-void TQRFM::PrintFromPreview(QWidget* preview)
+JobEnd TQRFM::PrintFromPreview(QWidget* preview)
 {
     SinglePage page(page_);
-    PrintJob(page, {}, preview, true);
+    return PrintJob(page, {}, preview, true);
+}
+
+void TQRFM::keepPrinterChosen()
+{
+    chosenPrinter_ = printer().outputFileName().isEmpty() ? printer().printerName() : QString();
+}
+
+void TQRFM::followDefaultPrinter()
+{
+    QPrinter& to = printer();
+    if (!output_.jobFile.isEmpty() || !to.outputFileName().isEmpty() ||
+        to.outputFormat() != QPrinter::NativeFormat)
+        return;
+    const QStringList installed = QPrinterInfo::availablePrinterNames();
+    if (!chosenPrinter_.isEmpty() && installed.contains(chosenPrinter_))
+        return;
+    chosenPrinter_.clear();
+    QString next = QPrinterInfo::defaultPrinterName();
+    if (next.isEmpty())
+        next = installed.contains(to.printerName()) ? to.printerName() : installed.value(0);
+    if (next.isEmpty() || next == to.printerName())
+        return;
+    const int copies = to.copyCount();
+    to.setPrinterName(next);
+    SetSlipPage(to);
+    to.setCopyCount(copies);
+}
+
+PrinterAvailability TQRFM::printerAvailability()
+{
+    if (!output_.jobFile.isEmpty() || !printer().outputFileName().isEmpty())
+        return PrinterAvailability::Ready;
+    findPrinterInstalledSince();
+    followDefaultPrinter();
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        return PrinterAvailability::Ready;
+    return PrintSystemAnswers() ? PrinterAvailability::NoPrinter
+                                : PrinterAvailability::NoPrintSystem;
 }
 
 JobEnd TQRFM::PrintPagesFromPreview(QWidget* preview, PageSource& pages)
@@ -181,6 +220,7 @@ JobEnd TQRFM::PrintJob(PageSource& pages, const std::function<void(QWidget*)>& w
 {
     using Cause = PrintJobError::Cause;
     findPrinterInstalledSince();
+    followDefaultPrinter();
     // Without a print system QPrinter quietly becomes a PDF writer, so ask
     // for installed printers first; a file chosen in the printer setup is a
     // place to print to all the same.

@@ -24,6 +24,14 @@ enum class JobEnd
     NoPrinter, // no printer installed: nothing made
 };
 
+// Whether a job can go now.
+enum class PrinterAvailability
+{
+    Ready,         // a printer, or a file chosen to print to
+    NoPrinter,     // the print system has no printer
+    NoPrintSystem, // no print system answers
+};
+
 // A job that failed: no page of it was handed to the print system.
 class PrintJobError : public std::runtime_error
 {
@@ -83,10 +91,17 @@ public:
     // once, the copies as the job's copy count. A small progress window with
     // a cancel button shows meanwhile. With no printer installed (and no file
     // chosen in the printer setup) nothing is printed and nothing is shown.
-    void Print();
+    JobEnd Print();
     // The preview's own print: its progress window hands the focus back to
     // the preview, so the main window is not activated by it.
-    void PrintFromPreview(QWidget* preview);
+    JobEnd PrintFromPreview(QWidget* preview);
+
+    // Asked before anything else at every print: the default printer is
+    // looked up again (a default changed, or removed, since the last print),
+    // unless the printer setup chose another that is still installed.
+    PrinterAvailability printerAvailability();
+    // The printer setup has chosen the printer jobs go to now.
+    void keepPrinterChosen();
     JobEnd PrintPagesFromPreview(QWidget* preview, PageSource& pages);
 
     // The pages one after another in one job on the report's printer, as
@@ -132,6 +147,7 @@ signals:
 private:
     void applyJobFile();
     void findPrinterInstalledSince();
+    void followDefaultPrinter();
     JobEnd PrintJob(PageSource& pages, const std::function<void(QWidget*)>& watch,
                     const QPointer<QWidget>& back, bool slipPage);
 
@@ -142,4 +158,5 @@ private:
     ReportOutput output_;
     QStringList keptFiles_;
     int lastJobId_ = 0;
+    QString chosenPrinter_; // by the printer setup; empty: the default
 };

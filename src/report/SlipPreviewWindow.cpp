@@ -128,7 +128,7 @@ void SlipPreviewWindow::printNow()
         form_->PrintPagesFromPreview(this, *document_.pages);
     else
         // The labels as they are now, with the report's current settings.
-        form_->PrintFromPreview(this);
+        PrintSlipPage(*form_, this);
 }
 
 void SlipPreviewWindow::setUpPrinter()
@@ -155,6 +155,10 @@ void SlipPreviewWindow::setUpPrinter()
                                                   "stampare su un file scegliete un altro "
                                                   "nome.")));
     }
+    // Chosen here, a printer stays for the run; otherwise jobs follow the
+    // system's default.
+    if (printer.printerName() != printerBefore)
+        form_->keepPrinterChosen();
     // Some pages only (a range, odd or even ones), kept for the run, would
     // leave forms out of every later print, or go unprinted while their
     // slips were taken for printed: the slips to print are chosen in the

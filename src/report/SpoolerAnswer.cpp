@@ -18,3 +18,17 @@ QString SpoolerRefusal(const QPrinter& printer)
 #endif
     return {};
 }
+
+bool PrintSystemAnswers()
+{
+#ifdef CH8BIS_HAVE_CUPS
+    // A few seconds at most: a spooler that does not answer by then will
+    // not take a job either.
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                3000, nullptr);
+    if (!http)
+        return false;
+    httpClose(http);
+#endif
+    return true;
+}

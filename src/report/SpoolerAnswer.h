@@ -10,3 +10,7 @@ class QPrinter;
 // at the answer, so a queue that rejects jobs, or a spooler that has gone
 // away, would otherwise pass for a printed slip.
 QString SpoolerRefusal(const QPrinter& printer);
+
+// True when the print system answers at all (always, where the program does
+// not ask a spooler of its own): with none, no printer is installed either.
+bool PrintSystemAnswers();

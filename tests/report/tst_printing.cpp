@@ -9,6 +9,7 @@
 #include "support/AppFixture.h"
 #include "support/MessageTexts.h"
 #include "support/ModalDialogs.h"
+#include "support/RecordBytes.h"
 #include "support/TestFiles.h"
 
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 
 #ifdef Q_OS_UNIX
@@ -82,7 +84,8 @@ private slots:
     void badCorrectionStopsPrintAndPreview_data();
     void badCorrectionStopsPrintAndPreview();
     void previewIsNotModalAndPrintsTheLabelsAsFilled();
-    void calibrationSheetWithNoPrinterSaysSo();
+    void noPrinterIsToldFirst_data();
+    void noPrinterIsToldFirst();
     void printerSetupNeverPrintsOverTheRegister_data();
     void printerSetupNeverPrintsOverTheRegister();
 };
@@ -275,24 +278,68 @@ void TestPrinting::previewIsNotModalAndPrintsTheLabelsAsFilled()
     QCOMPARE(QApplication::focusWidget(), p.w().CCNR);
 }
 
-// The paper loaded as asked, and then nothing at all: the sheet, unlike a
-// batch, said nothing of the printer that is not there.
-void TestPrinting::calibrationSheetWithNoPrinterSaysSo()
+void TestPrinting::noPrinterIsToldFirst_data()
 {
+    QTest::addColumn<QString>("print");
+    QTest::addColumn<QString>("notPrinted");
+    QTest::newRow("STAMPA") << "stampa"
+                            << "Il bollettino non è stato stampato.";
+    QTest::newRow("the preview's Stampa") << "preview"
+                                          << "Il bollettino non è stato stampato.";
+    QTest::newRow("the calibration sheet") << "sheet"
+                                           << "Il foglio di prova non è stato stampato.";
+    QTest::newRow("a batch of 807 with 2 copies")
+        << "batch"
+        << "Nessuno dei 1614 moduli è stato inviato alla stampante.";
+}
+
+// The tests' print system answers nothing: every print says so before it
+// asks anything (a batch asked to load 807 forms first, the calibration
+// sheet a plain sheet, and STAMPA said nothing at all).
+void TestPrinting::noPrinterIsToldFirst()
+{
+    QFETCH(QString, print);
+    QFETCH(QString, notPrinted);
     if (!QPrinterInfo::availablePrinterNames().isEmpty())
         QSKIP("a printer is installed here");
     AppFixture app;
+    if (print == QLatin1String("batch")) {
+        QList<QByteArray> records;
+        for (int k = 0; k < 807; ++k)
+            records << RecordBytes::Live(QByteArray::number(k), {{"CCNR", "1111"}});
+        WriteRecords(app.registerPath(), records);
+    }
     TQRFM report;
+    QSignalSpy jobs(&report, &TQRFM::jobSent);
     app.create().setReportForm(&report);
     QVERIFY(app.start());
-    Dialogs::queueAnswer(DialogAnswer::Ok); // the plain sheet is in
+    TMainFM& w = app.window();
+    w.INTEST1->setText(QStringLiteral("ROSSI"));
+    w.Edit3->setText(QStringLiteral("2"));
     Dialogs::queueAnswer(DialogAnswer::Ok); // the notice read
-    app.window().ListMenu->findChild<QAction*>(QStringLiteral("FoglioDiProvaAction"))->trigger();
-    QCOMPARE(Dialogs::history().size(), 2);
-    QCOMPARE(Dialogs::history().last().kind, DialogKind::Notice);
-    QCOMPARE(Dialogs::history().last().text,
-             QStringLiteral("Non c'è nessuna stampante installata.\rIl foglio di prova non è "
-                            "stato stampato."));
+    if (print == QLatin1String("stampa")) {
+        QTest::mouseClick(w.StampaBtn, Qt::LeftButton);
+    } else if (print == QLatin1String("preview")) {
+        QTimer::singleShot(0, &report, [&] {
+            report.previewWindow()->printAction->trigger();
+            report.previewWindow()->close();
+        });
+        QTest::mouseClick(w.PreviewBtn, Qt::LeftButton);
+    } else if (print == QLatin1String("sheet")) {
+        w.ListMenu->findChild<QAction*>(QStringLiteral("FoglioDiProvaAction"))->trigger();
+    } else {
+        w.RegistroBtn->click();
+        w.SelezionaTuttiBtn->click();
+        w.StampaSelBtn->click();
+    }
+    QCOMPARE(Dialogs::history().size(), 1);
+    QCOMPARE(Dialogs::history().first().kind, DialogKind::Notice);
+    QCOMPARE(Dialogs::history().first().text,
+             QStringLiteral("Il sistema di stampa non risponde: nessuna stampante si può "
+                            "raggiungere. Controllate che il servizio di stampa sia avviato, poi "
+                            "riprovate.\r") +
+                 notPrinted);
+    QCOMPARE(jobs.count(), 0);
 }
 
 void TestPrinting::printerSetupNeverPrintsOverTheRegister_data()

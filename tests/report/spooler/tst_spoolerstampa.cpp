@@ -50,6 +50,7 @@ private slots:
     void jobIsFollowedToItsEnd();
     void jobWaitingAtTheEndIsLookedUpAtTheNextStart();
     void spoolerThatStopsAnsweringKeepsTheJob();
+    void defaultPrinterIsFollowedWithoutARestart();
 };
 
 namespace {
@@ -152,6 +153,9 @@ void TestSpoolerStampa::stampaSendsOneJobToTheDefaultQueue()
 
     QCOMPARE(jobs.count(), 1);
     QVERIFY(Dialogs::history().isEmpty());
+    // Told where it went, in the title, for a moment.
+    QVERIFY2(w.windowTitle().endsWith(QStringLiteral(" - inviato a %1, 3 copie").arg(queue)),
+             qPrintable(w.windowTitle()));
 
     // The spooled document: written before the spooler answers the job.
     QStringList documents = spoolDir.entryList({QStringLiteral("d*")}, QDir::Files);
@@ -207,8 +211,14 @@ void TestSpoolerStampa::refusedJobShowsTheErrorMessage()
     FillAndPrint(app.window());
     QCOMPARE(jobs.count(), 0);
     QCOMPARE(Dialogs::history().size(), 1);
-    QCOMPARE(Dialogs::history().first().kind, DialogKind::Error);
-    QCOMPARE(Dialogs::history().first().text, MessageTexts::Failure);
+    // The queue's refusal in the spooler's words; the spooler gone, that no
+    // print system answers. Either way, not the error that advises a restart.
+    const QString told = Dialogs::history().first().text;
+    QVERIFY2(told.contains(ok ? QStringLiteral("Il sistema di stampa non risponde")
+                              : QStringLiteral("is not accepting jobs")) &&
+                 told.contains(QStringLiteral("Il bollettino non è stato stampato.")),
+             qPrintable(told));
+    QVERIFY(!app.window().windowTitle().contains(QStringLiteral("inviato")));
 }
 
 void TestSpoolerStampa::printerInstalledAfterTheStartPrints()
@@ -225,8 +235,15 @@ void TestSpoolerStampa::printerInstalledAfterTheStartPrints()
     QSignalSpy jobs(&report, &TQRFM::jobSent);
     app.create().setReportForm(&report);
     QVERIFY(app.start());
-    // The program has looked for its printer and found none.
+    // The program has looked for its printer and found none, and says so.
     QVERIFY(report.printer().printerName().isEmpty());
+    Dialogs::queueAnswer(DialogAnswer::Ok);
+    FillAndPrint(app.window());
+    QCOMPARE(Dialogs::history().size(), 1);
+    QCOMPARE(Dialogs::history().first().text,
+             QStringLiteral("Non c'è nessuna stampante installata.\rIl bollettino non è stato "
+                            "stampato."));
+    Dialogs::clearHistory();
 
     // The office plugs its printer in and installs it, the program still open.
     const auto admin = [](const QStringList& arguments) {
@@ -456,6 +473,39 @@ void TestSpoolerStampa::spoolerThatStopsAnsweringKeepsTheJob()
     QVERIFY(Run(QStringLiteral("cupsenable"), {queue}));
     QTRY_COMPARE_WITH_TIMEOUT(PrintsOf(app.registerPath()).size(), 1, 20000);
     QCOMPARE(PrintsOf(app.registerPath()).first().copies, 2);
+}
+
+// The office makes another printer the default, then removes it, while the
+// program stays open: each STAMPA goes to the default of the moment.
+void TestSpoolerStampa::defaultPrinterIsFollowedWithoutARestart()
+{
+    const QString folder = qEnvironmentVariable("CH8BIS_SPOOLER_DIR");
+    if (folder.isEmpty())
+        QSKIP("needs the private spooler of test-spooler.sh");
+    const QString first = QStringLiteral("office-first");
+    const QString second = QStringLiteral("office-second");
+    QVERIFY(
+        DefaultQueue(second, QStringLiteral("file://") + folder + QStringLiteral("/2.prn"), true));
+    QVERIFY(
+        DefaultQueue(first, QStringLiteral("file://") + folder + QStringLiteral("/1.prn"), true));
+
+    AppFixture app;
+    TQRFM report;
+    app.create().setReportForm(&report);
+    QVERIFY(app.start());
+    TMainFM& w = app.window();
+    const auto printedOn = [&] {
+        const int before = report.lastJobId();
+        FillAndPrint(w);
+        return report.lastJobId() > before ? report.printer().printerName() : QString();
+    };
+    QCOMPARE(printedOn(), first);
+    QVERIFY(Run(QStringLiteral("lpadmin"), {"-d", second}));
+    QCOMPARE(printedOn(), second);
+    QVERIFY(Run(QStringLiteral("lpadmin"), {"-x", second}));
+    const QString after = printedOn();
+    QVERIFY2(!after.isEmpty() && after != second, qPrintable(after));
+    QVERIFY(Dialogs::history().isEmpty());
 }
 
 QTEST_MAIN(TestSpoolerStampa)
