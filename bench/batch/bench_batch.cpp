@@ -10,6 +10,8 @@
 #include "report/SlipBatch.h"
 #include "report/SlipPainter.h"
 
+#include "BenchSupport.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -161,6 +163,8 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (!PinToCores())
+        return 1;
     const int slips = argc > 1 ? std::max(1, std::atoi(argv[1])) : 500;
 
     QTemporaryDir dir;
@@ -179,14 +183,12 @@ int main(int argc, char* argv[])
     std::printf("slips:                          %d\n", slips);
     std::printf("one by one, a PDF each:         %.1f ms\n", baseline);
     std::printf("one batch, one PDF:             %.1f ms\n", measured);
-    std::printf("ratio batch / one by one:       %.2f (goal: at most 1.5)\n", measured / baseline);
     std::printf("the batch as a print job:       %.1f ms\n", job);
-    std::printf("ratio job / one by one:         %.2f (goal: at most 1.5)\n", job / baseline);
     std::printf("memory before the batch:        %.1f MB\n", memory.before);
     std::printf("memory at its peak during it:   %.1f MB\n", memory.peak);
-    std::printf("growth during the batch:        %.1f MB (goal: at most 50)\n",
-                memory.peak - memory.before);
-    std::printf("growth during the print job:    %.1f MB (goal: at most 50)\n",
-                jobMemory.peak - jobMemory.before);
-    return 0;
+    Goal("one batch, x the same slips one by one", measured / baseline, 1.5);
+    Goal("the batch as a print job, x the slips one by one", job / baseline, 1.5);
+    Goal("memory growth during the batch, MB", memory.peak - memory.before, 50, "MB");
+    Goal("memory growth during the print job, MB", jobMemory.peak - jobMemory.before, 50, "MB");
+    return AllGoals() == 0 ? 0 : 2;
 }

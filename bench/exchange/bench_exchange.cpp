@@ -7,7 +7,9 @@
 //    and the same slips exported in another column's order;
 //  - the register window opened with the dates of a million slips against
 //    the same plain read;
-//  - import of 100,000 rows against 100,000 record writes as SALVA does them.
+//  - import of 100,000 rows, in a program of its own, against the sqlite3
+//    shell's .import of the same file, and its peak memory (with
+//    CH8BIS_BENCH_SALVA=1 also 100,000 record writes as SALVA does them).
 //
 //   bench_exchange [records] [import rows] [repetitions]
 //
@@ -29,7 +31,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -95,6 +99,40 @@ QByteArray BytesOf(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Child: the import of a file into a register, as the program does it after
+// its preview; prints the time, the peak memory over that before it, the
+// slips added.
+int ImportRun(const QString& csvPath, const QString& registerPath)
+{
+    const double before = CurrentMegabytes();
+    QElapsedTimer clock;
+    clock.start();
+    SlipFile target(registerPath);
+    target.OpenSlipFile();
+    SlipHistory importHistory(registerPath);
+    QFile file(csvPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return 1;
+    const ImportPlan plan = PlanImport(file.readAll());
+    QList<const ImportRow*> rows;
+    for (const ImportRow& row : plan.rows)
+        rows.append(&row);
+    const qint64 added =
+        AppendImportedSlips(target, rows, [&](qint64 first, const QList<const ImportRow*>& batch) {
+            QList<SlipRecord> written;
+            for (qsizetype k = 0; k < batch.size(); ++k) {
+                SlipRecord record = batch[k]->record;
+                record.setText(SlipField::STATO, QStringLiteral(" "));
+                record.setText(SlipField::NUMERO, QString::number(first + k));
+                written.append(record);
+            }
+            importHistory.recordImport(first, written, QStringLiteral("bench.csv"));
+        }).added;
+    std::printf("%.1f %.1f %lld\n", double(clock.nsecsElapsed()) / 1e6, PeakMegabytes() - before,
+                added);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -103,6 +141,10 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
+    if (args.size() > 3 && args[1] == QLatin1String("--import"))
+        return ImportRun(args[2], args[3]);
+    if (!PinToCores())
+        return 1;
     const qint64 records = args.size() > 1 ? args[1].toLongLong() : 1000000;
     const qint64 importRows = args.size() > 2 ? args[2].toLongLong() : 100000;
     const int repetitions = args.size() > 3 ? std::max(1, args[3].toInt()) : 3;
@@ -264,14 +306,16 @@ int main(int argc, char* argv[])
     std::printf("%-34s %9.1f ms  %5.2f x plain\n", "  the same window without history", bareWindow,
                 ratio(bareWindow, plain));
 
-    // Import against SALVA's writes, each on a register of its own.
+    // Import of a file into a register of its own; SALVA's own writes of as
+    // many slips (each synced to the disk) only when asked, they take minutes.
     const QByteArray csv = ImportFile(importRows);
     const QString saves = QDir(dir.path()).filePath(QStringLiteral("salva/salvatox1.dati"));
     const QString imports = QDir(dir.path()).filePath(QStringLiteral("importa/salvatox1.dati"));
     QDir(dir.path()).mkpath(QStringLiteral("salva"));
     QDir(dir.path()).mkpath(QStringLiteral("importa"));
     QElapsedTimer clock;
-    {
+    clock.start();
+    if (qEnvironmentVariable("CH8BIS_BENCH_SALVA") == QLatin1String("1")) {
         SlipFile target(saves);
         target.OpenSlipFile();
         clock.start();
@@ -281,41 +325,67 @@ int main(int argc, char* argv[])
         }
     }
     const double salva = double(clock.nsecsElapsed()) / 1e6;
-    qint64 added = 0;
+    // The import in a program of its own, for its peak memory, and the
+    // same file imported by the sqlite3 shell into a table of its own.
+    const QString importPath = QDir(dir.path()).filePath(QStringLiteral("importa.csv"));
     {
-        SlipFile target(imports);
-        target.OpenSlipFile();
-        SlipHistory importHistory(imports);
-        clock.start();
-        const ImportPlan plan = PlanImport(csv);
-        QList<const ImportRow*> rows;
-        for (const ImportRow& row : plan.rows)
-            rows.append(&row);
-        added = AppendImportedSlips(
-                    target, rows,
-                    [&](qint64 first, const QList<const ImportRow*>& batch) {
-                        QList<SlipRecord> written;
-                        for (qsizetype k = 0; k < batch.size(); ++k) {
-                            SlipRecord record = batch[k]->record;
-                            record.setText(SlipField::STATO, QStringLiteral(" "));
-                            record.setText(SlipField::NUMERO, QString::number(first + k));
-                            written.append(record);
-                        }
-                        importHistory.recordImport(first, written, QStringLiteral("bench.csv"));
-                    })
-                    .added;
+        QFile file(importPath);
+        if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size())
+            return 1;
     }
-    const double imported = double(clock.nsecsElapsed()) / 1e6;
-    std::printf("%-34s %9.1f ms\n", "SALVA record writes", salva);
-    std::printf("%-34s %9.1f ms  %5.2f x SALVA   (%lld added, with history)\n",
-                "import (read, preview, append)", imported, ratio(imported, salva), added);
+    std::vector<double> importTimes;
+    std::vector<double> importGrowth;
+    qint64 added = 0;
+    for (int i = 0; i < repetitions; ++i) {
+        QFile::remove(imports);
+        QFile::remove(imports + QStringLiteral(".storico"));
+        QFile::remove(QDir(dir.path()).filePath(QStringLiteral("importa/salvatox1.storico")));
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--import"), importPath, imports});
+        child.waitForFinished(-1);
+        const QList<QByteArray> parts = child.readAllStandardOutput().simplified().split(' ');
+        if (parts.size() == 3) {
+            importTimes.push_back(parts[0].toDouble());
+            importGrowth.push_back(parts[1].toDouble());
+            added = parts[2].toLongLong();
+        }
+    }
+    const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    std::vector<double> sqliteTimes;
+    for (int i = 0; sqlite.size() > 0 && i < repetitions; ++i) {
+        const QString db = QDir(dir.path()).filePath(QStringLiteral("import%1.db").arg(i));
+        QProcess shell;
+        clock.start();
+        shell.start(sqlite, {db, QStringLiteral(".import --csv %1 slips").arg(importPath)});
+        shell.waitForFinished(-1);
+        sqliteTimes.push_back(double(clock.nsecsElapsed()) / 1e6);
+        QFile::remove(db);
+    }
+    const double sqliteMs = Median(sqliteTimes);
+    const double imported = Median(importTimes);
+    const double importPeak = Median(importGrowth);
 
-    const bool met = !exportFailed && ratio(exported, plain) <= 5.0 &&
-                     ratio(window, plain) <= 4.0 && ratio(imported, salva) <= 3.0 && datesShown &&
-                     added == importRows;
-    std::printf("\ntargets: export to a file within 5 x plain (the sync apart), window within 4 x "
-                "plain (2 x of the window "
-                "plus 2 x for the dates), import within 3 x SALVA: %s\n",
-                met ? "met" : "NOT met");
-    return 0;
+    if (qEnvironmentVariable("CH8BIS_BENCH_SALVA") == QLatin1String("1"))
+        std::printf("%-34s %9.1f ms\n", "SALVA record writes", salva);
+    std::printf("%-34s %9.1f ms   (%lld added, with history)\n", "import (read, preview, append)",
+                imported, added);
+    std::printf("%-34s %9.1f ms  %5.2f x sqlite3\n", "  against the sqlite3 shell", imported,
+                ratio(imported, sqliteMs));
+
+    if (sqlite.isEmpty())
+        std::printf("sqlite3 not found: its import is not timed\n");
+    else
+        std::printf("%-34s %9.1f ms\n", "the same file, sqlite3 .import", sqliteMs);
+    std::printf("import's peak memory over the program before it: %.1f MB\n", importPeak);
+
+    Goal("export to a file, x the plain read (the sync apart)",
+         exportFailed ? 1e9 : ratio(exported, plain), 3);
+    Goal("register window with dates, x the plain read", datesShown ? ratio(window, plain) : 1e9,
+         2.5);
+    Goal("import of the rows, x sqlite3 .import of the same file",
+         added == importRows && sqliteMs > 0 ? ratio(imported, sqliteMs) : 1e9, 2);
+    Goal("import's peak memory, MB", importPeak, 50, "MB");
+    return AllGoals() == 0 ? 0 : 2;
 }

@@ -76,6 +76,8 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (!PinToCores())
+        return 1;
     const int pages = argc > 1 ? std::max(1, std::atoi(argv[1])) : 300;
 
     const SlipPage page = FilledPage();
@@ -93,6 +95,6 @@ int main(int argc, char* argv[])
     std::printf("pages per kind:            %d\n", pages);
     std::printf("empty A4 PDF page:         %.3f ms (median)\n", baseline);
     std::printf("slip page, 26 labels, PDF: %.3f ms (median)\n", measured);
-    std::printf("ratio slip / empty:        %.2f\n", measured / baseline);
+    std::printf("ratio slip / empty:        %.2f (no goal set)\n", measured / baseline);
     return 0;
 }

@@ -1,5 +1,7 @@
 // Times listing and loading on a register of a million slips against a plain
-// read of the same file, and shows what the list adds to the program's memory.
+// read of the same file, and shows what the list adds to the program's memory;
+// the processor time of the program started over it until it is idle (the
+// list laid out, the drop-downs' index read) against a `cat` of the file.
 // With --huge (or CH8BIS_BENCH_HUGE=1) it also starts the program over a
 // register of ten million records (3.3 GB, built in a temporary folder).
 //
@@ -32,6 +34,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 #include <cstdlib>
 #include <functional>
 #include <vector>
@@ -119,6 +124,32 @@ void UntilAnswering()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+// User and system time of this process, or of its children waited for, in ms.
+double ProcessorMs(int who)
+{
+#ifdef Q_OS_UNIX
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto ms = [](const timeval& t) {
+        return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+#else
+    return 0;
+#endif
+}
+
+// Processor time of `cat` copying the file to nowhere.
+double CatMs(const QString& path)
+{
+    const double before = ProcessorMs(RUSAGE_CHILDREN);
+    QProcess cat;
+    cat.setStandardOutputFile(QProcess::nullDevice());
+    cat.start(QStringLiteral("cat"), {path});
+    cat.waitForFinished(-1);
+    return ProcessorMs(RUSAGE_CHILDREN) - before;
+}
+
 // Peak memory of the program listing an empty register: the baseline.
 int EmptyRun()
 {
@@ -143,8 +174,10 @@ int OpenRun(const QString& dir)
     const double answering = double(clock.nsecsElapsed()) / 1e6;
     UntilListComplete(*window);
     const double complete = double(clock.nsecsElapsed()) / 1e6;
-    std::printf("%.1f %.1f %.1f %d\n", answering, complete, PeakMegabytes(),
-                window->ListModel->rowCount());
+    while (!window->partiesComplete())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::printf("%.1f %.1f %.1f %d %.1f\n", answering, complete, PeakMegabytes(),
+                window->ListModel->rowCount(), ProcessorMs(RUSAGE_SELF));
     return 0;
 }
 
@@ -154,6 +187,7 @@ struct Opened
     double complete = 0;
     double peak = 0;
     int lines = 0;
+    double processor = 0; // ms of user and system time until idle
 };
 
 Opened OpenInChild(const QString& dir)
@@ -164,8 +198,9 @@ Opened OpenInChild(const QString& dir)
     const QStringList parts =
         QString::fromLatin1(child.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
     Opened opened;
-    if (parts.size() == 4)
-        opened = {parts[0].toDouble(), parts[1].toDouble(), parts[2].toDouble(), parts[3].toInt()};
+    if (parts.size() == 5)
+        opened = {parts[0].toDouble(), parts[1].toDouble(), parts[2].toDouble(), parts[3].toInt(),
+                  parts[4].toDouble()};
     return opened;
 }
 
@@ -199,10 +234,10 @@ bool HugeRegister(double baseline, int repetitions)
                 median.complete, median.complete / plain);
     std::printf("peak memory %.1f MB, added %.1f MB over the empty program\n", median.peak,
                 median.peak - baseline);
-    const bool met = median.answering <= 2.0 * plain && median.peak - baseline <= 100.0;
-    std::printf("targets: answering within 2 x plain, adding at most 100 MB: %s\n",
-                met ? "met" : "NOT met");
-    return met;
+    Goal("10,000,000: start-up until the window answers, x the plain read",
+         median.answering / plain, 2);
+    return Goal("10,000,000: memory once idle over the empty program, MB", median.peak - baseline,
+                100, "MB");
 }
 
 } // namespace
@@ -214,6 +249,10 @@ int main(int argc, char* argv[])
     GiveLargeBlocksBack(); // as the program starts
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
+    if (args.size() == 1 || !args[1].startsWith(QLatin1String("--")) ||
+        args[1] == QLatin1String("--huge"))
+        if (!PinToCores())
+            return 1;
     if (args.size() > 1 && args[1] == QLatin1String("--empty"))
         return EmptyRun();
     if (args.size() > 2 && args[1] == QLatin1String("--open"))
@@ -239,10 +278,18 @@ int main(int argc, char* argv[])
     PlainRead(path); // the file in the system's cache for every timing alike
     const double plain = MedianMs(repetitions, [&] { PlainRead(path); });
 
+    // The program started over the register until idle, against cat.
+    std::vector<double> cat;
+    std::vector<double> processor;
+    for (int i = 0; i < repetitions; ++i) {
+        cat.push_back(CatMs(path));
+        processor.push_back(OpenInChild(dir.path()).processor);
+    }
+    const double catMs = Median(cat);
+    const double idleMs = Median(processor);
+
+    // As the user does: MOSTRA right after the start, the index still read.
     auto window = StartWindow(dir.path()); // the activation lists once
-    // Settled: the drop-downs' index, built in steps while the window
-    // answers, complete, as a first key typed in a slip field completes it.
-    window->CCNROffers->refresh();
     const int lines = window->ListModel->rowCount();
     const double mostra = MedianMs(repetitions, [&] { Mostra(*window); });
     const double complete = MedianMs(repetitions, [&] {
@@ -271,10 +318,14 @@ int main(int argc, char* argv[])
                 ratio(load), loaded ? "loaded" : "NOT LOADED");
     std::printf("\npeak memory: empty program %.1f MB, after MOSTRA %.1f MB, added %.1f MB\n",
                 baseline, listed, listed - baseline);
-    const bool met = ratio(mostra) <= 1.3 && ratio(load) <= 1.3 && listed - baseline <= 64.0;
-    std::printf("targets: MOSTRA and load within 1.3 x plain, MOSTRA adding at most 64 MB: %s\n",
-                met ? "met" : "NOT met");
+    std::printf("processor time of the program started over it until idle %.1f ms, of cat of "
+                "the file %.1f ms\n",
+                idleMs, catMs);
+    Goal("MOSTRA, first lines, x the plain read", ratio(mostra), 1.2);
+    Goal("load of the last line, x the plain read", ratio(load), 1.3);
+    Goal("memory added by MOSTRA, MB", listed - baseline, 64, "MB");
+    Goal("start-up until idle, processor time x that of cat", catMs > 0 ? idleMs / catMs : 0, 2);
     if (huge)
         HugeRegister(baseline, std::min(repetitions, 3));
-    return 0;
+    return AllGoals() == 0 ? 0 : 2;
 }

@@ -1,7 +1,8 @@
 // Start-up time of a new process to its first activated main window, and to
 // the end of the process: with an empty register and with one of 100,000
-// slips, against a bare Qt window started the same way, in one run. Prints
-// medians and ratios.
+// slips, against two reference windows, programs of their own started the
+// same way (bench_reference_window: a bare Qt window, and one showing a
+// caption), in one run. Prints medians, ratios and the goals.
 //
 //   bench_startup [runs]        (default 15 runs of each)
 //   bench_startup --profile     one start of the program, in the current
@@ -15,6 +16,8 @@
 #include "shell/ActivationWatcher.h"
 #include "shell/ApplicationTitle.h"
 #include "shell/ItalianTranslations.h"
+
+#include "BenchSupport.h"
 
 #include <QApplication>
 #include <QDir>
@@ -44,22 +47,6 @@ void TellActivated()
 {
     std::printf("activated\t%.3f\n", Now());
     std::fflush(stdout);
-}
-
-// Child: a bare window, done when the platform activates it.
-int runBare(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    QWidget window;
-    window.resize(507, 473);
-    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &app, [&](QWindow* now) {
-        if (now && now == window.windowHandle()) {
-            TellActivated();
-            QCoreApplication::exit(0);
-        }
-    });
-    window.show();
-    return QApplication::exec();
 }
 
 // Child: the program as main starts it, done when its first activation has
@@ -135,13 +122,13 @@ struct Timing
     double whole = 0;        // ms to the end of the process
 };
 
-Timing timeChild(const QString& self, const QString& mode, const QString& dir)
+Timing timeChild(const QString& program, const QString& mode, const QString& dir)
 {
     QProcess child;
     child.setWorkingDirectory(dir);
     child.setStandardErrorFile(QProcess::nullDevice());
     const double start = Now();
-    child.start(self, {mode});
+    child.start(program, mode.isEmpty() ? QStringList() : QStringList{mode});
     child.waitForFinished(60000);
     Timing timing;
     timing.whole = Now() - start;
@@ -160,8 +147,6 @@ double median(std::vector<double> values)
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && QByteArray(argv[1]) == "--bare")
-        return runBare(argc, argv);
     if (argc > 1 && QByteArray(argv[1]) == "--program")
         return runProgram(argc, argv, false);
     if (argc > 1 && QByteArray(argv[1]) == "--profile")
@@ -170,6 +155,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication app(argc, argv);
+    if (!PinToCores())
+        return 1;
     const int runs = argc > 1 ? std::max(3, QByteArray(argv[1]).toInt()) : 15;
     const QString self = QCoreApplication::applicationFilePath();
 
@@ -177,11 +164,15 @@ int main(int argc, char** argv)
     QTemporaryDir full;
     makeRegister(full.path(), 100000);
 
-    std::vector<Timing> bare, emptyRegister, fullRegister;
-    timeChild(self, "--bare", empty.path()); // warm the caches once
+    const QString reference = QDir(QCoreApplication::applicationDirPath())
+                                  .filePath(QStringLiteral("bench_reference_window"));
+    std::vector<Timing> bare, caption, emptyRegister, fullRegister;
+    timeChild(reference, QString(), empty.path()); // warm the caches once
+    timeChild(reference, QStringLiteral("--caption"), empty.path());
     timeChild(self, "--program", full.path());
     for (int i = 0; i < runs; ++i) {
-        bare.push_back(timeChild(self, "--bare", empty.path()));
+        bare.push_back(timeChild(reference, QString(), empty.path()));
+        caption.push_back(timeChild(reference, QStringLiteral("--caption"), empty.path()));
         QFile::remove(QDir(empty.path()).filePath(QString::fromLatin1(SlipFile::DefaultName)));
         emptyRegister.push_back(timeChild(self, "--program", empty.path()));
         fullRegister.push_back(timeChild(self, "--program", full.path()));
@@ -197,6 +188,7 @@ int main(int argc, char** argv)
     std::printf("                                 to the first activation     whole process\n");
     const std::pair<const char*, const std::vector<Timing>*> rows[] = {
         {"bare Qt window          ", &bare},
+        {"window with a caption   ", &caption},
         {"program, empty register ", &emptyRegister},
         {"program, 100,000 slips  ", &fullRegister},
     };
@@ -208,5 +200,9 @@ int main(int argc, char** argv)
         std::printf("  %s   %8.1f ms  %.2fx        %8.1f ms  %.2fx\n", name, active,
                     active / bareActive, whole, whole / bareWhole);
     }
-    return 0;
+    const double program = medianOf(emptyRegister, &Timing::toActivation);
+    Goal("empty register, to the first activation, x the captioned window",
+         program / medianOf(caption, &Timing::toActivation), 1.3);
+    Goal("empty register, to the first activation, x the bare window", program / bareActive, 1.8);
+    return AllGoals() == 0 ? 0 : 2;
 }

@@ -100,6 +100,15 @@ double PeakMegabytes()
 #endif
 }
 
+double CurrentMegabytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0.0;
+    const QList<QByteArray> pages = statm.readAll().split(' ');
+    return pages.size() > 1 ? pages[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0.0;
+}
+
 double Median(std::vector<double> times)
 {
     if (times.empty())

@@ -29,6 +29,8 @@ int AllGoals();
 // Peak resident memory of this process so far, in megabytes (0 where the
 // system does not say).
 double PeakMegabytes();
+// Resident memory of this process now, in megabytes (0 where not known).
+double CurrentMegabytes();
 
 // The middle of the times taken (0 for none).
 double Median(std::vector<double> times);
