@@ -25,10 +25,11 @@ out="$here/../docs/benchmarks.txt"
 tmp=$(mktemp)
 trap 'rm -f "$tmp"' EXIT
 
+# The offscreen platform's notices of what it does not do are left out.
 run() {
   echo
-  echo "== $*"
-  "$@" || echo "(exit status $?)"
+  echo "== $(echo "$*" | sed "s|$build/||")"
+  "$@" 2>&1 | grep -v -e '^This plugin does not support' -e '^QStandardPaths: XDG_RUNTIME_DIR'
 }
 
 {

@@ -59,14 +59,14 @@ void TMainFM::wireFinding()
     INTEST1Offers = offers(INTEST1, PartyIndex::Kind::Payee);
     ESEG1Offers = offers(ESEG1, PartyIndex::Kind::Payer);
     CCNROffers = offers(CCNR, PartyIndex::Kind::Account);
-    BuildPartiesWhenIdle();
 }
 
 void TMainFM::BuildPartiesWhenIdle()
 {
-    // Begun once the window has shown itself, on the builder's own thread: a
-    // key typed before the end is answered from the names read so far.
-    QTimer::singleShot(0, this, [this] { parties_.follow(); });
+    // Begun once the first activation has listed the register, so that the
+    // list is read first; on the builder's own thread: a key typed before
+    // the end is answered from the names read so far.
+    parties_.follow();
 }
 
 void TMainFM::PartiesGrew()

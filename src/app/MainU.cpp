@@ -62,6 +62,7 @@ TMainFM::TMainFM(WindowSeams seams, QString registerPath, QWidget* parent)
         if (!printerLookedFor_) {
             printerLookedFor_ = true;
             FindPrinterWhenIdle();
+            BuildPartiesWhenIdle();
         }
     });
     ReturnFocusAfterDialogs();
