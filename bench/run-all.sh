@@ -28,7 +28,7 @@ trap 'rm -f "$tmp"' EXIT
 # The offscreen platform's notices of what it does not do are left out.
 run() {
   echo
-  echo "== $(echo "$*" | sed "s|$build/||")"
+  echo "== $(echo "$*" | sed -e "s|$build/||" -e "s|$here/|bench/|")"
   "$@" 2>&1 | grep -v -e '^This plugin does not support' -e '^QStandardPaths: XDG_RUNTIME_DIR'
 }
 
