@@ -11,9 +11,11 @@
 #include "shell/FailureGuard.h"
 #include "shell/MessageDialogs.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -135,6 +137,13 @@ void TMainFM::PrintSlips(const std::vector<qint64>& records)
     const std::shared_ptr<SlipBatch> batch = BatchOf(Register, records, seams_.settingsPath);
     const int copies = TextToInt32(Edit3->text());
     QRFM->setCopies(copies);
+    // The keyboard goes back to the register window the batch was chosen
+    // in, wherever the closing progress window left it.
+    const QPointer<QWidget> chosenIn = QApplication::activeWindow();
+    const auto giveBack = qScopeGuard([chosenIn] {
+        if (chosenIn && chosenIn->isVisible() && chosenIn != QApplication::activeWindow())
+            chosenIn->activateWindow();
+    });
     if (PrintBatch(*QRFM, *batch))
         BatchPrinted(*batch);
 }

@@ -10,16 +10,17 @@
 
 namespace {
 
-// Ctrl with a letter of the command where one is free; Maiusc added for the
-// command beside it (PREVIEW beside STAMPA, the corrections' Salva beside
-// SALVA); F1 for the guide.
+// Ctrl with a letter of the command's name, none that a field takes for
+// itself (Ctrl+A, C, V, X, Z, and Ctrl+E, K, U on Linux); Maiusc added for
+// the command beside it (PREVIEW beside STAMPA, the corrections' Salva
+// beside SALVA); Ctrl+F, Ctrl+Q and F1 as in most programs.
 // clang-format off
 const CommandKey Commands[] = {
     {"NUOVOBTN",    "Ctrl+N",       "Svuota i campi per un bollettino nuovo"},
     {"MostraBtn",   "Ctrl+M",       "Elenca i bollettini salvati"},
     {"SalvaBtn",    "Ctrl+S",       "Aggiunge il bollettino al registro"},
-    {"ModificaBtn", "Ctrl+E",       "Scrive le modifiche sul bollettino caricato"},
-    {"Cancellabtn", "Ctrl+D",       "Cancella il bollettino caricato, dopo una domanda"},
+    {"ModificaBtn", "Ctrl+I",       "Scrive le modifiche sul bollettino caricato"},
+    {"Cancellabtn", "Ctrl+L",       "Cancella il bollettino caricato, dopo una domanda"},
     {"StampaBtn",   "Ctrl+P",       "Stampa il bollettino sulla stampante predefinita"},
     {"PreviewBtn",  "Ctrl+Shift+P", "Mostra la pagina prima di stamparla"},
     {"RegistroBtn", "Ctrl+F",       "Registro dei bollettini: cerca, apri, duplica, ripristina"},
