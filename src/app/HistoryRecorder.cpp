@@ -2,6 +2,8 @@
 
 #include "shell/MessageDialogs.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -35,6 +37,41 @@ QString HistoryRecorder::failureText(const QString& done) const
                                  "sia pieno.");
 }
 
+HistoryRecorder::HistoryRecorder(const QString& registerPath) : history_(registerPath)
+{
+    // A click while the history is waited for comes after the wait, not
+    // in the middle of the operation that waits.
+    history_.setWhileWaiting(
+        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    retry_.setInterval(RetryMs);
+    QObject::connect(&retry_, &QTimer::timeout, &retry_, [this] { retry(); });
+    fold_.setSingleShot(true);
+    fold_.setInterval(FoldMs);
+    QObject::connect(&fold_, &QTimer::timeout, &fold_, [this] { history_.foldJournal(); });
+    // Left waiting by an earlier run, or by another window: written once free.
+    if (history_.waiting())
+        retry_.start();
+}
+
+QString HistoryRecorder::WaitingText(const SlipHistory& history, const QString& done)
+{
+    const QString name = QFileInfo(history.path()).fileName();
+    const QString kept = QFileInfo(history.waitingPath()).fileName();
+    if (history.keptForNoFile())
+        return QStringLiteral("%1, ma al posto dello storico dei bollettini (%2) c'è una cartella "
+                              "o un file speciale, non uno storico.\rLa data è tenuta da parte "
+                              "nel file %3 e sarà scritta appena %2 sarà di nuovo un file: "
+                              "spostate o rinominate ciò che ne occupa il posto in %4.")
+            .arg(done, name, kept,
+                 QDir::toNativeSeparators(QFileInfo(history.path()).absolutePath()));
+    return QStringLiteral("%1, ma lo storico dei bollettini (%2) è in uso da un altro programma "
+                          "e non si è potuto aggiornare subito.\rNulla è perso: la data è tenuta "
+                          "da parte nel file %3 e sarà scritta appena lo storico si libera, anche "
+                          "se chiudete il programma. Se l'attesa dura, chiudete il programma che "
+                          "tiene aperto lo storico.")
+        .arg(done, name, kept);
+}
+
 void HistoryRecorder::changed(HistoryKind kind, qint64 index, const SlipRecord* before,
                               const SlipRecord& after)
 {
@@ -66,14 +103,49 @@ void HistoryRecorder::printedBatch(const std::vector<qint64>& indexes,
                 registerReadOnly);
 }
 
+void HistoryRecorder::followUp()
+{
+    if (history_.waiting()) {
+        if (!retry_.isActive())
+            retry_.start();
+    } else {
+        waitingTold_ = false;
+    }
+    fold_.start();
+}
+
+bool HistoryRecorder::tellWaiting()
+{
+    if (!history_.waiting())
+        return false;
+    return !std::exchange(waitingTold_, true);
+}
+
+void HistoryRecorder::retry()
+{
+    if (history_.writeWaiting()) {
+        retry_.stop();
+        waitingTold_ = false;
+        fold_.start();
+    }
+}
+
 void HistoryRecorder::tellPrinted(bool written, bool registerReadOnly)
 {
     tellNotice();
+    followUp();
     // Last year's slips on a read-only medium print as any others; that their
     // history cannot be kept there is no news at every print.
-    if (written || registerReadOnly || alreadyTold())
+    if (registerReadOnly)
         return;
-    ShowMessage(DialogKind::Notice, failureText(QStringLiteral("La stampa è fatta")));
+    if (written) {
+        if (history_.keptWaiting() && tellWaiting())
+            ShowMessage(DialogKind::Notice,
+                        WaitingText(history_, QStringLiteral("La stampa è fatta")));
+        return;
+    }
+    if (!alreadyTold())
+        ShowMessage(DialogKind::Notice, failureText(QStringLiteral("La stampa è fatta")));
 }
 
 void HistoryRecorder::tellNotice()
@@ -86,7 +158,13 @@ void HistoryRecorder::tellNotice()
 void HistoryRecorder::tell(bool written)
 {
     tellNotice();
-    if (written || alreadyTold())
+    followUp();
+    if (written) {
+        if (history_.waiting() && tellWaiting())
+            ShowMessage(DialogKind::Notice,
+                        WaitingText(history_, QStringLiteral("Il registro è aggiornato")));
         return;
-    ShowMessage(DialogKind::Notice, failureText(QStringLiteral("Il registro è aggiornato")));
+    }
+    if (!alreadyTold())
+        ShowMessage(DialogKind::Notice, failureText(QStringLiteral("Il registro è aggiornato")));
 }

@@ -3,19 +3,27 @@
 #include "register/SlipHistory.h"
 
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <utility>
 #include <vector>
 
 // Writes the history of the slips after each register operation, and tells
-// the user when it cannot: the register change stands all the same.
+// the user when it cannot: the register change stands all the same. Events
+// that another program kept from the history are written as soon as it lets
+// go, and the history's log is folded into its file once the writes stop.
 class HistoryRecorder
 {
 public:
-    explicit HistoryRecorder(const QString& registerPath) : history_(registerPath) {}
+    explicit HistoryRecorder(const QString& registerPath);
 
     SlipHistory& history() { return history_; }
+
+    // How often waiting events are tried, and how long after the last write
+    // the log is folded into the file.
+    static constexpr int RetryMs = 2000;
+    static constexpr int FoldMs = 3000;
 
     // `before` is the record as it was (null for a new slip).
     void changed(HistoryKind kind, qint64 index, const SlipRecord* before, const SlipRecord& after);
@@ -36,11 +44,22 @@ public:
     // After writing to history() directly: the notice when it was not written.
     void tell(bool written);
 
+    // The notice for events kept waiting, after `done` ("Il registro è aggiornato").
+    static QString WaitingText(const SlipHistory& history, const QString& done);
+
 private:
     void tellPrinted(bool written, bool registerReadOnly);
     // True for a failure that lasts (no right to write) once it has been told.
     bool alreadyTold();
     QString failureText(const QString& done) const;
+    // After every write: waiting events are tried again, the log folded.
+    void followUp();
+    // True when the events kept now are to be told: once until they are written.
+    bool tellWaiting();
+    void retry();
 
     SlipHistory history_;
+    QTimer retry_;
+    QTimer fold_;
+    bool waitingTold_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "register/SlipHistory.h"
 #include "register/SystemFile.h"
+#include "register/WaitingEvents.h"
 
 #include <QDir>
 
@@ -10,9 +11,10 @@
 QStringList RegisterFiles(const QString& registerPath)
 {
     const QString history = SlipHistory::PathFor(registerPath);
-    // The history's journal files hold slips' events not yet in the history itself.
+    // The history's journal files hold slips' events not yet in the history
+    // itself, and so do the events waiting for it.
     return {registerPath, history, history + QStringLiteral("-wal"),
-            history + QStringLiteral("-shm")};
+            history + QStringLiteral("-shm"), WaitingEvents::PathFor(history)};
 }
 
 bool IsOneOfFiles(const QString& path, const QStringList& files)

@@ -1,8 +1,9 @@
 #include "register/SlipHistory.h"
 
 #include "register/BytesHash.h"
-#include "register/KnownFailure.h"
+#include "register/FolderKind.h"
 #include "register/HistorySchema.h"
+#include "register/KnownFailure.h"
 #include "register/SystemFile.h"
 
 #include <QAtomicInt>
@@ -13,6 +14,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtEndian>
+#include <QThread>
 #include <QUrl>
 #include <QVariant>
 
@@ -182,12 +184,6 @@ const char* const InsertEvent =
     "INSERT INTO events (slip, at, kind, hash_before, hash_after, printer, copies, print_kind,"
     " note) VALUES (:slip, :at, :kind, :before, :after, :printer, :copies, :pkind, :note)";
 
-bool SavesTexts(HistoryKind kind)
-{
-    return kind == HistoryKind::Salva || kind == HistoryKind::Modifica ||
-           kind == HistoryKind::Importa;
-}
-
 // A change: the new hash; the saving date when the slip's texts were saved;
 // the last print kept only while the slip's history runs on unbroken.
 SlipDates AfterChange(const SlipDates& old, std::uint64_t before, std::uint64_t hash, qint64 now,
@@ -203,6 +199,26 @@ SlipDates AfterChange(const SlipDates& old, std::uint64_t before, std::uint64_t 
 SlipDates AfterPrint(const SlipDates& old, std::uint64_t hash, qint64 now)
 {
     return {hash, old.hash == hash ? old.savedAt : 0, now};
+}
+
+bool Saves(const QString& kind)
+{
+    return kind == QLatin1String(KindKey(HistoryKind::Salva)) ||
+           kind == QLatin1String(KindKey(HistoryKind::Modifica)) ||
+           kind == QLatin1String(KindKey(HistoryKind::Importa));
+}
+
+QVariant HashValue(std::uint64_t hash)
+{
+    return hash ? QVariant(ToSql(hash)) : QVariant();
+}
+
+// SQLITE_BUSY and SQLITE_LOCKED, with their reasons in the higher bits:
+// another connection holds the file.
+bool Held(const QSqlError& error)
+{
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    return code == 5 || code == 6;
 }
 
 } // namespace
@@ -253,7 +269,7 @@ QString SlipHistory::PathFor(const QString& registerPath)
 SlipHistory::SlipHistory(const QString& registerPath)
     : path_(PathFor(registerPath)), registerPath_(registerPath),
       connection_(QStringLiteral("ch8bis-storico-%1").arg(Connections.fetchAndAddRelaxed(1))),
-      clock_([] { return QDateTime::currentDateTime(); })
+      waiting_(path_), clock_([] { return QDateTime::currentDateTime(); })
 {
 }
 
@@ -289,6 +305,8 @@ bool SlipHistory::failed(const QSqlError& error, const QString& what)
         damaged_ = true;
     // SQLITE_READONLY, with its reason in the higher bits.
     permanent_ = (code.toInt() & 0xff) == SqliteReadOnly;
+    if (Held(error))
+        held_ = true;
     lastError_ = QStringLiteral("%1: %2").arg(what, error.text());
     return false;
 }
@@ -298,6 +316,8 @@ bool SlipHistory::failed(const QSqlError& error, const QString& what)
 void SlipHistory::setAside()
 {
     close();
+    const bool empty = empty_;
+    empty_ = false;
     const QString stamp =
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
     const QString aside = QStringLiteral("%1.danneggiato-%2").arg(path_, stamp);
@@ -316,10 +336,19 @@ void SlipHistory::setAside()
         if (QFile::exists(journal) && !QFile::rename(journal, aside + QLatin1String(suffix)))
             QFile::remove(journal);
     }
-    notice_ = QStringLiteral("Lo storico dei bollettini (%1) era danneggiato: è stato messo da "
-                             "parte come %2 e ne è iniziato uno nuovo. Il registro non è stato "
-                             "toccato.")
-                  .arg(QFileInfo(path_).fileName(), QFileInfo(aside).fileName());
+    if (empty)
+        notice_ = QStringLiteral("Lo storico dei bollettini (%1) era vuoto (0 byte): le date dei "
+                                 "bollettini salvati e stampati finora sono andate perse, forse "
+                                 "per un'interruzione di corrente o un disco pieno. Il file è "
+                                 "stato messo da parte come %2 e ne è iniziato uno nuovo; il "
+                                 "registro non è stato toccato.\rSe ne avete una copia, potete "
+                                 "rimetterla al posto di %1 a programma chiuso.")
+                      .arg(QFileInfo(path_).fileName(), QFileInfo(aside).fileName());
+    else
+        notice_ = QStringLiteral("Lo storico dei bollettini (%1) era danneggiato: è stato messo "
+                                 "da parte come %2 e ne è iniziato uno nuovo. Il registro non è "
+                                 "stato toccato.")
+                      .arg(QFileInfo(path_).fileName(), QFileInfo(aside).fileName());
 }
 
 bool SlipHistory::open(Open how)
@@ -332,8 +361,28 @@ bool SlipHistory::open(Open how)
             return true;
         close();
     }
-    if (how == Open::IfExists && !QFile::exists(path_))
+    const QFileInfo found(path_);
+    if (how == Open::IfExists && !found.exists())
         return false;
+    if (found.exists() && !found.isFile()) {
+        // A folder or a pipe in its place: SQLite would fail, or wait on the
+        // pipe for ever. Its events wait until it is a file again.
+        notAFile_ = true;
+        lastError_ = QStringLiteral("al posto dello storico c'è una cartella o un file speciale");
+        return false;
+    }
+    // A history cut to nothing (a crash, a full disk) would start over as an
+    // empty one and no date would be missed: it is set aside as damaged. A
+    // file just made by another window is empty too, for the moment it takes
+    // SQLite to write its first page.
+    if (found.exists() && found.size() == 0 &&
+        QFileInfo(path_ + QStringLiteral("-wal")).size() == 0 &&
+        found.lastModified().secsTo(QDateTime::currentDateTime()) > 10) {
+        damaged_ = true;
+        empty_ = true;
+        lastError_ = QStringLiteral("lo storico è vuoto (0 byte)");
+        return false;
+    }
     if (connect(false))
         return true;
     // Its journal needs a file beside it that a folder nobody may write in
@@ -386,7 +435,9 @@ bool SlipHistory::connect(bool asItStands)
         } else {
             db.setDatabaseName(path_);
             // Another window or program on the same register may be writing: wait for it.
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+            // Another window or program on the same register may be writing:
+            // wait for it, a moment and no more.
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(ReadWaitMs));
         }
         if (!db.open()) {
             failed(db.lastError(), QStringLiteral("apertura dello storico"));
@@ -426,7 +477,11 @@ bool SlipHistory::prepareSchema()
     }
     if (asItStands_)
         return true; // nothing to prepare in a file that is only read
-    if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+    // A network file system cannot share the write-ahead log's memory
+    // between machines: there the history keeps a rollback journal.
+    network_ = networkFolder_ ? *networkFolder_ : IsOnNetworkFileSystem(path_);
+    if (!query.exec(network_ ? QStringLiteral("PRAGMA journal_mode=DELETE")
+                             : QStringLiteral("PRAGMA journal_mode=WAL")))
         return failed(query.lastError(), QStringLiteral("apertura dello storico"));
     query.exec(QStringLiteral("PRAGMA synchronous=FULL"));
     const SchemaUpgrade upgrade = UpgradeHistorySchema(db, path_, HistorySteps());
@@ -486,24 +541,82 @@ bool SlipHistory::movePerSlipRows(QSqlDatabase& db)
     return false;
 }
 
-template <typename Work> bool SlipHistory::write(Work&& work)
+bool SlipHistory::insert(QSqlDatabase& db, const std::vector<HistoryEvent>& events)
+{
+    QSqlQuery query(db);
+    query.prepare(QString::fromLatin1(InsertEvent));
+    DatesPages pages(db);
+    for (const HistoryEvent& e : events) {
+        const bool print = e.kind == QLatin1String(KindKey(HistoryKind::Stampa));
+        query.bindValue(QStringLiteral(":slip"), e.slip >= 0 ? QVariant(e.slip) : QVariant());
+        query.bindValue(QStringLiteral(":at"), e.at);
+        query.bindValue(QStringLiteral(":kind"), e.kind);
+        query.bindValue(QStringLiteral(":before"), HashValue(e.before));
+        query.bindValue(QStringLiteral(":after"), HashValue(e.after));
+        query.bindValue(QStringLiteral(":printer"), print ? QVariant(e.printer) : QVariant());
+        query.bindValue(QStringLiteral(":copies"), print ? QVariant(e.copies) : QVariant());
+        query.bindValue(QStringLiteral(":pkind"), print ? QVariant(e.printKind) : QVariant());
+        query.bindValue(QStringLiteral(":note"), e.note.isEmpty() ? QVariant() : QVariant(e.note));
+        if (!query.exec())
+            return failed(query.lastError(), QStringLiteral("scrittura dello storico"));
+        // A print that did not reach the paper says why, and leaves the dates.
+        if (!ValidSlip(e.slip) || (print && (e.after == 0 || !e.note.isEmpty())))
+            continue;
+        SlipDates old;
+        if (!pages.get(e.slip, &old))
+            return failed(pages.error(), QStringLiteral("scrittura dello storico"));
+        pages.put(e.slip, print ? AfterPrint(old, e.after, e.at)
+                                : AfterChange(old, e.before, e.after, e.at, Saves(e.kind)));
+    }
+    if (!pages.store())
+        return failed(pages.error(), QStringLiteral("scrittura dello storico"));
+    return true;
+}
+
+bool SlipHistory::write(const std::vector<HistoryEvent>& events, bool wait)
+{
+    // Waited for in short tries, the window drawn between them, rather than
+    // in one long wait inside SQLite that would freeze it.
+    QElapsedTimer waited;
+    waited.start();
+    writing_ = true;
+    bool written = tryWrite(events);
+    while (!written && held_ && wait && !waited.hasExpired(HeldWaitMs)) {
+        if (whileWaiting_)
+            whileWaiting_();
+        QThread::msleep(20);
+        written = tryWrite(events);
+    }
+    writing_ = false;
+    return written;
+}
+
+bool SlipHistory::tryWrite(const std::vector<HistoryEvent>& events)
 {
     for (int attempt = 0; attempt < 2; ++attempt) {
         damaged_ = false;
+        held_ = false;
+        notAFile_ = false;
         if (open(Open::Create)) {
             QSqlDatabase db = QSqlDatabase::database(connection_, false);
             QSqlQuery query(db);
+            query.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(TryWaitMs));
             // IMMEDIATE: the write lock is taken (or waited for) before anything is read.
+            bool written = false;
             if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
                 failed(query.lastError(), QStringLiteral("scrittura dello storico"));
-            } else if (work(db)) {
-                if (query.exec(QStringLiteral("COMMIT")))
-                    return true;
-                failed(query.lastError(), QStringLiteral("scrittura dello storico"));
-                query.exec(QStringLiteral("ROLLBACK"));
+            } else if (insert(db, events)) {
+                written = query.exec(QStringLiteral("COMMIT"));
+                if (!written) {
+                    failed(query.lastError(), QStringLiteral("scrittura dello storico"));
+                    query.exec(QStringLiteral("ROLLBACK"));
+                }
             } else {
                 query.exec(QStringLiteral("ROLLBACK"));
             }
+            query.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(ReadWaitMs));
+            if (written)
+                return true;
         }
         if (!damaged_)
             return false;
@@ -512,73 +625,98 @@ template <typename Work> bool SlipHistory::write(Work&& work)
     return false;
 }
 
+bool SlipHistory::store(std::vector<HistoryEvent> events)
+{
+    kept_ = false;
+    if (writing_) {
+        // Recorded from the window while an earlier event waits: behind it.
+        waiting_.keep(events);
+        kept_ = true;
+        return true;
+    }
+    if (!waiting_.any()) {
+        if (write(events, true))
+            return true;
+        if (!held_ && !notAFile_)
+            return false;
+        // Held by another program: waited for once, then kept until it lets go.
+        waiting_.keep(events);
+        kept_ = true;
+        return true;
+    }
+    // Events wait already: these go behind them, with no new wait. An
+    // import's batches come many a second: the waiting ones are tried with
+    // them once a second, not read again for every batch.
+    waiting_.keep(events);
+    kept_ = true;
+    if (!lastTry_.isValid() || lastTry_.hasExpired(1000))
+        writeWaiting();
+    return true;
+}
+
+bool SlipHistory::writeWaiting()
+{
+    if (writing_)
+        return false;
+    lastTry_.start();
+    // An empty transaction first: while the history is held, the waiting
+    // events are not read at all.
+    if (!write({}, false))
+        return false;
+    const bool done = waiting_.writeAll(
+        [this](const std::vector<HistoryEvent>& events) { return write(events, false); });
+    if (done)
+        kept_ = false;
+    return done;
+}
+
+bool SlipHistory::waiting() const
+{
+    return waiting_.any();
+}
+
+QString SlipHistory::waitingPath() const
+{
+    return waiting_.path();
+}
+
+bool SlipHistory::foldJournal()
+{
+    if (!open_ || asItStands_ || network_ || writing_)
+        return true;
+    QSqlQuery query(QSqlDatabase::database(connection_, false));
+    // TRUNCATE leaves the log empty: the file alone then holds every event.
+    return query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) ||
+           failed(query.lastError(), QStringLiteral("scrittura dello storico"));
+}
+
 bool SlipHistory::recordChange(HistoryKind kind, qint64 index, std::uint64_t before,
                                const SlipRecord& after, const QString& note)
 {
-    const qint64 now = clock_().toSecsSinceEpoch();
-    const std::uint64_t hash = RecordHash(after);
-    return write([&](QSqlDatabase& db) {
-        QSqlQuery event(db);
-        event.prepare(QString::fromLatin1(InsertEvent));
-        event.bindValue(QStringLiteral(":slip"), index);
-        event.bindValue(QStringLiteral(":at"), now);
-        event.bindValue(QStringLiteral(":kind"), QString::fromLatin1(KindKey(kind)));
-        event.bindValue(QStringLiteral(":before"), before ? QVariant(ToSql(before)) : QVariant());
-        event.bindValue(QStringLiteral(":after"), ToSql(hash));
-        event.bindValue(QStringLiteral(":printer"), QVariant());
-        event.bindValue(QStringLiteral(":copies"), QVariant());
-        event.bindValue(QStringLiteral(":pkind"), QVariant());
-        event.bindValue(QStringLiteral(":note"), note.isEmpty() ? QVariant() : QVariant(note));
-        if (!event.exec())
-            return failed(event.lastError(), QStringLiteral("scrittura dello storico"));
-        if (!ValidSlip(index))
-            return true;
-        DatesPages pages(db);
-        SlipDates old;
-        if (!pages.get(index, &old))
-            return failed(pages.error(), QStringLiteral("scrittura dello storico"));
-        pages.put(index, AfterChange(old, before, hash, now, SavesTexts(kind)));
-        if (!pages.store())
-            return failed(pages.error(), QStringLiteral("scrittura dello storico"));
-        return true;
-    });
+    HistoryEvent e;
+    e.slip = index;
+    e.at = clock_().toSecsSinceEpoch();
+    e.kind = QString::fromLatin1(KindKey(kind));
+    e.before = before;
+    e.after = RecordHash(after);
+    e.note = note;
+    return store({e});
 }
 
 bool SlipHistory::recordImport(qint64 firstIndex, const QList<SlipRecord>& records,
                                const QString& note)
 {
     const qint64 now = clock_().toSecsSinceEpoch();
-    return write([&](QSqlDatabase& db) {
-        QSqlQuery event(db);
-        event.prepare(QString::fromLatin1(InsertEvent));
-        DatesPages pages(db);
-        for (qsizetype i = 0; i < records.size(); ++i) {
-            const std::uint64_t recordHash = RecordHash(records[i]);
-            const qint64 hash = ToSql(recordHash);
-            event.bindValue(QStringLiteral(":slip"), firstIndex + i);
-            event.bindValue(QStringLiteral(":at"), now);
-            event.bindValue(QStringLiteral(":kind"),
-                            QString::fromLatin1(KindKey(HistoryKind::Importa)));
-            event.bindValue(QStringLiteral(":before"), QVariant());
-            event.bindValue(QStringLiteral(":after"), hash);
-            event.bindValue(QStringLiteral(":printer"), QVariant());
-            event.bindValue(QStringLiteral(":copies"), QVariant());
-            event.bindValue(QStringLiteral(":pkind"), QVariant());
-            event.bindValue(QStringLiteral(":note"), note.isEmpty() ? QVariant() : QVariant(note));
-            if (!event.exec())
-                return failed(event.lastError(), QStringLiteral("scrittura dello storico"));
-            const qint64 slip = firstIndex + i;
-            SlipDates old;
-            if (!ValidSlip(slip))
-                continue;
-            if (!pages.get(slip, &old))
-                return failed(pages.error(), QStringLiteral("scrittura dello storico"));
-            pages.put(slip, AfterChange(old, 0, recordHash, now, true));
-        }
-        if (!pages.store())
-            return failed(pages.error(), QStringLiteral("scrittura dello storico"));
-        return true;
-    });
+    std::vector<HistoryEvent> events(std::size_t(records.size()));
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        HistoryEvent& e = events[std::size_t(i)];
+        e.slip = firstIndex + i;
+        e.at = now;
+        e.kind = QString::fromLatin1(KindKey(HistoryKind::Importa));
+        e.after = RecordHash(records[i]);
+        e.note = note;
+    }
+    return store(std::move(events));
 }
 
 bool SlipHistory::recordPrint(qint64 index, const SlipRecord* record, const QString& printer,
@@ -595,38 +733,21 @@ bool SlipHistory::recordPrints(const std::vector<qint64>& indexes,
 {
     const bool printed = notPrinted.isEmpty();
     const qint64 now = clock_().toSecsSinceEpoch();
-    return write([&](QSqlDatabase& db) {
-        QSqlQuery event(db);
-        event.prepare(QString::fromLatin1(InsertEvent));
-        DatesPages pages(db);
-        for (std::size_t k = 0; k < indexes.size(); ++k) {
-            const qint64 index = indexes[k];
-            const SlipRecord* record = recordOf(k);
-            const bool known = index >= 0 && record;
-            const std::uint64_t hash = known ? RecordHash(*record) : 0;
-            event.bindValue(QStringLiteral(":slip"), known ? QVariant(index) : QVariant());
-            event.bindValue(QStringLiteral(":at"), now);
-            event.bindValue(QStringLiteral(":kind"),
-                            QString::fromLatin1(KindKey(HistoryKind::Stampa)));
-            event.bindValue(QStringLiteral(":before"), known ? QVariant(ToSql(hash)) : QVariant());
-            event.bindValue(QStringLiteral(":after"), known ? QVariant(ToSql(hash)) : QVariant());
-            event.bindValue(QStringLiteral(":printer"), printer);
-            event.bindValue(QStringLiteral(":copies"), printed ? copies : 0);
-            event.bindValue(QStringLiteral(":pkind"), QString::fromLatin1(PrintKey(kind)));
-            event.bindValue(QStringLiteral(":note"), printed ? QVariant() : QVariant(notPrinted));
-            if (!event.exec())
-                return failed(event.lastError(), QStringLiteral("scrittura dello storico"));
-            if (!printed || !known || !ValidSlip(index))
-                continue;
-            SlipDates old;
-            if (!pages.get(index, &old))
-                return failed(pages.error(), QStringLiteral("scrittura dello storico"));
-            pages.put(index, AfterPrint(old, hash, now));
-        }
-        if (!pages.store())
-            return failed(pages.error(), QStringLiteral("scrittura dello storico"));
-        return true;
-    });
+    std::vector<HistoryEvent> events(indexes.size());
+    for (std::size_t k = 0; k < indexes.size(); ++k) {
+        const SlipRecord* record = recordOf(k);
+        const bool known = indexes[k] >= 0 && record;
+        HistoryEvent& e = events[k];
+        e.slip = known ? indexes[k] : -1;
+        e.at = now;
+        e.kind = QString::fromLatin1(KindKey(HistoryKind::Stampa));
+        e.before = e.after = known ? RecordHash(*record) : 0;
+        e.printer = printer.isNull() ? QStringLiteral("") : printer;
+        e.copies = printed ? copies : 0;
+        e.printKind = QString::fromLatin1(PrintKey(kind));
+        e.note = notPrinted;
+    }
+    return store(std::move(events));
 }
 
 bool SlipHistory::loadDates(std::vector<SlipDates>& dates)

@@ -2,13 +2,16 @@
 
 #include "register/SlipRecord.h"
 #include "register/SystemFile.h"
+#include "register/WaitingEvents.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -64,12 +67,21 @@ struct SlipDates
 // "salvatox1.storico", shared by every window and program on that register.
 // Every operation reports a failure by returning false and leaving its text
 // in lastError(); none throws, so that the register change it follows stands.
-// A file that is no database, or a damaged one, is set aside under a name
-// with the date and a new one started; notice() then says so once.
+// A file that is no database, a damaged one or one cut to nothing is set
+// aside under a name with the date and a new one started; notice() then says
+// so once. While another program holds the file (or something that is no
+// file lies in its place), events are waited for a moment, then kept beside
+// it (WaitingEvents) and written by writeWaiting() once it is free: an event
+// is never lost to a busy history.
 class SlipHistory
 {
 public:
     static constexpr const char* FileName = "salvatox1.storico";
+    // How long an event waits for a history held by another program, in
+    // tries of a few milliseconds; how long a reading waits.
+    static constexpr int HeldWaitMs = 1500;
+    static constexpr int TryWaitMs = 20;
+    static constexpr int ReadWaitMs = 250;
     static QString PathFor(const QString& registerPath);
 
     explicit SlipHistory(const QString& registerPath);
@@ -100,6 +112,22 @@ public:
     bool loadDates(std::vector<SlipDates>& dates); // indexed by slip
     bool entriesOf(qint64 index, QList<HistoryEntry>& entries);
 
+    // Events are waiting for the history, this program's or another's.
+    bool waiting() const;
+    // The last event recorded was kept waiting rather than written, and why.
+    bool keptWaiting() const { return kept_; }
+    // Kept for a folder or a pipe in the history's place, not for a holder.
+    bool keptForNoFile() const { return kept_ && notAFile_; }
+    // Writes the waiting events, waiting for nobody; true once none waits.
+    bool writeWaiting();
+    QString waitingPath() const;
+    // Folds the write-ahead log into the file, so that a copy of the file
+    // alone holds every event. Done when the writes have stopped a while.
+    bool foldJournal();
+    // The history keeps a rollback journal, not a write-ahead log (a
+    // network file system).
+    bool rollbackJournal() const { return network_; }
+
     const QString& lastError() const { return lastError_; }
     // The last failure was for want of the right to write the history (its
     // file or folder protected, or a planted link refused): no news at every save.
@@ -110,6 +138,12 @@ public:
 
     // For tests and benchmarks: the moment events are dated with.
     void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
+    // Called between the tries of a wait for the history: the window keeps
+    // being drawn. Nothing recorded meanwhile is lost: it waits behind.
+    void setWhileWaiting(std::function<void()> call) { whileWaiting_ = std::move(call); }
+
+    // For tests: the folder taken for a network one, or not, whatever it is.
+    void setNetworkFolder(std::optional<bool> network) { networkFolder_ = network; }
 
 private:
     enum class Open
@@ -124,7 +158,10 @@ private:
     bool failed(const class QSqlError& error, const QString& what);
     void setAside();
     void close();
-    template <typename Work> bool write(Work&& work);
+    bool insert(class QSqlDatabase& db, const std::vector<HistoryEvent>& events);
+    bool write(const std::vector<HistoryEvent>& events, bool wait);
+    bool tryWrite(const std::vector<HistoryEvent>& events);
+    bool store(std::vector<HistoryEvent> events);
 
     bool refusePlantedLinks();
 
@@ -140,6 +177,16 @@ private:
     bool damaged_ = false;
     bool permanent_ = false;
     bool plantedLink_ = false;
+    bool empty_ = false;    // damaged by being cut to nothing
+    bool held_ = false;     // the last failure: another program holds the file
+    bool notAFile_ = false; // the last failure: a folder or a pipe in its place
+    bool kept_ = false;
+    QElapsedTimer lastTry_;
+    bool writing_ = false;
+    std::function<void()> whileWaiting_;
+    bool network_ = false;
+    std::optional<bool> networkFolder_;
+    WaitingEvents waiting_;
     QString lastError_;
     QString notice_;
     std::function<QDateTime()> clock_;

@@ -3,6 +3,7 @@
 // history that cannot be written leaves the register change standing, with
 // a notice.
 #include "support/AppFixture.h"
+#include "support/HeldHistory.h"
 #include "support/ModalDialogs.h"
 #include "support/RecordBytes.h"
 #include "support/TestFiles.h"
@@ -254,7 +255,9 @@ private slots:
         QCOMPARE(kindsOf(1), QList<HistoryKind>{HistoryKind::Salva});
     }
 
-    void unwritableHistoryLeavesTheSaveStanding()
+    // A folder where the history should be: the save stands, its date is
+    // kept beside and written once the folder is gone.
+    void historyThatIsAFolderLeavesTheSaveStanding()
     {
         QVERIFY(start());
         QVERIFY(QDir().mkpath(historyPath()));  // a folder where the file should be
@@ -265,27 +268,113 @@ private slots:
         QCOMPARE(Dialogs::history().size(), 2); // the question, then the notice
         QCOMPARE(Dialogs::history().back().kind, DialogKind::Notice);
         QVERIFY2(Dialogs::history().back().text.contains(
-                     QStringLiteral("storico dei bollettini (salvatox1.storico) non si è potuto "
-                                    "aggiornare")),
+                     QStringLiteral("al posto dello storico dei bollettini (salvatox1.storico) "
+                                    "c'è una cartella")),
                  qPrintable(Dialogs::history().back().text));
         QCOMPARE(w().INTEST1->text(), QString()); // saved as ever: the fields emptied
+        QVERIFY(QDir().rmdir(historyPath()));
+        QTRY_COMPARE_WITH_TIMEOUT(entriesOf(0).size(), 1, 10000);
     }
 
-    // A print whose history cannot be written is told once, as a print: a
+    // Another program holds the history (the sqlite3 shell in a transaction):
+    // SALVA saves, the notice says who has the history, the window goes on,
+    // and the date reaches the history as soon as the shell lets go; then
+    // the log is folded into the file, so that a copy of the file is whole.
+    void heldHistoryKeepsTheDateUntilItIsFree_data()
+    {
+        QTest::addColumn<QString>("begin");
+        QTest::newRow("exclusive") << QStringLiteral("BEGIN EXCLUSIVE");
+        QTest::newRow("immediate") << QStringLiteral("BEGIN IMMEDIATE");
+    }
+    void heldHistoryKeepsTheDateUntilItIsFree()
+    {
+        QFETCH(QString, begin);
+        if (HeldHistory::Shell().isEmpty())
+            QSKIP("the sqlite3 shell is not installed");
+        QVERIFY(start());
+        save(QStringLiteral("PRIMO")); // the history exists, with one event
+        QCOMPARE(entriesOf(0).size(), 1);
+        auto other = std::make_unique<HeldHistory>();
+        QVERIFY(other->hold(historyPath(), begin));
+        Dialogs::clearHistory();
+        Dialogs::queueAnswer(DialogAnswer::Ok); // the notice
+        int ticks = 0;
+        QTimer clock;
+        connect(&clock, &QTimer::timeout, [&] { ++ticks; });
+        clock.start(50);
+        save(QStringLiteral("SECONDO"));
+        QVERIFY(ticks > 0); // the window's timers ran while the history was waited for
+        QCOMPARE(BytesOf(registerPath()).size(), 2 * Size);
+        QCOMPARE(Dialogs::history().size(), 2);
+        const QString notice = Dialogs::history().back().text;
+        QVERIFY2(notice.contains(QStringLiteral("è in uso da un altro programma")),
+                 qPrintable(notice));
+        QVERIFY(!notice.contains(QStringLiteral("disco")));
+        QVERIFY(!notice.contains(QStringLiteral("riavvia")));
+        // A second save while it is held is told no more, and waits no more.
+        save(QStringLiteral("TERZO"));
+        QCOMPARE(Dialogs::history().size(), 3);
+        QVERIFY(QFileInfo(historyPath() + QStringLiteral("-attesa")).size() > 0);
+
+        other.reset(); // the shell lets go
+        QTRY_COMPARE_WITH_TIMEOUT(entriesOf(1).size(), 1, 10000);
+        QCOMPARE(entriesOf(2).size(), 1);
+        QVERIFY(!QFile::exists(historyPath() + QStringLiteral("-attesa")));
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(historyPath() + QStringLiteral("-wal")).size(), 0,
+                                  10000);
+        QTemporaryDir copy;
+        const QString copied = copy.filePath(QStringLiteral("salvatox1.storico"));
+        QVERIFY(QFile::copy(historyPath(), copied));
+        QCOMPARE(HeldHistory::Ask(copied, QStringLiteral("SELECT count(*) FROM events")),
+                 QStringLiteral("3"));
+    }
+
+    // Dates kept by a program that ended before the history was free are
+    // written by the next one to start.
+    void datesKeptByAnEndedRunAreWrittenAtTheNextStart()
+    {
+        if (HeldHistory::Shell().isEmpty())
+            QSKIP("the sqlite3 shell is not installed");
+        QVERIFY(start());
+        save(QStringLiteral("PRIMO"));
+        {
+            HeldHistory other;
+            QVERIFY(other.hold(historyPath(), QStringLiteral("BEGIN EXCLUSIVE")));
+            Dialogs::queueAnswer(DialogAnswer::Ok); // the notice
+            save(QStringLiteral("SECONDO"));
+            app_->destroy(); // the program ends, the shell still holding
+        }
+        QVERIFY(QFileInfo(historyPath() + QStringLiteral("-attesa")).size() > 0);
+        QCOMPARE(entriesOf(1).size(), 0);
+        app_->create({app_->path(QStringLiteral("job.pdf")), {}}).setReportForm(report_.get());
+        QVERIFY(app_->start());
+        QTRY_COMPARE_WITH_TIMEOUT(entriesOf(1).size(), 1, 10000);
+        QCOMPARE(entriesOf(1).front().kind, HistoryKind::Salva);
+    }
+
+    // A print whose history is held elsewhere is told once, as a print: a
     // batch of slips brings one notice, not one a slip.
-    void unwritableHistoryLeavesThePrintDone_data()
+    void heldHistoryLeavesThePrintDone_data()
     {
         QTest::addColumn<bool>("batch");
         QTest::newRow("STAMPA") << false;
         QTest::newRow("a batch of three") << true;
     }
-    void unwritableHistoryLeavesThePrintDone()
+    void heldHistoryLeavesThePrintDone()
     {
         QFETCH(bool, batch);
         app_ = std::make_unique<AppFixture>();
         WriteRecords(registerPath(), {Live("0", {{"CCNR", "1111"}}), Live("1", {{"CCNR", "2222"}}),
                                       Live("2", {{"CCNR", "3333"}})});
-        QVERIFY(QDir().mkpath(historyPath())); // a folder where the file should be
+        // Another program holds the history.
+        HeldHistory other;
+        if (HeldHistory::Shell().isEmpty())
+            QSKIP("the sqlite3 shell is not installed");
+        {
+            SlipHistory history(registerPath());
+            QVERIFY(history.recordChange(HistoryKind::Salva, 0, 0, SlipRecord()));
+        }
+        QVERIFY(other.hold(historyPath(), QStringLiteral("BEGIN EXCLUSIVE")));
         report_ = std::make_unique<TQRFM>();
         app_->create({app_->path(QStringLiteral("job.pdf")), {}}).setReportForm(report_.get());
         QVERIFY(app_->start());
@@ -307,6 +396,7 @@ private slots:
         QCOMPARE(notices.size(), 1);
         QVERIFY2(notices.front().startsWith(QStringLiteral("La stampa è fatta, ma lo storico")),
                  qPrintable(notices.front()));
+        QVERIFY(notices.front().contains(QStringLiteral("in uso da un altro programma")));
         QCOMPARE(std::exchange(watchdog_.closed, 0), 0);
     }
 

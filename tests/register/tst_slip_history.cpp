@@ -1,4 +1,6 @@
+#include "register/FolderKind.h"
 #include "register/SlipHistory.h"
+#include "support/HeldHistory.h"
 #include "support/SlipPattern.h"
 
 #include <QDir>
@@ -7,6 +9,10 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "support/TestFiles.h"
 
@@ -341,14 +347,222 @@ private slots:
 #endif
 
     // A history that cannot be written says so and leaves nothing half done.
-    void unwritableHistoryFails()
+    // Another program holds the history: each event waits a moment, then is
+    // kept beside it, and reaches the history once it is free, also from a
+    // program started anew.
+    void heldHistoryKeepsTheEvents_data()
     {
-        QVERIFY(QDir().mkpath(storico_)); // a folder where the file should be
+        QTest::addColumn<QString>("begin");
+        QTest::addColumn<bool>("network");
+        QTest::newRow("exclusive") << QStringLiteral("BEGIN EXCLUSIVE") << false;
+        QTest::newRow("immediate") << QStringLiteral("BEGIN IMMEDIATE") << false;
+        QTest::newRow("exclusive, rollback journal") << QStringLiteral("BEGIN EXCLUSIVE") << true;
+    }
+    void heldHistoryKeepsTheEvents()
+    {
+        QFETCH(QString, begin);
+        QFETCH(bool, network);
+        if (HeldHistory::Shell().isEmpty())
+            QSKIP("the sqlite3 shell is not installed");
+        const SlipRecord first = patternSlip(0);
+        {
+            SlipHistory history(register_);
+            history.setNetworkFolder(network);
+            QVERIFY(history.recordChange(HistoryKind::Salva, 0, 0, first));
+        }
+        HeldHistory other;
+        QVERIFY(other.hold(storico_, begin));
+        {
+            SlipHistory history(register_);
+            history.setNetworkFolder(network);
+            history.setClock([] { return at(5, 10); });
+            QVERIFY(history.recordChange(HistoryKind::Modifica, 0, RecordHash(first),
+                                         changed(first, QStringLiteral("ALTRO"))));
+            QVERIFY(history.keptWaiting());
+            QVERIFY(history.lastError().contains(QStringLiteral("locked")));
+            const SlipRecord printed = changed(first, QStringLiteral("ALTRO"));
+            QVERIFY(
+                history.recordPrint(0, &printed, QStringLiteral("Ufficio"), 2, PrintKind::Stampa));
+            QVERIFY(history.recordImport(1, {patternSlip(1), patternSlip(2)},
+                                         QStringLiteral("elenco.csv")));
+            QVERIFY(history.waiting());
+            QVERIFY(QFileInfo(history.waitingPath()).size() > 0);
+            QVERIFY(!history.writeWaiting());
+        } // the program ends with its events waiting
+        other.release();
         SlipHistory history(register_);
-        QVERIFY(!history.recordChange(HistoryKind::Salva, 0, 0, patternSlip(0)));
-        QVERIFY(!history.lastError().isEmpty());
-        QVERIFY(QFileInfo(storico_).isDir());
+        history.setNetworkFolder(network);
+        QVERIFY(history.waiting());
+        QVERIFY2(history.writeWaiting(), qPrintable(history.lastError()));
+        QVERIFY(!history.waiting());
+        QVERIFY(!QFile::exists(storico_ + QStringLiteral("-attesa")));
+        QList<HistoryEntry> entries;
+        QVERIFY(history.entriesOf(0, entries));
+        QCOMPARE(entries.size(), 3);
+        QCOMPARE(entries[1].kind, HistoryKind::Modifica);
+        QCOMPARE(entries[1].at, at(5, 10)); // dated when it happened, not when written
+        QCOMPARE(entries[2].printer, QStringLiteral("Ufficio"));
+        QCOMPARE(entries[2].copies, 2);
+        std::vector<SlipDates> dates;
+        QVERIFY(history.loadDates(dates));
+        QCOMPARE(dates.size(), std::size_t(3));
+        QCOMPARE(dates[0].printedAt, at(5, 10).toSecsSinceEpoch());
+        QCOMPARE(dates[2].hash, RecordHash(patternSlip(2)));
+        QVERIFY(history.entriesOf(2, entries));
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries[0].note, QStringLiteral("elenco.csv"));
+        // What the history holds, read by the real client.
+        QCOMPARE(HeldHistory::Ask(storico_, QStringLiteral("SELECT count(*) FROM events")),
+                 QStringLiteral("5"));
+    }
+
+    // Events behind waiting ones keep their order: a change kept, then a
+    // save written, would give the slip the wrong last hash.
+    void eventsAfterWaitingOnesWaitBehindThem()
+    {
+        if (HeldHistory::Shell().isEmpty())
+            QSKIP("the sqlite3 shell is not installed");
+        const SlipRecord a = patternSlip(0);
+        const SlipRecord b = changed(a, QStringLiteral("B"));
+        SlipHistory history(register_);
+        QVERIFY(history.recordChange(HistoryKind::Salva, 0, 0, a));
+        {
+            HeldHistory other;
+            QVERIFY(other.hold(storico_, QStringLiteral("BEGIN IMMEDIATE")));
+            QVERIFY(history.recordChange(HistoryKind::Modifica, 0, RecordHash(a), b));
+            QVERIFY(history.keptWaiting());
+        }
+        // Free again: the next event writes the waiting one first.
+        const SlipRecord c = changed(a, QStringLiteral("C"));
+        QVERIFY(history.recordChange(HistoryKind::Modifica, 0, RecordHash(b), c));
+        QVERIFY(!history.keptWaiting());
+        QVERIFY(!history.waiting());
+        std::vector<SlipDates> dates;
+        QVERIFY(history.loadDates(dates));
+        QCOMPARE(dates[0].hash, RecordHash(c));
+    }
+
+    // A folder or a pipe where the history should be: nothing waits for ever
+    // on the pipe, and the events wait until a history can be made.
+    void historyThatIsNoFile_data()
+    {
+        QTest::addColumn<bool>("pipe");
+        QTest::newRow("folder") << false;
+#ifndef _WIN32
+        QTest::newRow("pipe") << true;
+#endif
+    }
+    void historyThatIsNoFile()
+    {
+        QFETCH(bool, pipe);
+#ifndef _WIN32
+        if (pipe)
+            QCOMPARE(::mkfifo(QFile::encodeName(storico_).constData(), 0644), 0);
+#endif
+        if (!pipe)
+            QVERIFY(QDir().mkpath(storico_));
+        SlipHistory history(register_);
+        QVERIFY(history.recordChange(HistoryKind::Salva, 0, 0, patternSlip(0)));
+        QVERIFY(history.keptWaiting());
+        QVERIFY(history.lastError().contains(QStringLiteral("cartella o un file speciale")));
+        std::vector<SlipDates> dates;
+        QVERIFY(!history.loadDates(dates));
+        QVERIFY(history.takeNotice().isEmpty()); // nothing set aside
+        QVERIFY(!history.writeWaiting());
+
+        QVERIFY(pipe ? QFile::remove(storico_) : QDir().rmdir(storico_));
+        QVERIFY(history.writeWaiting());
+        QVERIFY(history.loadDates(dates));
+        QCOMPARE(dates.size(), std::size_t(1));
+    }
+
+    // A history cut to nothing has lost every date: it is set aside like a
+    // damaged one and said, not quietly started over.
+    void emptyHistoryIsSetAside()
+    {
+        WriteBytes(storico_, QByteArray());
+        QFile file(storico_);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-3),
+                                 QFileDevice::FileModificationTime));
+        file.close();
+        SlipHistory history(register_);
+        std::vector<SlipDates> dates;
+        QVERIFY(history.loadDates(dates));
+        const QString notice = history.takeNotice();
+        QVERIFY2(notice.contains(QStringLiteral("era vuoto (0 byte)")), qPrintable(notice));
+        const QStringList aside =
+            QDir(dir_.path())
+                .entryList({QStringLiteral("salvatox1.storico.danneggiato-*")}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QVERIFY(aside[0].contains(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+        QVERIFY(history.recordChange(HistoryKind::Salva, 0, 0, patternSlip(0)));
         QVERIFY(history.takeNotice().isEmpty());
+        QVERIFY(QFileInfo(storico_).size() > 0);
+    }
+
+    // Once the writes stop, the file alone is a whole history: a copy of it
+    // without its log holds every event.
+    void foldedJournalLeavesTheFileWhole()
+    {
+        if (HeldHistory::Shell().isEmpty())
+            QSKIP("the sqlite3 shell is not installed");
+        SlipHistory history(register_);
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(history.recordChange(HistoryKind::Salva, i, 0, patternSlip(i)));
+        QVERIFY(QFileInfo(storico_ + QStringLiteral("-wal")).size() > 0);
+        QVERIFY(history.foldJournal());
+        QCOMPARE(QFileInfo(storico_ + QStringLiteral("-wal")).size(), 0);
+        QTemporaryDir copy;
+        const QString copied = copy.filePath(QStringLiteral("salvatox1.storico"));
+        QVERIFY(QFile::copy(storico_, copied));
+        QCOMPARE(HeldHistory::Ask(copied, QStringLiteral("SELECT count(*) FROM events")),
+                 QStringLiteral("20"));
+    }
+
+    void networkFileSystemTypes_data()
+    {
+        QTest::addColumn<qlonglong>("type");
+        QTest::addColumn<bool>("network");
+        QTest::newRow("NFS") << 0x6969LL << true;
+        QTest::newRow("SMB") << 0x517BLL << true;
+        QTest::newRow("CIFS") << 0xFF534D42LL << true;
+        QTest::newRow("SMB2") << 0xFE534D42LL << true;
+        QTest::newRow("CIFS as a signed word") << qlonglong(qint32(0xFF534D42)) << true;
+        QTest::newRow("ext4") << 0xEF53LL << false;
+        QTest::newRow("tmpfs") << 0x01021994LL << false;
+        QTest::newRow("btrfs") << 0x9123683ELL << false;
+    }
+    void networkFileSystemTypes()
+    {
+        QFETCH(qlonglong, type);
+        QFETCH(bool, network);
+        QCOMPARE(IsNetworkFileSystemType(type), network);
+    }
+
+    // SQLite's write-ahead log needs memory shared between the programs,
+    // which a network folder cannot give: there the journal is a rollback
+    // one, also for a history that had a log before.
+    void networkFolderKeepsARollbackJournal()
+    {
+        if (HeldHistory::Shell().isEmpty())
+            QSKIP("the sqlite3 shell is not installed");
+        {
+            SlipHistory local(register_);
+            local.setNetworkFolder(false);
+            QVERIFY(local.recordChange(HistoryKind::Salva, 0, 0, patternSlip(0)));
+        }
+        QCOMPARE(HeldHistory::Ask(storico_, QStringLiteral("PRAGMA journal_mode")),
+                 QStringLiteral("wal"));
+        SlipHistory history(register_);
+        history.setNetworkFolder(true);
+        QVERIFY(history.recordChange(HistoryKind::Salva, 1, 0, patternSlip(1)));
+        QVERIFY(history.rollbackJournal());
+        QVERIFY(!QFile::exists(storico_ + QStringLiteral("-wal")));
+        QCOMPARE(HeldHistory::Ask(storico_, QStringLiteral("PRAGMA journal_mode")),
+                 QStringLiteral("delete"));
+        QCOMPARE(HeldHistory::Ask(storico_, QStringLiteral("SELECT count(*) FROM events")),
+                 QStringLiteral("2"));
     }
 
     void twoProcessesWriteAtOnce()
