@@ -62,6 +62,9 @@ private slots:
         QTest::newRow("settings folder blocked")
             << "config blocked" << true << slips << config
             << QStringList{QDir::toNativeSeparators(config), "Allinea.ini", "Registro.ini"};
+        QTest::newRow("slip folder on a read-only disk")
+            << "slips read-only" << true << slips << config
+            << QStringList{QDir::toNativeSeparators(slips), "si può solo leggere", "sola lettura"};
         QTest::newRow("guide not installed")
             << "no guide" << true << slips << config
             << QStringList{"leggimiprima_CH8_BIS.pdf", "non è installato per intero"};
@@ -86,19 +89,31 @@ private slots:
             Touch(home.filePath(QStringLiteral("Documents/Bollettini")));
         if (setUp == QLatin1String("config blocked"))
             Touch(home.filePath(QStringLiteral(".config/ch8bis")));
+        const QString slipFolder = home.filePath(QStringLiteral("Documents/Bollettini"));
+        if (setUp == QLatin1String("slips read-only")) {
+            Touch(slipFolder + QStringLiteral("/salvatox1.dati"));
+            QFile::setPermissions(slipFolder, QFile::ReadOwner | QFile::ExeOwner);
+            if (QFileInfo(slipFolder).isWritable())
+                QSKIP("this user writes in read-only folders");
+        }
         QVERIFY(QDir::setCurrent(start));
         Dialogs::clearHistory();
         Dialogs::queueAnswer(DialogAnswer::Ok);
 
         const UserFiles files = PrepareUserFiles(systemInstall);
         QDir::setCurrent(start_);
+        QFile::setPermissions(slipFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
         const QString registerFolder =
             registerIn == QLatin1String("start") ? start : home.filePath(registerIn);
         QCOMPARE(files.registerPath, registerFolder + QStringLiteral("/salvatox1.dati"));
-        const QString settingsFolder = settingsIn == QLatin1String("program")
-                                           ? QCoreApplication::applicationDirPath()
-                                           : home.filePath(settingsIn);
+        // A program folder this user may not write (as run by another user)
+        // sends the settings to the configuration folder all the same.
+        const QString program = QCoreApplication::applicationDirPath();
+        const QString settingsFolder =
+            settingsIn != QLatin1String("program") ? home.filePath(settingsIn)
+            : QFileInfo(program).isWritable()      ? program
+                                              : home.filePath(QStringLiteral(".config/ch8bis"));
         QCOMPARE(files.settingsPath, settingsFolder + QStringLiteral("/Allinea.ini"));
         if (told.isEmpty()) {
             QVERIFY(Dialogs::history().isEmpty());
