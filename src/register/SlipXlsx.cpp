@@ -18,6 +18,8 @@
 namespace {
 
 constexpr int AmountColumn = ExportedColumnCount; // after Ultima stampa
+// A column added to the export needs its cell here too.
+static_assert(ExportedColumnCount == 16 && int(SlipColumn::UltimaStampa) == 15);
 constexpr qint64 ProgressEvery = 1024;
 
 [[noreturn]] void Fail(lxw_error error)
