@@ -84,6 +84,7 @@ void TMainFM::RegistroBtnClick()
         connect(RegistroFM, &RegisterWindow::duplicateRequested, this,
                 [this](qint64 record) { Guarded(this, [&] { DuplicateRegisterRecord(record); }); });
         wireRegisterBatch();
+        wireRegisterSummary();
     }
     // Minimised by the user, it stays in the taskbar through show() and
     // raise(): it comes back as it was, maximised or not.

@@ -195,6 +195,10 @@ public:
     void CopiaClick();
     void RipristinoCopiaClick();
     void KeepAutomaticCopy();
+
+    // "Riepilogo": the sums of a period, from the register window.
+    void RiepilogoClick();
+    class SummaryWindow* RiepilogoFM = nullptr;
     // Where a copy goes or comes from; the file dialog when empty (a test sets it).
     std::function<QString(QWidget* parent, bool save, const QString& proposed)> ChooseCopyFile;
 
@@ -214,6 +218,7 @@ private:
     void wireBatch();                  // the calibration sheet in the slip list's menu
     void wireRegisterBatch();          // batch printing on the register window
     void wireCopies();                 // the copies in the slip list's menu
+    void wireRegisterSummary();        // "Riepilogo..." on the register window
     QString registerSizesPath() const; // "Registro.ini", beside the settings file
     class BackupFlow backupFlow();
     // Every slip of the batch into its history: printed (on the report's

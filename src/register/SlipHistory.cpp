@@ -809,6 +809,35 @@ bool SlipHistory::loadDates(std::vector<SlipDates>& dates)
     return false;
 }
 
+bool SlipHistory::printsBetween(qint64 from, qint64 to,
+                                std::vector<std::pair<qint64, qint64>>& prints)
+{
+    prints.clear();
+    if (!open(Open::IfExists)) {
+        if (damaged_)
+            setAside();
+        return !QFile::exists(path_) || damaged_;
+    }
+    bool ok = true;
+    {
+        QSqlQuery query(QSqlDatabase::database(connection_, false));
+        query.setForwardOnly(true);
+        query.prepare(QStringLiteral("SELECT slip, max(at) FROM events WHERE kind = :kind AND "
+                                     "at >= :from AND at < :to AND slip >= 0 GROUP BY slip"));
+        query.bindValue(QStringLiteral(":kind"), QString::fromLatin1(KindKey(HistoryKind::Stampa)));
+        query.bindValue(QStringLiteral(":from"), from);
+        query.bindValue(QStringLiteral(":to"), to);
+        ok = query.exec();
+        while (ok && query.next())
+            prints.emplace_back(query.value(0).toLongLong(), query.value(1).toLongLong());
+        if (!ok || query.lastError().isValid())
+            ok = failed(query.lastError(), QStringLiteral("lettura dello storico"));
+    }
+    if (!ok && damaged_)
+        setAside();
+    return ok;
+}
+
 bool SlipHistory::entriesOf(qint64 index, QList<HistoryEntry>& entries)
 {
     entries.clear();

@@ -111,6 +111,9 @@ public:
     // Reading never creates the file: a register without a history has none.
     bool loadDates(std::vector<SlipDates>& dates); // indexed by slip
     bool entriesOf(qint64 index, QList<HistoryEntry>& entries);
+    // Every slip printed between the two times (seconds since 1970 UTC, `to`
+    // left out), with the time of its last print in between.
+    bool printsBetween(qint64 from, qint64 to, std::vector<std::pair<qint64, qint64>>& prints);
 
     // Events are waiting for the history, this program's or another's.
     bool waiting() const;

@@ -1,0 +1,26 @@
+#include "app/MainU.h"
+#include "app/RegisterWindow.h"
+#include "app/SummaryWindow.h"
+#include "shell/FailureGuard.h"
+
+#include <QPushButton>
+
+void TMainFM::RiepilogoClick()
+{
+    if (!RiepilogoFM)
+        RiepilogoFM = new SummaryWindow(Register, this);
+    RiepilogoFM->refresh();
+    RiepilogoFM->showNormal();
+    RiepilogoFM->raise();
+    RiepilogoFM->activateWindow();
+}
+
+void TMainFM::wireRegisterSummary()
+{
+    QPushButton* button = RegistroFM->addActionButton(
+        "RiepilogoBtn", QStringLiteral("Riepilo&go..."),
+        QStringLiteral(
+            "Somme dei bollettini di un periodo, per mese, intestatario, causale ed esecutore"));
+    connect(button, &QPushButton::clicked, this,
+            [this] { Guarded(RegistroFM, [this] { RiepilogoClick(); }); });
+}
