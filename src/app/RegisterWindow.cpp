@@ -41,9 +41,11 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <exception>
 #include <limits>
 #include <stdexcept>
 #include <unordered_map>
@@ -181,7 +183,33 @@ RegisterWindow::RegisterWindow(SlipFile& file, QString sizesPath, QWidget* paren
     Guarded(this, [this] { reload(); });
 }
 
-RegisterWindow::~RegisterWindow() = default;
+namespace {
+
+qint64 LongSearchSlips = 100000;
+
+// What a search run off the window's thread hands back.
+struct FoundAside
+{
+    std::shared_ptr<RegisterFound> found;
+    std::exception_ptr failure;
+};
+
+} // namespace
+
+void RegisterWindow::setLongSearch(qint64 slips)
+{
+    LongSearchSlips = slips;
+}
+
+RegisterWindow::~RegisterWindow()
+{
+    // The search reads files of its own and a copy of the catalogue: it is
+    // only waited for.
+    if (aside_) {
+        aside_->wait();
+        delete aside_;
+    }
+}
 
 QPushButton* RegisterWindow::addActionButton(const char* name, const QString& caption,
                                              const QString& tip)
@@ -486,6 +514,7 @@ void RegisterWindow::follow()
 
 void RegisterWindow::search(bool mayNarrow)
 {
+    ++searchGeneration_; // what a search still running finds is out of date
     const RegisterSearch wanted = currentSearch(&boundsProblem_);
     if (!mayNarrow)
         earlier_.clear(); // the register, the bounds or the dates changed
@@ -508,21 +537,74 @@ void RegisterWindow::search(bool mayNarrow)
     if (same) {
         found = from->found;
     } else {
+        const qint64 slips = from ? qint64(from->found->records.size()) : catalogue_.size();
+        if (slips >= LongSearchSlips) {
+            searchAside(wanted, from ? from->found : nullptr);
+            return;
+        }
         auto fresh = std::make_shared<RegisterFound>(
             FindSlips(reader_, catalogue_, wanted, from ? &from->found->records : nullptr));
-        filterByDates(*fresh);
+        keepFound(wanted, fresh);
         found = std::move(fresh);
-        earlier_.push_back({wanted, found});
-        // A few searches kept, a few megabytes at most.
-        std::size_t kept = 0;
-        for (const EarlierSearch& earlier : earlier_)
-            kept += earlier.found->records.size();
-        while (earlier_.size() > 12 || (earlier_.size() > 1 && kept > 1000000)) {
-            kept -= earlier_.front().found->records.size();
-            earlier_.erase(earlier_.begin());
-        }
     }
     showFound(found);
+}
+
+void RegisterWindow::keepFound(const RegisterSearch& wanted,
+                               const std::shared_ptr<RegisterFound>& found)
+{
+    filterByDates(*found);
+    earlier_.push_back({wanted, found});
+    // A few searches kept, a few megabytes at most.
+    std::size_t kept = 0;
+    for (const EarlierSearch& earlier : earlier_)
+        kept += earlier.found->records.size();
+    while (earlier_.size() > 12 || (earlier_.size() > 1 && kept > 1000000)) {
+        kept -= earlier_.front().found->records.size();
+        earlier_.erase(earlier_.begin());
+    }
+}
+
+// One long search at a time, on a thread of its own; letters typed
+// meanwhile are searched together once it ends. The rows shown stay until
+// then, and the summary says that the search is running.
+void RegisterWindow::searchAside(const RegisterSearch& wanted,
+                                 std::shared_ptr<const RegisterFound> within)
+{
+    if (aside_) {
+        asidePending_ = true;
+        return;
+    }
+    RiepilogoLabel->setText(QStringLiteral("Ricerca in corso…"));
+    const quint64 generation = searchGeneration_;
+    auto catalogue = std::make_shared<const RegisterCatalogue>(catalogue_);
+    auto result = std::make_shared<FoundAside>();
+    aside_ = QThread::create([path = file_.path(), catalogue, wanted, within, result] {
+        try {
+            RegisterReader reader(path);
+            result->found = std::make_shared<RegisterFound>(
+                FindSlips(reader, *catalogue, wanted, within ? &within->records : nullptr));
+        } catch (...) {
+            result->failure = std::current_exception();
+        }
+    });
+    connect(aside_, &QThread::finished, this, [this, generation, wanted, result] {
+        aside_->deleteLater();
+        aside_ = nullptr;
+        Guarded(this, [&] {
+            if (std::exchange(asidePending_, false)) {
+                search(true); // the newest text, narrowing what is kept
+                return;
+            }
+            if (generation != searchGeneration_)
+                return; // shown already by a shorter search made since
+            if (result->failure)
+                std::rethrow_exception(result->failure);
+            keepFound(wanted, result->found);
+            showFound(result->found);
+        });
+    });
+    aside_->start();
 }
 
 void RegisterWindow::showFound(const std::shared_ptr<const RegisterFound>& found)

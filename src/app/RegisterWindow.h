@@ -6,6 +6,7 @@
 #include "register/RegisterSearch.h"
 #include "register/SlipDatesIndex.h"
 
+#include <QThread>
 #include <QWidget>
 
 #include <functional>
@@ -36,6 +37,10 @@ public:
     // through it. The window's size is kept in `sizesPath` (an ini file).
     RegisterWindow(SlipFile& file, QString sizesPath, QWidget* parent = nullptr);
     ~RegisterWindow() override;
+
+    // A search that looks at this many slips or more runs off the window's
+    // thread, the window answering meanwhile (tests set less).
+    static void setLongSearch(qint64 slips);
 
     // Reads the register again and searches anew.
     void reload();
@@ -103,6 +108,8 @@ private:
     // The slips shown, or those chosen, into a CSV file or an Excel workbook.
     void exportShown(bool excel);
     void search(bool mayNarrow);
+    void searchAside(const RegisterSearch& wanted, std::shared_ptr<const RegisterFound> within);
+    void keepFound(const RegisterSearch& wanted, const std::shared_ptr<RegisterFound>& found);
     void showFound(const std::shared_ptr<const RegisterFound>& found);
     void updateButtons();
     void saveSize();
@@ -126,6 +133,9 @@ private:
     RegisterWatcher* watcher_ = nullptr;
     std::vector<RegisterWatcher*> historyWatchers_; // the history and its journal
     QTimer* sizeTimer_ = nullptr;
+    QThread* aside_ = nullptr;     // the long search running, if any
+    bool asidePending_ = false;    // the search text changed while it ran
+    quint64 searchGeneration_ = 0; // each search outdates the ones before
 
     // The searches of this typing and what they found, in file order: a
     // search that only adds letters looks at the slips of the closest one.

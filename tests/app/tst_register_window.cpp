@@ -11,6 +11,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
+#include <QScopeGuard>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -150,6 +151,31 @@ private slots:
         w_->FiltroEdit->setText(QStringLiteral("comune"));
         QCOMPARE(w_->RiepilogoLabel->text(),
                  QStringLiteral("2 bollettini, totale \u20ac 1.189,50"));
+    }
+
+    // A long search runs off the window's thread (here every search is
+    // long): the rows come once it ends, letters typed meanwhile are searched
+    // together, and a change of the register outdates a search still running.
+    void longSearchRunsAside()
+    {
+        RegisterWindow::setLongSearch(0);
+        const auto restore = qScopeGuard([] { RegisterWindow::setLongSearch(100000); });
+        QTest::keyClicks(w_->FiltroEdit, QStringLiteral("comunex"));
+        QTest::keyClick(w_->FiltroEdit, Qt::Key_Backspace);
+        QTRY_COMPARE(column(0), (QStringList{"0", "3"}));
+        QTRY_COMPARE(w_->RiepilogoLabel->text(),
+                     QStringLiteral("2 bollettini, totale \u20ac 1.189,50"));
+        w_->FiltroEdit->setText(QStringLiteral("citta"));
+        QCOMPARE(w_->RiepilogoLabel->text(), QStringLiteral("Ricerca in corso…"));
+        QCOMPARE(column(0), (QStringList{"0", "3"})); // the rows stay until it ends
+        QTRY_COMPARE(column(0), (QStringList{"0"}));
+
+        w_->FiltroEdit->setText(QStringLiteral("comune"));
+        QByteArray file = BytesOf(path_);
+        file += Live("4", {{"INTEST1", "Comune di Asti"}});
+        WriteRecords(path_, {file});
+        w_->follow();
+        QTRY_COMPARE(column(0), (QStringList{"0", "3", "4"}));
     }
 
     // Letters taken back show again what they showed, also after the
