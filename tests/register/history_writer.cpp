@@ -1,5 +1,6 @@
 // Records `count` saves in the history beside a register, for slips from
-// `first` on; exits 1 at the first that fails. The concurrency test runs two.
+// `first` on; exits 1 at the first that fails, 3 when it fails for want of
+// the right to write the history. The concurrency test runs two.
 // With "then-wait" it says "ready" after them and, kept open as a window
 // keeps it, saves one slip more once a line comes on its input.
 #include "register/SlipHistory.h"
@@ -28,7 +29,7 @@ int main(int argc, char** argv)
         if (!history.recordChange(HistoryKind::Salva, i, 0, slip) ||
             !history.recordPrint(i, &slip, QStringLiteral("PDF"), 1, PrintKind::Pdf)) {
             std::fprintf(stderr, "%s\n", qPrintable(history.lastError()));
-            return 1;
+            return history.lastFailureIsPermanent() ? 3 : 1;
         }
     }
     if (argc > 4 && std::string(argv[4]) == "then-wait") {

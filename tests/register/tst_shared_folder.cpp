@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,41 +60,58 @@ class TestSharedFolder : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<QTemporaryDir> base_;
+    QString registerWriter_;
+    QString historyWriter_;
+    QString registerPath_;
+    QString history_;
+
+    int historyWrite(uid_t user, int first)
+    {
+        return RunAs(user,
+                     {historyWriter_, registerPath_, QString::number(first), QStringLiteral("1")});
+    }
+
 private slots:
-    void twoUsersShareRegisterAndHistory()
+    // The office's folder, 2775 and of its group, and the helpers where both
+    // users can run them (the build folder may be one they cannot enter).
+    void init()
     {
         if (::geteuid() != 0 || QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
             QSKIP("needs root and setpriv to act as two users");
-        QTemporaryDir base;
-        QVERIFY(base.isValid());
-        QVERIFY(QFile::setPermissions(
-            base.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                             QFileDevice::ReadOther | QFileDevice::ExeOther));
-        // The build folder may be one that other users cannot enter: the
-        // helpers go where both can run them.
-        const QString registerWriter = base.filePath(QStringLiteral("register_writer"));
-        const QString historyWriter = base.filePath(QStringLiteral("history_writer"));
-        QVERIFY(QFile::copy(QStringLiteral(REGISTER_WRITER), registerWriter));
-        QVERIFY(QFile::copy(QStringLiteral(HISTORY_WRITER), historyWriter));
-        const QString folder = base.filePath(QStringLiteral("ufficio"));
+        base_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(base_->isValid());
+        QVERIFY(QFile::setPermissions(base_->path(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                          QFileDevice::ExeOther));
+        registerWriter_ = base_->filePath(QStringLiteral("register_writer"));
+        historyWriter_ = base_->filePath(QStringLiteral("history_writer"));
+        QVERIFY(QFile::copy(QStringLiteral(REGISTER_WRITER), registerWriter_));
+        QVERIFY(QFile::copy(QStringLiteral(HISTORY_WRITER), historyWriter_));
+        const QString folder = base_->filePath(QStringLiteral("ufficio"));
         QVERIFY(QDir().mkdir(folder));
         QCOMPARE(::chown(QFile::encodeName(folder).constData(), 0, Office), 0);
         QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 02775), 0);
-        const QString registerPath = folder + QStringLiteral("/salvatox1.dati");
-        const QString history = SlipHistory::PathFor(registerPath);
+        registerPath_ = folder + QStringLiteral("/salvatox1.dati");
+        history_ = SlipHistory::PathFor(registerPath_);
+    }
+    void cleanup() { base_.reset(); }
 
-        QCOMPARE(RunAs(Anna, {registerWriter, registerPath, QStringLiteral("2")}), 0);
-        QCOMPARE(StatOf(registerPath).st_mode & 0777, mode_t(0664));
+    void twoUsersShareRegisterAndHistory()
+    {
+        QCOMPARE(RunAs(Anna, {registerWriter_, registerPath_, QStringLiteral("2")}), 0);
+        QCOMPARE(StatOf(registerPath_).st_mode & 0777, mode_t(0664));
 
         // Anna keeps the history open, its journals there, as a window does.
         QProcess anna;
         StartAs(anna, Anna,
-                {historyWriter, registerPath, QStringLiteral("0"), QStringLiteral("2"),
+                {historyWriter_, registerPath_, QStringLiteral("0"), QStringLiteral("2"),
                  QStringLiteral("then-wait")});
         QVERIFY(anna.waitForReadyRead(20000));
         QCOMPARE(anna.readLine().trimmed(), QByteArray("ready"));
         for (const QString& file :
-             {history, history + QStringLiteral("-wal"), history + QStringLiteral("-shm")}) {
+             {history_, history_ + QStringLiteral("-wal"), history_ + QStringLiteral("-shm")}) {
             const struct stat info = StatOf(file);
             QVERIFY2(info.st_uid == Anna, qPrintable(file));
             QCOMPARE(info.st_gid, Office);
@@ -100,21 +119,36 @@ private slots:
         }
 
         // Bruno saves a slip and its events meanwhile.
-        QCOMPARE(RunAs(Bruno, {registerWriter, registerPath, QStringLiteral("1")}), 0);
+        QCOMPARE(RunAs(Bruno, {registerWriter_, registerPath_, QStringLiteral("1")}), 0);
         QCOMPARE(
-            RunAs(Bruno, {historyWriter, registerPath, QStringLiteral("3"), QStringLiteral("1")}),
+            RunAs(Bruno, {historyWriter_, registerPath_, QStringLiteral("3"), QStringLiteral("1")}),
             0);
         anna.write("\n");
         QVERIFY(anna.waitForFinished(20000));
         QCOMPARE(anna.exitCode(), 0);
 
-        SlipHistory reader(registerPath);
+        SlipHistory reader(registerPath_);
         std::vector<SlipDates> dates;
         QVERIFY2(reader.loadDates(dates), qPrintable(reader.lastError()));
         QCOMPARE(dates.size(), std::size_t(4)); // Anna's 0, 1 and 2, Bruno's 3
         for (const SlipDates& d : dates)
             QVERIFY(d.hash != 0);
-        QCOMPARE(QFileInfo(registerPath).size(), 3 * 334);
+        QCOMPARE(QFileInfo(registerPath_).size(), 3 * 334);
+    }
+
+    // A history an older build made 0644 refuses the second user for good
+    // (told once, not at every save) until its owner opens it again: then
+    // it is opened to the group as the register is.
+    void historyOfAnOlderBuildIsOpenedToTheGroup()
+    {
+        QCOMPARE(RunAs(Anna, {registerWriter_, registerPath_, QStringLiteral("2")}), 0);
+        QCOMPARE(historyWrite(Anna, 0), 0);
+        QCOMPARE(::chmod(QFile::encodeName(history_).constData(), 0644), 0);
+        QCOMPARE(historyWrite(Bruno, 1), 3); // refused for want of the right to write
+        QCOMPARE(StatOf(history_).st_mode & 0777, mode_t(0644));
+        QCOMPARE(historyWrite(Anna, 2), 0);
+        QCOMPARE(StatOf(history_).st_mode & 0777, mode_t(0664));
+        QCOMPARE(historyWrite(Bruno, 1), 0);
     }
 };
 
