@@ -54,21 +54,67 @@ QString Millimetres(std::int32_t units)
     return QString::number(units * MmPerUnit, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
+// The scales start where the printer can print, their marks and numbers
+// counting millimetres from the sheet's edges.
 void DrawScales(QPainter& painter, const MmScale& s)
 {
     painter.setFont(SmallFont(5, painter.device()));
-    for (int mm = 1; mm < SheetWidthMm; ++mm) {
+    const QFontMetricsF metrics(painter.font(), painter.device());
+    const double edge = CalibrationEdgeMm;
+    const auto number = [&](double xMm, double yMm, int mm, double widthLimitMm) {
+        const QString text = QString::number(mm);
+        if (xMm + metrics.horizontalAdvance(text) / s.x <= widthLimitMm)
+            DrawTextTopLeft(painter, s.point(xMm, yMm), text);
+    };
+    for (int mm = int(edge) + 1; mm < SheetWidthMm - edge; ++mm) {
         const double length = mm % 10 == 0 ? 3.5 : mm % 5 == 0 ? 2.5 : 1.5;
-        painter.drawLine(s.point(mm, 0), s.point(mm, length));
+        painter.drawLine(s.point(mm, edge), s.point(mm, edge + length));
         if (mm % 10 == 0)
-            DrawTextTopLeft(painter, s.point(mm + 0.4, 2.0), QString::number(mm));
+            number(mm + 0.4, edge + 2.0, mm, SheetWidthMm - edge);
     }
-    for (int mm = 1; mm < SheetHeightMm; ++mm) {
+    for (int mm = int(edge) + 1; mm < SheetHeightMm - edge; ++mm) {
         const double length = mm % 10 == 0 ? 3.5 : mm % 5 == 0 ? 2.5 : 1.5;
-        painter.drawLine(s.point(0, mm), s.point(length, mm));
-        if (mm % 10 == 0)
-            DrawTextTopLeft(painter, s.point(2.0, mm + 0.4), QString::number(mm));
+        painter.drawLine(s.point(edge, mm), s.point(edge + length, mm));
+        if (mm % 10 == 0 && mm + 0.4 + metrics.height() / s.y <= SheetHeightMm - edge)
+            number(edge + 2.0, mm + 0.4, mm, SheetWidthMm - edge);
     }
+}
+
+// The captions of the form and of the window, for each field on the slip.
+QString CaptionOf(SlipField field)
+{
+    switch (field) {
+    case SlipField::CCNR:
+        return QStringLiteral("sul C/C n.");
+    case SlipField::IMPORTO:
+        return QStringLiteral("di Euro");
+    case SlipField::CENTES:
+        return QStringLiteral("centesimi");
+    case SlipField::IMPLETT:
+        return QStringLiteral("IMPORTO IN LETTERE");
+    case SlipField::INTEST1:
+        return QStringLiteral("INTESTATO A");
+    case SlipField::INTEST2:
+        return QStringLiteral("INTESTATO A, 2ª riga");
+    case SlipField::CAUSAL1:
+        return QStringLiteral("CAUSALE");
+    case SlipField::CAUSAL2:
+        return QStringLiteral("CAUSALE, 2ª riga");
+    case SlipField::ESEG1:
+        return QStringLiteral("ESEGUITO DA");
+    case SlipField::ESEG2:
+        return QStringLiteral("ESEGUITO DA, 2ª riga");
+    case SlipField::VIA:
+        return QStringLiteral("VIA - PIAZZA");
+    case SlipField::CAP:
+        return QStringLiteral("CAP");
+    case SlipField::LOCAL:
+        return QStringLiteral("LOCALITÀ");
+    case SlipField::STATO:
+    case SlipField::NUMERO:
+        break;
+    }
+    return QString::fromLatin1(InfoOf(field).name);
 }
 
 } // namespace
@@ -86,6 +132,7 @@ std::array<CalibrationBox, SlipLabelCount> CalibrationBoxes(const QString& verti
             info.fitsText() ? field.capacity * CalibrationUnitsPerCharacter : info.width;
         boxes[i].label = i;
         boxes[i].name = QString::fromLatin1(field.name);
+        boxes[i].caption = CaptionOf(info.shows);
         boxes[i].mm = QRectF(SlipMarginMm + double(h + info.baseLeft) * MmPerUnit,
                              SlipMarginMm + double(v + info.baseTop) * MmPerUnit, width * MmPerUnit,
                              SlipLabelHeight * MmPerUnit);
@@ -112,7 +159,8 @@ void CalibrationSheet::drawPage(QPainter& painter, int)
 
     DrawScales(painter, s);
 
-    painter.setFont(SmallFont(6, painter.device()));
+    const QFont captionFont = SmallFont(6, painter.device());
+    const QFont nameFont = SmallFont(4, painter.device());
     for (const CalibrationBox& box : boxes_) {
         painter.drawRect(s.rect(box.mm));
         const QPointF origin = box.mm.topLeft();
@@ -121,10 +169,20 @@ void CalibrationSheet::drawPage(QPainter& painter, int)
                          s.point(origin.x() + arm, origin.y()));
         painter.drawLine(s.point(origin.x(), origin.y() - arm),
                          s.point(origin.x(), origin.y() + arm));
-        DrawTextTopLeft(
-            painter,
-            s.point(origin.x() + CalibrationNameInsetMm, origin.y() + CalibrationNameInsetMm),
-            box.name);
+        const QPointF at(origin.x() + CalibrationNameInsetMm, origin.y() + CalibrationNameInsetMm);
+        painter.setFont(captionFont);
+        DrawTextTopLeft(painter, s.point(at.x(), at.y()), box.caption);
+        const double captionMm =
+            QFontMetricsF(captionFont, painter.device()).horizontalAdvance(box.caption) / s.x;
+        painter.setFont(nameFont);
+        const double nameMm =
+            QFontMetricsF(nameFont, painter.device()).horizontalAdvance(box.name) / s.x;
+        // Beside the caption, or under it where the sheet's printable width
+        // ends first.
+        const bool beside = at.x() + captionMm + 1.0 + nameMm <= SheetWidthMm - CalibrationEdgeMm;
+        const QPointF nameAt =
+            beside ? QPointF(at.x() + captionMm + 1.0, at.y()) : QPointF(at.x(), at.y() + 2.4);
+        DrawTextTopLeft(painter, s.point(nameAt.x(), nameAt.y()), box.name);
     }
 
     painter.setFont(SmallFont(8, painter.device()));

@@ -2,6 +2,7 @@
 
 #include "report/PageSource.h"
 #include "report/SlipLayout.h"
+#include "report/SlipPainter.h"
 
 #include <QRectF>
 
@@ -11,14 +12,17 @@
 // The calibration sheet "Foglio di prova": printed on plain paper and laid
 // over a CH8-BIS form against the light, it shows where every label of the
 // slip page lands with the corrections given: each label's box outlined and
-// named after its field, a cross at the point where its text begins, and a
-// millimetre scale along the top and left edges.
+// named with the caption the form and the window give it, its field's name
+// small beside, a cross at the point where its text begins, and millimetre
+// scales along the top and left, inside the margin the printer can print,
+// counting from the sheet's edges.
 
 struct CalibrationBox
 {
-    int label;    // index into SlipLabelTable()
-    QString name; // the field the label shows: "CCNR", "IMPORTO", ...
-    QRectF mm;    // millimetres from the sheet's top-left corner
+    int label;       // index into SlipLabelTable()
+    QString name;    // the field the label shows: "CCNR", "IMPORTO", ...
+    QString caption; // as the form and the window name it: "sul C/C n.", "di Euro", ...
+    QRectF mm;       // millimetres from the sheet's top-left corner
 };
 
 // The box of a label that is as wide as its text: the room its field's full
@@ -28,6 +32,8 @@ constexpr int CalibrationUnitsPerCharacter = 8;
 constexpr double CalibrationNameInsetMm = 0.6;
 constexpr double CalibrationCrossArmMm = 2.0;
 constexpr double CalibrationLineMm = 0.15;
+// Nothing is drawn nearer the paper's edges than the slip's own margin.
+constexpr double CalibrationEdgeMm = SlipMarginMm;
 
 // A text that is no number throws ConversionError.
 std::array<CalibrationBox, SlipLabelCount> CalibrationBoxes(const QString& vertical,

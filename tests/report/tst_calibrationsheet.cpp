@@ -146,10 +146,12 @@ void TestCalibrationSheet::boxesAndNamesLieWhereTheLabelsPrint()
         const double bottom = SheetMm(v + info.baseTop + 17);
         const QString name = QString::fromLatin1(InfoOf(info.shows).name);
         const QString label = QString::fromLatin1(info.name);
+        const QString caption = sheet.boxes()[std::size_t(i)].caption;
+        QVERIFY2(caption != name || name == QLatin1String("CAP"), qPrintable(caption));
 
-        // The name just inside the box's corner.
+        // The caption just inside the box's corner, the field's name beside.
         std::optional<PdfWord> nearest;
-        for (const PdfWord& word : page.matching(name)) {
+        for (const PdfWord& word : page.matching(caption.section(u' ', 0, 0))) {
             const auto distance = [&](const PdfWord& w) {
                 return qAbs(w.xMin / PointsPerMm - left) + qAbs(w.yMin / PointsPerMm - top);
             };
@@ -166,6 +168,18 @@ void TestCalibrationSheet::boxesAndNamesLieWhereTheLabelsPrint()
                                 .arg(nameY)
                                 .arg(left)
                                 .arg(top)));
+        // Beside it, or under it where the sheet's printable width ends first.
+        const bool beside =
+            std::any_of(page.words.begin(), page.words.end(), [&](const PdfWord& w) {
+                const double below = (w.yMin - nearest->yMin) / PointsPerMm;
+                const bool sameLine = w.xMin > nearest->xMax && qAbs(below) < 1.5 &&
+                                      w.xMin / PointsPerMm < nearest->xMax / PointsPerMm + 40;
+                const bool underIt = qAbs(w.xMin - nearest->xMin) / PointsPerMm < Tolerance &&
+                                     below > 1.5 && below < 3.5;
+                return w.text == name && (sameLine || underIt);
+            });
+        QVERIFY2(beside, qPrintable(label + QStringLiteral(": no ") + name +
+                                    QStringLiteral(" beside ") + caption));
 
         // The four sides of the outline, seen below the name and beside the cross.
         const double row = top + 3.8;
@@ -176,8 +190,10 @@ void TestCalibrationSheet::boxesAndNamesLieWhereTheLabelsPrint()
         const auto bottomLine = NearestLine(image, false, column, bottom);
         QVERIFY2(leftLine && qAbs(*leftLine - left) < Tolerance,
                  qPrintable(Where(label + QStringLiteral(" left"), leftLine, left)));
-        QVERIFY2(topLine && qAbs(*topLine - top) < Tolerance,
-                 qPrintable(Where(label + QStringLiteral(" top"), topLine, top)));
+        // A box moved up into the top scale has its marks across its top.
+        if (top > CalibrationEdgeMm + 4)
+            QVERIFY2(topLine && qAbs(*topLine - top) < Tolerance,
+                     qPrintable(Where(label + QStringLiteral(" top"), topLine, top)));
         QVERIFY2(bottomLine && qAbs(*bottomLine - bottom) < Tolerance,
                  qPrintable(Where(label + QStringLiteral(" bottom"), bottomLine, bottom)));
         if (right < 297.0) {
@@ -189,28 +205,54 @@ void TestCalibrationSheet::boxesAndNamesLieWhereTheLabelsPrint()
         const double arm = CalibrationCrossArmMm - 0.5;
         const auto crossAcross = NearestLine(image, false, left - arm, top);
         const auto crossDown = NearestLine(image, true, top - arm, left);
-        QVERIFY2(crossAcross && qAbs(*crossAcross - top) < Tolerance,
-                 qPrintable(Where(label + QStringLiteral(" cross"), crossAcross, top)));
+        if (top > CalibrationEdgeMm + 4)
+            QVERIFY2(crossAcross && qAbs(*crossAcross - top) < Tolerance,
+                     qPrintable(Where(label + QStringLiteral(" cross"), crossAcross, top)));
         QVERIFY2(crossDown && qAbs(*crossDown - left) < Tolerance,
                  qPrintable(Where(label + QStringLiteral(" cross"), crossDown, left)));
     }
 
-    // The millimetre scales count from the sheet's edges.
+    // The millimetre scales count from the sheet's edges, inside the margin
+    // a printer can print: nothing lies nearer an edge than the slip's 5 mm.
+    const auto inScale = [](double mm) { return mm >= 5 && mm < 11; };
     for (const char* number : {"100", "150"}) {
         bool onTop = false;
         bool onLeft = false;
         const double mm = QByteArray(number).toDouble();
         for (const PdfWord& word : page.matching(QString::fromLatin1(number))) {
-            onTop |=
-                qAbs(word.xMin / PointsPerMm - mm - 0.4) < Tolerance && word.yMin / PointsPerMm < 5;
-            onLeft |=
-                qAbs(word.yMin / PointsPerMm - mm - 0.4) < Tolerance && word.xMin / PointsPerMm < 5;
+            onTop |= qAbs(word.xMin / PointsPerMm - mm - 0.4) < Tolerance &&
+                     inScale(word.yMin / PointsPerMm);
+            onLeft |= qAbs(word.yMin / PointsPerMm - mm - 0.4) < Tolerance &&
+                      inScale(word.xMin / PointsPerMm);
         }
         QVERIFY2(onTop && onLeft, number);
     }
-    const auto tick = NearestLine(image, true, 0.5, 123.0);
+    const auto tick = NearestLine(image, true, 5.5, 123.0);
     QVERIFY2(tick && qAbs(*tick - 123.0) < Tolerance, qPrintable(Where("tick", tick, 123.0)));
-
+    for (const PdfWord& word : page.words) {
+        const QRectF mm(word.xMin / PointsPerMm, word.yMin / PointsPerMm,
+                        (word.xMax - word.xMin) / PointsPerMm,
+                        (word.yMax - word.yMin) / PointsPerMm);
+        if (word.text.size() <= 3 && word.text.toInt() > 0) // a scale's number
+            QVERIFY2(mm.left() >= 5 - Tolerance && mm.top() >= 5 - Tolerance &&
+                         mm.right() <= 292 + Tolerance && mm.bottom() <= 205 + Tolerance,
+                     qPrintable(word.text));
+    }
+    // The strips along the top and left edges hold no ink, unless the
+    // corrections move a box's cross there (boxes may run off the right).
+    const bool clear = std::all_of(sheet.boxes().begin(), sheet.boxes().end(), [](const auto& b) {
+        return b.mm.left() - CalibrationCrossArmMm >= CalibrationEdgeMm &&
+               b.mm.top() - CalibrationCrossArmMm >= CalibrationEdgeMm;
+    });
+    const int strip = int(4.8 * PxPerMm);
+    for (int y = 0; clear && y < image.height(); ++y)
+        for (int x : {0, strip / 2, strip - 1})
+            QVERIFY2(qGray(image.pixel(x, y)) > 200,
+                     qPrintable(QStringLiteral("ink at %1, %2 px").arg(x).arg(y)));
+    for (int x = 0; clear && x < image.width(); ++x)
+        for (int y : {0, strip / 2, strip - 1})
+            QVERIFY2(qGray(image.pixel(x, y)) > 200,
+                     qPrintable(QStringLiteral("ink at %1, %2 px").arg(x).arg(y)));
     QString text;
     for (const PdfWord& word : page.words)
         text += word.text + QLatin1Char(' ');
