@@ -1,5 +1,7 @@
 #include "report/PrintProgressWindow.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -32,8 +34,9 @@ PrintProgressWindow::PrintProgressWindow(QWidget* parent)
     setFixedSize(sizeHint().expandedTo(QSize(360, 0)));
 }
 
-void PrintProgressWindow::setPageCount(int count)
+void PrintProgressWindow::setPageCount(int count, int copies)
 {
+    copies_ = std::max(1, copies);
     bar_->setRange(0, count);
     bar_->setValue(0);
 }
@@ -41,7 +44,14 @@ void PrintProgressWindow::setPageCount(int count)
 void PrintProgressWindow::showPage(int page, const QString& detail)
 {
     const QString full =
-        QStringLiteral("Modulo %1 di %2: %3").arg(page + 1).arg(bar_->maximum()).arg(detail);
+        copies_ == 1
+            ? QStringLiteral("Modulo %1 di %2: %3").arg(page + 1).arg(bar_->maximum()).arg(detail)
+            : QStringLiteral("Bollettino %1 di %2 (%3 copie, %4 moduli): %5")
+                  .arg(page + 1)
+                  .arg(bar_->maximum())
+                  .arg(copies_)
+                  .arg(bar_->maximum() * copies_)
+                  .arg(detail);
     text_->setText(text_->fontMetrics().elidedText(full, Qt::ElideRight, text_->width()));
     text_->setToolTip(full);
     bar_->setValue(page);

@@ -16,7 +16,9 @@ public:
 
     bool cancelled() const { return cancelled_; }
     // A job of many pages: the bar counts them, the text names the one drawn.
-    void setPageCount(int count);
+    // Each page is drawn once; the printer makes `copies` of it, so that a
+    // batch counts its forms as its question to load them does.
+    void setPageCount(int count, int copies = 1);
     void showPage(int page, const QString& detail);
     void setDone();
     // Closes the window once the job is over, sent or not.
@@ -34,6 +36,7 @@ private:
 
     QLabel* text_;
     QProgressBar* bar_;
+    int copies_ = 1;
     QPushButton* cancel_;
     bool cancelled_ = false;
     bool finished_ = false;

@@ -247,7 +247,7 @@ JobEnd TQRFM::PrintJob(PageSource& pages, const std::function<void(QWidget*)>& w
         GiveBackFocus(back);
     });
     if (pages.countsPages())
-        progress->setPageCount(pages.pageCount());
+        progress->setPageCount(pages.pageCount(), copiesPrinted());
     if (watch)
         watch(progress);
     progress->show();

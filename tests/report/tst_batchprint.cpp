@@ -218,6 +218,16 @@ void TestBatchPrint::progressNamesEachSlipAsItIsDrawn()
     Dialogs::queueAnswer(DialogAnswer::Ok);
     QVERIFY(PrintBatch(form, watchingOne));
     QCOMPARE(watchingOne.seen, QStringList({"Modulo 1 di 1: N. 0 - ROSSI MARIO [0/1]"}));
+
+    // With copies, the forms counted as the question counts them.
+    form.setCopies(3);
+    ProgressSeen watchingCopies(batch, form);
+    Dialogs::clearHistory();
+    Dialogs::queueAnswer(DialogAnswer::Ok);
+    QVERIFY(PrintBatch(form, watchingCopies));
+    QVERIFY(Dialogs::history().first().text.startsWith(QStringLiteral("Caricate 6 moduli")));
+    QCOMPARE(watchingCopies.seen.first(),
+             QStringLiteral("Bollettino 1 di 2 (3 copie, 6 moduli): N. 1 [0/2]"));
 }
 
 void TestBatchPrint::previewShowsEveryPageAndSavesThemInOnePdf()
