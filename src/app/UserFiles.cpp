@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSqlDatabase>
 
 namespace {
@@ -25,8 +26,10 @@ UserFiles PrepareUserFiles(bool systemInstall)
     const QString programFolder = QCoreApplication::applicationDirPath();
 
     const FolderChoice slips = ChooseSlipFolder(QDir::currentPath(), DefaultSlipFolder());
+    const bool registerThere =
+        QFileInfo::exists(QDir(slips.folder).filePath(QString::fromLatin1(SlipFile::DefaultName)));
     if (!slips.problem.isEmpty())
-        Tell(slips.problem + (slips.readOnly
+        Tell(slips.problem + (slips.readOnly && registerThere
                                   ? QStringLiteral("\rIl registro si apre in sola lettura: i "
                                                    "bollettini si vedono e si stampano, ma non "
                                                    "si possono salvare né cambiare.")

@@ -70,6 +70,11 @@ SchemaUpgrade UpgradeHistorySchema(QSqlDatabase& db, const QString& historyPath,
     if (version >= target)
         return {};
     QSqlQuery query(db);
+    if (!QFileInfo(historyPath).isWritable()) {
+        SchemaUpgrade kept;
+        kept.readOnly = true; // last year's history, read as it stands
+        return kept;
+    }
     if (!IsEmpty(db)) {
         // The copy is taken outside the transaction (SQLite's rule for it);
         // one left by an upgrade that did not end is the same history.

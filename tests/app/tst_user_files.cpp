@@ -65,6 +65,9 @@ private slots:
         QTest::newRow("slip folder on a read-only disk")
             << "slips read-only" << true << slips << config
             << QStringList{QDir::toNativeSeparators(slips), "si può solo leggere", "sola lettura"};
+        QTest::newRow("empty slip folder on a read-only disk")
+            << "empty slips read-only" << true << slips << config
+            << QStringList{QDir::toNativeSeparators(slips), "non si potranno salvare"};
         QTest::newRow("guide not installed")
             << "no guide" << true << slips << config
             << QStringList{"leggimiprima_CH8_BIS.pdf", "non è installato per intero"};
@@ -90,8 +93,10 @@ private slots:
         if (setUp == QLatin1String("config blocked"))
             Touch(home.filePath(QStringLiteral(".config/ch8bis")));
         const QString slipFolder = home.filePath(QStringLiteral("Documents/Bollettini"));
-        if (setUp == QLatin1String("slips read-only")) {
-            Touch(slipFolder + QStringLiteral("/salvatox1.dati"));
+        if (setUp.endsWith(QLatin1String("slips read-only"))) {
+            if (!setUp.startsWith(QLatin1String("empty")))
+                Touch(slipFolder + QStringLiteral("/salvatox1.dati"));
+            QDir().mkpath(slipFolder);
             QFile::setPermissions(slipFolder, QFile::ReadOwner | QFile::ExeOwner);
             if (QFileInfo(slipFolder).isWritable())
                 QSKIP("this user writes in read-only folders");

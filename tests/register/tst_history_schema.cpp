@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -112,6 +113,27 @@ private slots:
                  int(HistorySteps().size()));
         QVERIFY(!db.exec(QStringLiteral("SELECT * FROM places")));
         QVERIFY(QFile::exists(HistoryCopyPath(path_, int(HistorySteps().size()))));
+    }
+
+    // Last year's history, read-only: read as it stands, no copy left beside it.
+    void readOnlyHistoryGetsNoCopy()
+    {
+        {
+            Db db(path_);
+            QVERIFY(db.exec(QStringLiteral("CREATE TABLE events (id INTEGER PRIMARY KEY)")));
+            QVERIFY(db.exec(QStringLiteral("PRAGMA journal_mode=DELETE")));
+        }
+        QFile::setPermissions(path_, QFile::ReadOwner);
+        if (QFileInfo(path_).isWritable())
+            QSKIP("this user writes in read-only files");
+        Db db(path_);
+        QSqlDatabase handle = db.db();
+        const SchemaUpgrade upgrade = UpgradeHistorySchema(handle, path_, HistorySteps());
+        QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(upgrade.ok);
+        QVERIFY(upgrade.readOnly);
+        QCOMPARE(db.value(QStringLiteral("PRAGMA user_version")).toInt(), 0);
+        QCOMPARE(QDir(dir_.path()).entryList({QStringLiteral("*.versione-*")}).size(), 0);
     }
 
     // Written by a later program: an older one changes nothing.
