@@ -192,7 +192,21 @@ qint64 SlipFile::AppendSlip()
     const HeldLock held(lockCurrent());
     const qint64 index = SlipCount();
     CurrentSlip.setText(SlipField::NUMERO, QString::number(index));
-    WriteSlip(index);
+    try {
+        WriteSlip(index);
+    } catch (const IoError& error) {
+        // A disk found full only when the record is synced: the slip the user
+        // is told was not saved does not stay in the register either.
+        if (error.code() == IoError::DiskFull) {
+            try {
+                if (openFile().size() > index * SlipRecordSize) {
+                    openFile().truncate(index * SlipRecordSize);
+                }
+            } catch (const IoError&) {
+            }
+        }
+        throw;
+    }
     return index;
 }
 

@@ -2,12 +2,14 @@
 
 #ifndef _WIN32
 
+#include <cerrno>
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 int calls = 0;
+int failWith = 0;
 SyncProbe::Call lastCall{-1, -1, 0};
 } // namespace
 
@@ -25,14 +27,25 @@ extern "C" int fsync(int fd)
     } else {
         lastCall = {fd, -1, 0};
     }
+    if (failWith != 0) {
+        errno = failWith;
+        failWith = 0;
+        return -1;
+    }
     return real(fd);
 }
 
 namespace SyncProbe {
 
+void failNext(int error)
+{
+    failWith = error;
+}
+
 void reset()
 {
     calls = 0;
+    failWith = 0;
     lastCall = {-1, -1, 0};
 }
 

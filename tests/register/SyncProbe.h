@@ -12,6 +12,8 @@ struct Call
 };
 
 void reset();
+// The next fsync fails with `error` (ENOSPC: a disk found full only then).
+void failNext(int error);
 int count();
 Call last();
 

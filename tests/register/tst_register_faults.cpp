@@ -17,6 +17,7 @@
 #include "support/TestFiles.h"
 #include <QThread>
 
+#include <cerrno>
 #include <functional>
 
 #ifndef _WIN32
@@ -144,6 +145,22 @@ private slots:
         QCOMPARE(first, 2);
         QCOMPARE(written, 3);
         QCOMPARE(BytesOf(path_), patternRegister(5));
+    }
+
+    // A disk found full only when the record is synced: the save fails, and
+    // the record it wrote does not stay for a second save to repeat.
+    void diskFullAtTheSync()
+    {
+        WriteBytes(path_, patternRegister(2));
+        SlipFile file(path_);
+        file.OpenSlipFile();
+        file.CurrentSlip = patternSlip(2);
+        SyncProbe::failNext(ENOSPC);
+        QCOMPARE(ioCode([&] { file.AppendSlip(); }), int(IoError::DiskFull));
+        QCOMPARE(BytesOf(path_), patternRegister(2));
+        file.CurrentSlip = patternSlip(2);
+        QCOMPARE(file.AppendSlip(), 2);
+        QCOMPARE(BytesOf(path_), patternRegister(3));
     }
 
     // A real full disk (a small one of with-small-disks.sh), with one page
