@@ -3,9 +3,12 @@
 #include "amount/CentsRule.h"
 #include "amount/ItalianAmount.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -26,6 +29,26 @@ QString CentsOfWords(const QString& words)
     return match.hasMatch() ? match.captured(1) : QString();
 }
 
+// A spreadsheet's own number in its CSV, as an Excel export opened and saved
+// again in another language writes the Importo ("25.05", "1,234.50 €",
+// "0.070000000000000010002"): read only to see that it is the amount Euro
+// and Centesimi give, never taken instead of them.
+std::optional<std::int64_t> SpreadsheetNumber(QString text)
+{
+    text.remove(QChar(0x20AC)).remove(QChar(0xA0)).remove(QChar(0x202F));
+    text = text.trimmed();
+    static const QRegularExpression form(
+        QStringLiteral("^(\\d{1,3}(,\\d{3})+|\\d{1,13})(\\.\\d+)?$"));
+    if (!form.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double cents = QLocale::c().toDouble(text.remove(QLatin1Char(',')), &ok) * 100;
+    const double whole = std::round(cents);
+    if (!ok || std::abs(cents - whole) > 1e-6 * std::max(1.0, cents))
+        return std::nullopt;
+    return std::int64_t(whole);
+}
+
 } // namespace
 
 void ReadImportAmount(QString& euro, QString& cents, const QString& amount, const QString& words,
@@ -35,9 +58,13 @@ void ReadImportAmount(QString& euro, QString& cents, const QString& amount, cons
     const bool anyParts = !euro.isEmpty() || !cents.isEmpty();
     const AmountReading reading = ReadItalianAmount(amount);
     const bool amountRead = reading.cents.has_value();
-    const QString amountCents = amountRead ? CentsText(*reading.cents) : QString();
-    if (!amount.isEmpty() && !amountRead)
-        problem(SlipField::IMPORTO, QStringLiteral("Importo «%1» %2").arg(amount, reading.problem));
+    // What the Importo says, in Italian or as a spreadsheet's number beside
+    // Euro and Centesimi.
+    std::int64_t told = NoAmount;
+    if (amountRead)
+        told = *reading.cents;
+    else if (anyParts)
+        told = SpreadsheetNumber(amount).value_or(NoAmount);
     if (!AllDigits(euro))
         problem(SlipField::IMPORTO, QStringLiteral("Euro «%1» non è un numero").arg(euro));
     if (!AllDigits(cents))
@@ -50,9 +77,9 @@ void ReadImportAmount(QString& euro, QString& cents, const QString& amount, cons
         // otherwise in its Importo or its words: a spreadsheet wrote 05 as 5.
         const QString zero = QLatin1Char('0') + cents;
         QString why;
-        if (amountRead && amountCents == zero)
+        if (told != NoAmount && SlipCents(euro, zero) == told)
             why = QStringLiteral(", come nell'Importo");
-        else if (!amountRead && CentsOfWords(words) == zero)
+        else if (told == NoAmount && CentsOfWords(words) == zero)
             why = QStringLiteral(", come nell'importo in lettere");
         const QString taken = why.isEmpty() ? TwoCentDigits(cents) : zero;
         if (why.isEmpty()) {
@@ -65,19 +92,20 @@ void ReadImportAmount(QString& euro, QString& cents, const QString& amount, cons
             QStringLiteral("Centesimi «%1» di una cifra: letti come %2%3").arg(cents, taken, why));
         cents = taken;
     }
-    if (amountRead) {
-        if (!anyParts) {
-            euro = EuroText(*reading.cents);
-            cents = amountCents;
-        } else if (SlipCents(euro, cents) != *reading.cents) {
-            problem(SlipField::IMPORTO,
-                    QStringLiteral("Importo «%1» diverso da Euro «%2» e Centesimi «%3»: preso "
-                                   "l'Importo")
-                        .arg(amount, euro, cents));
-            euro = EuroText(*reading.cents);
-            cents = amountCents;
-            row.shortCents = 0;
-        }
+    const bool agrees = told != NoAmount && SlipCents(euro, cents) == told;
+    if (amountRead && !anyParts) {
+        euro = EuroText(*reading.cents);
+        cents = CentsText(*reading.cents);
+    } else if (amountRead && !agrees) {
+        problem(SlipField::IMPORTO,
+                QStringLiteral("Importo «%1» diverso da Euro «%2» e Centesimi «%3»: preso "
+                               "l'Importo")
+                    .arg(amount, euro, cents));
+        euro = EuroText(*reading.cents);
+        cents = CentsText(*reading.cents);
+        row.shortCents = 0;
+    } else if (!amount.isEmpty() && !amountRead && !agrees) {
+        problem(SlipField::IMPORTO, QStringLiteral("Importo «%1» %2").arg(amount, reading.problem));
     }
     if ((anyParts || amountRead) && SlipCents(euro, cents) == 0)
         problem(SlipField::IMPORTO, QStringLiteral("importo 0,00: un bollettino senza importo"));

@@ -274,9 +274,24 @@ private slots:
         QTest::newRow("Importo no number") << QByteArray(";;dieci;") << ""
                                            << ""
                                            << "«dieci»";
-        QTest::newRow("Importo in English form") << QByteArray("10;50;10.50;") << "10"
-                                                 << "50"
-                                                 << "«10.50»";
+        QTest::newRow("a spreadsheet's number that agrees")
+            << QByteArray("0;07;0.070000000000000010002;") << "0"
+            << "07"
+            << "";
+        QTest::newRow("a spreadsheet's number with a euro sign")
+            << QByteArray("1234;50;\"1,234.50 \xE2\x82\xAC\";") << "1234"
+            << "50"
+            << "";
+        QTest::newRow("a spreadsheet's number, one cents digit")
+            << QByteArray("25;5;25.05;") << "25"
+            << "05"
+            << "nell'Importo";
+        QTest::newRow("a spreadsheet's number that disagrees") << QByteArray("25;06;25.05;") << "25"
+                                                               << "06"
+                                                               << "«25.05»";
+        QTest::newRow("a spreadsheet's number alone") << QByteArray(";;25.05;") << ""
+                                                      << ""
+                                                      << "«25.05»";
         QTest::newRow("Euro no number") << QByteArray("1O;00;;") << "1O"
                                         << "00"
                                         << "Euro «1O»";

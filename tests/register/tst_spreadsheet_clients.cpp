@@ -296,6 +296,9 @@ print(json.dumps({"cells": cells, "freeze": ws.freeze_panes, "filter": ws.auto_f
             QVERIFY(reader.read(i, slip));
             for (SlipField field : SlipFieldsInCopyOrder())
                 QCOMPARE(plan.rows[i].record.text(field), WithoutFormulaGuard(slip.text(field)));
+            // The Importo the program wrote agrees with Euro and Centesimi.
+            QVERIFY2(!plan.rows[i].hasProblems(),
+                     qPrintable(plan.rows[i].problems.join(QLatin1Char('\n'))));
         }
         // A date cell, in the program's own way of writing one.
         const QString text = QString::fromUtf8(BytesOf(csv));
