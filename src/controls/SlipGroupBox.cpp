@@ -4,6 +4,8 @@
 #include <QStyleOptionGroupBox>
 #include <QStylePainter>
 
+#include <algorithm>
+
 void SlipGroupBox::paintEvent(QPaintEvent*)
 {
     QStylePainter painter(this);
@@ -11,8 +13,13 @@ void SlipGroupBox::paintEvent(QPaintEvent*)
     initStyleOption(&option);
     const QRect frame =
         style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, this);
-    const QRect label =
+    // The caption stands clear of the left line, as the system draws it:
+    // where the style puts it against the frame's edge, the line would run
+    // through its first letter.
+    const QRect styled =
         style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, this);
+    const int indent = std::max(0, frame.left() + fontMetrics().averageCharWidth() - styled.left());
+    const QRect label = styled.translated(indent, 0);
 
     // Etched: a shadow line with a highlight line one pixel inside it, the
     // caption's place left open where the top line would cross it.
@@ -34,6 +41,8 @@ void SlipGroupBox::paintEvent(QPaintEvent*)
         painter.drawLine(line.topRight(), line.bottomRight());
     }
 
-    option.subControls &= ~QStyle::SC_GroupBoxFrame;
-    painter.drawComplexControl(QStyle::CC_GroupBox, option);
+    if (label.isValid())
+        style()->drawItemText(&painter, label,
+                              Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, palette(),
+                              isEnabled(), title(), QPalette::WindowText);
 }

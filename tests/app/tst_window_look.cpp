@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
+#include <QtMath>
 
 using namespace RecordBytes;
 
@@ -178,6 +179,34 @@ private slots:
             const auto ink = InkColumns(image, device, qRgb(0, 0, 128), 150);
             QVERIFY2(ink.first >= 0, "no frame line on the navy window");
         }
+    }
+
+    // The caption's first letter stands clear of the frame's left line: in
+    // the caption's lower half, where the line runs, navy lies between the
+    // line and the letters.
+    void groupTitlesClearOfTheFrame_data() { groupFramesShow_data(); }
+    void groupTitlesClearOfTheFrame()
+    {
+        QFETCH(QString, name);
+        auto* box = w_->findChild<QGroupBox*>(name);
+        const QImage image = box->grab().toImage();
+        const qreal ratio = image.devicePixelRatio();
+        const int height = box->fontMetrics().height();
+        const QRect rows = DeviceRect(QRect(0, height / 2 + 1, 1, height / 2 - 2), ratio);
+        const QRgb navy = qRgb(0, 0, 128);
+        QList<bool> inked;
+        for (int x = 0; x < int(3 * height * ratio); ++x) {
+            bool ink = false;
+            for (int y = rows.top(); y <= rows.bottom() && !ink; ++y)
+                ink = Differs(image.pixel(x, y), navy, 150);
+            inked << ink;
+        }
+        // The line is two pixels wide: the shadow and the highlight.
+        const qsizetype line = inked.indexOf(true);
+        const qsizetype gap = inked.indexOf(false, line);
+        const qsizetype letter = inked.indexOf(true, gap);
+        QVERIFY2(line >= 0 && gap > line && gap - line <= qCeil(2 * ratio) && letter > gap,
+                 qPrintable(box->title() + QStringLiteral(" touches its frame")));
     }
 
     // The words field shows its text from the start, after Tab composes it
