@@ -9,7 +9,7 @@ optional=()
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-qpa-plugins libgl-dev qt6-translations-l10n
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-qpa-plugins libgl-dev qt6-translations-l10n qt6-l10n-tools
   libsimpleini-dev libcups2-dev libcsv-dev libxlsxwriter-dev libqt6sql6-sqlite libzip-dev libsqlite3-dev
   fonts-liberation2 fonts-dejavu-core
 )

@@ -13,4 +13,10 @@ void InstallItalianTranslations()
         QCoreApplication::installTranslator(translator);
     else
         delete translator;
+    // Installed last, so looked at first: it holds only what Qt's lacks.
+    auto* own = new QTranslator(QCoreApplication::instance());
+    if (own->load(QStringLiteral(":/i18n/ch8bis_it.qm")))
+        QCoreApplication::installTranslator(own);
+    else
+        delete own;
 }

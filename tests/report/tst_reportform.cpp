@@ -12,9 +12,12 @@
 #include "support/ModalDialogs.h"
 
 #include <QAbstractButton>
+#include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -26,6 +29,7 @@
 #include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSet>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -591,11 +595,15 @@ void TestReportForm::printerSetupSpeaksItalian()
             QVERIFY(box);
             for (auto role : {QDialogButtonBox::Ok, QDialogButtonBox::Cancel})
                 buttons << box->button(role)->text();
+            // Missing from Qt's catalogue, given by the program's own.
+            if (auto* pages = dialog->findChild<QRadioButton*>(QStringLiteral("pagesRadioButton")))
+                buttons << pages->text();
         });
         form.previewWindow()->setupAction->trigger();
     });
     form.Preview();
-    QCOMPARE(buttons, (QStringList{QStringLiteral("&Imposta"), QStringLiteral("Annulla")}));
+    QCOMPARE(buttons, (QStringList{QStringLiteral("&Imposta"), QStringLiteral("Annulla"),
+                                   QStringLiteral("Pagine")}));
 }
 
 void TestReportForm::pdfFileDialogSpeaksItalian()
@@ -615,6 +623,9 @@ void TestReportForm::pdfFileDialogSpeaksItalian()
     });
     form.Preview();
     QCOMPARE(buttons, (QStringList{QStringLiteral("&Salva"), QStringLiteral("Annulla")}));
+    // The kind of a folder in the list, missing from Qt's catalogue.
+    QCOMPARE(QAbstractFileIconProvider().type(QFileInfo(QDir::tempPath())),
+             QStringLiteral("Cartella"));
 }
 
 QTEST_MAIN(TestReportForm)
