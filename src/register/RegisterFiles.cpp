@@ -1,5 +1,6 @@
 #include "register/RegisterFiles.h"
 
+#include "register/PendingPrints.h"
 #include "register/SlipHistory.h"
 #include "register/SystemFile.h"
 #include "register/WaitingEvents.h"
