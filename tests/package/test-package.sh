@@ -42,6 +42,10 @@ for need in libqt6sql6-sqlite qt6-translations-l10n fonts-liberation2 libqt6gui6
   [[ $depends == *"$need"* ]] || fail "Depends lacks $need: $depends"
 done
 
+# Removing or purging the package runs nothing that could reach a user's files.
+dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -E '(pre|post)(inst|rm)$' &&
+  fail "the package has maintainer scripts"
+
 export HOME=$work/home
 mkdir -p "$HOME"
 "$here/../app/install/first-start.sh" "$root/usr/bin/ch8bis" "$HOME/.config/ch8bis" \
