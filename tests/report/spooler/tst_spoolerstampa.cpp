@@ -3,6 +3,7 @@
 // holds is the slip page laid out once, on A4 landscape with every box where
 // the form has it, whatever paper the printer would choose by itself. The
 // script then asks the spooler for the job's copies, orientation and paper.
+#include "app/RegisterWindow.h"
 #include "app/SlipListModel.h"
 #include "register/PendingPrints.h"
 #include "register/SlipHistory.h"
@@ -51,6 +52,7 @@ private slots:
     void jobWaitingAtTheEndIsLookedUpAtTheNextStart();
     void spoolerThatStopsAnsweringKeepsTheJob();
     void defaultPrinterIsFollowedWithoutARestart();
+    void batchCancelledAtThePrinterNamesItsSlips();
 };
 
 namespace {
@@ -331,16 +333,23 @@ void TestSpoolerStampa::jobIsFollowedToItsEnd_data()
 {
     QTest::addColumn<QString>("device");
     QTest::addColumn<QStringList>("options");
-    QTest::addColumn<bool>("cancel");
-    QTest::addColumn<QString>("told"); // in the notice; empty: printed, nothing told
-    QTest::newRow("printed") << "ok.prn" << QStringList() << false << QString();
+    QTest::addColumn<bool>("held"); // the queue stopped, the job then cancelled or its printer gone
+    QTest::addColumn<QString>("told");  // in the notice; empty: printed, nothing told
+    QTest::addColumn<QString>("noted"); // in the history
+    QTest::newRow("printed") << "ok.prn" << QStringList() << false << QString() << QString();
     QTest::newRow("cancelled") << "held.prn" << QStringList() << true
-                               << QStringLiteral("è stata annullata");
+                               << QStringLiteral("è stata annullata")
+                               << QStringLiteral("stampa annullata");
+    // The printer removed while it holds the job: the spooler drops it.
+    QTest::newRow("printer removed")
+        << "removed.prn" << QStringList() << true << QStringLiteral("è stata persa")
+        << QStringLiteral("stampa persa");
     // The printer jams: the spooler gives the job up, and the printer says
     // why.
     QTest::newRow("aborted") << "jam:/tray1"
                              << QStringList{QStringLiteral("printer-error-policy=abort-job")}
-                             << false << QStringLiteral("Carta inceppata nel vassoio 1");
+                             << false << QStringLiteral("Carta inceppata nel vassoio 1")
+                             << QStringLiteral("stampa interrotta dal sistema di stampa");
 }
 
 // The history holds a print only once the printer has printed it; a job
@@ -350,12 +359,16 @@ void TestSpoolerStampa::jobIsFollowedToItsEnd()
 {
     QFETCH(QString, device);
     QFETCH(QStringList, options);
-    QFETCH(bool, cancel);
+    QFETCH(bool, held);
     QFETCH(QString, told);
+    QFETCH(QString, noted);
+    const bool cancel = held;
     const QString folder = qEnvironmentVariable("CH8BIS_SPOOLER_DIR");
     if (folder.isEmpty())
         QSKIP("needs the private spooler of test-spooler.sh");
-    const QString queue = QStringLiteral("follow-") + QTest::currentDataTag();
+    const QString queue = QStringLiteral("follow-") +
+                          QString::fromLatin1(QTest::currentDataTag()).section(u' ', 0, 0);
+    const bool remove = QByteArray(QTest::currentDataTag()).contains("removed");
     QVERIFY(DefaultQueue(
         queue, device.contains(u':') ? device : QStringLiteral("file://") + folder + u'/' + device,
         cancel, options));
@@ -372,7 +385,8 @@ void TestSpoolerStampa::jobIsFollowedToItsEnd()
     QVERIFY(PrintsOf(app.registerPath()).isEmpty() || !cancel);
     if (cancel) {
         QVERIFY(QFile::exists(PendingPrints::PathFor(app.registerPath())));
-        QVERIFY(Run(QStringLiteral("cancel"), {QString::number(report.lastJobId())}));
+        QVERIFY(remove ? Run(QStringLiteral("lpadmin"), {"-x", queue})
+                       : Run(QStringLiteral("cancel"), {QString::number(report.lastJobId())}));
     }
     if (!told.isEmpty())
         Dialogs::queueAnswer(DialogAnswer::Ok);
@@ -387,7 +401,7 @@ void TestSpoolerStampa::jobIsFollowedToItsEnd()
         return;
     }
     QCOMPARE(prints.first().copies, 0);
-    QVERIFY2(prints.first().note.contains(told.section(u' ', -1)), qPrintable(prints.first().note));
+    QVERIFY2(prints.first().note.startsWith(noted), qPrintable(prints.first().note));
     QCOMPARE(Dialogs::history().size(), 1);
     const QString notice = Dialogs::history().first().text;
     QVERIFY2(notice.contains(QStringLiteral("N. 0 (ROSSI)")) && notice.contains(queue) &&
@@ -506,6 +520,49 @@ void TestSpoolerStampa::defaultPrinterIsFollowedWithoutARestart()
     const QString after = printedOn();
     QVERIFY2(!after.isEmpty() && after != second, qPrintable(after));
     QVERIFY(Dialogs::history().isEmpty());
+}
+
+// A batch cancelled at the printer: the notice names its slips, and each
+// slip's history holds it as not printed.
+void TestSpoolerStampa::batchCancelledAtThePrinterNamesItsSlips()
+{
+    const QString folder = qEnvironmentVariable("CH8BIS_SPOOLER_DIR");
+    if (folder.isEmpty())
+        QSKIP("needs the private spooler of test-spooler.sh");
+    const QString queue = QStringLiteral("follow-batch");
+    QVERIFY(DefaultQueue(queue, QStringLiteral("file://") + folder + QStringLiteral("/batch.prn"),
+                         true));
+    AppFixture app;
+    WriteRecords(app.registerPath(),
+                 {RecordBytes::Live("1", {{"CCNR", "1111"}, {"INTEST1", "ROSSI"}}),
+                  RecordBytes::Live("2", {{"CCNR", "2222"}, {"INTEST1", "BIANCHI"}})});
+    TQRFM report;
+    app.create().setReportForm(&report);
+    app.window().JobsFollower->setPace(50, 60000);
+    QVERIFY(app.start());
+    TMainFM& w = app.window();
+    w.RegistroBtn->click();
+    w.SelezionaTuttiBtn->click();
+    Dialogs::queueAnswer(DialogAnswer::Ok); // the forms are in
+    w.StampaSelBtn->click();
+    QVERIFY(report.lastJobId() > 0);
+    QCOMPARE(w.JobsFollower->waiting().size(), std::size_t(1));
+    QVERIFY(Run(QStringLiteral("cancel"), {QString::number(report.lastJobId())}));
+    Dialogs::queueAnswer(DialogAnswer::Ok); // the notice read
+    QTRY_VERIFY_WITH_TIMEOUT(w.JobsFollower->waiting().empty(), 20000);
+    QCOMPARE(Dialogs::history().size(), 2);
+    const QString notice = Dialogs::history().last().text;
+    QVERIFY2(notice.contains(QStringLiteral("dei 2 bollettini N. 0 (ROSSI), N. 1 (BIANCHI)")) &&
+                 notice.contains(QStringLiteral("risultano non stampati")),
+             qPrintable(notice));
+    for (qint64 slip : {0, 1}) {
+        SlipHistory history(app.registerPath());
+        QList<HistoryEntry> entries;
+        QVERIFY(history.entriesOf(slip, entries));
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.first().printKind, PrintKind::Serie);
+        QCOMPARE(entries.first().copies, 0);
+    }
 }
 
 QTEST_MAIN(TestSpoolerStampa)
