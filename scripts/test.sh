@@ -26,7 +26,7 @@ ctest --preset gcc -j "$jobs"
 # The printing tests once more on a machine with a default printer: a private
 # spooler stands in for it on the socket the tests ask, and must receive no
 # job. Skipped (77) where no spooler can be started.
-printing='^tst_(printing|batchprint|batch_printing|reportform|calibrationsheet|mainwindow|shared_register|slip_history_app)$'
+printing='^tst_(printing|batchprint|batch_printing|reportform|calibrationsheet|mainwindow|shared_register)$'
 tests/report/spooler/with-default-printer.sh build-gcc ctest --preset gcc -j "$jobs" -R "$printing" ||
   [ $? -eq 77 ]
 
