@@ -1,6 +1,7 @@
 #include "app/MainU.h"
 
 #include "amount/CentsRule.h"
+#include "amount/ItalianAmount.h"
 #include "amount/NumberText.h"
 #include "amount/WordsField.h"
 #include "app/EntryRule.h"
@@ -48,6 +49,37 @@ void TMainFM::CENTESKeyPress(QChar& key)
 void TMainFM::CAPKeyPress(QChar& key)
 {
     DigitsOnly(key);
+}
+
+// An amount pasted whole into the euro ("1.234,56", "€ 25,5") fills the euro
+// and the cents; one that is no amount says why, and nothing enters. Plain
+// digits, or text with no digit, meet the digit filter as typing does.
+bool TMainFM::IMPORTOPaste(const QString& text)
+{
+    bool digit = false;
+    bool mark = false;
+    for (const QChar c : text) {
+        digit = digit || (c >= u'0' && c <= u'9');
+        mark = mark || c == u',' || c == u'.' || c == QChar(0x20AC);
+    }
+    if (!digit || !mark)
+        return false;
+    const AmountReading reading = ReadItalianAmount(text);
+    QString problem = reading.problem;
+    const QString euro = reading.cents ? EuroText(*reading.cents) : QString();
+    if (reading.cents && euro.size() > IMPORTO->typingLimit())
+        problem = QStringLiteral("supera i %1 euro che il bollettino contiene")
+                      .arg(FormatAmount(QString(IMPORTO->typingLimit(), u'9').toLongLong() * 100));
+    if (!problem.isEmpty()) {
+        ShowMessage(DialogKind::Notice,
+                    QStringLiteral("L'importo incollato «%1» %2.\rNon è stato inserito nulla.")
+                        .arg(text.trimmed(), problem));
+        return true;
+    }
+    IMPORTO->setText(euro);
+    CENTES->setText(CentsText(*reading.cents));
+    ComposeAmountWords();
+    return true;
 }
 
 // The cents hold two digits once left: a single one is the tens, as the

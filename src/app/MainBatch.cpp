@@ -3,6 +3,7 @@
 #include "app/RegisterWindow.h"
 #include "controls/SlipEdit.h"
 #include "register/PendingPrints.h"
+#include "register/SlipAmount.h"
 #include "report/AlignmentSettings.h"
 #include "report/BatchPrint.h"
 #include "report/CalibrationSheet.h"
@@ -129,12 +130,58 @@ void TMainFM::wireRegisterBatch()
     follow();
 }
 
+// The slips of a batch: a deleted slip is no payment and never prints (the
+// question to load the forms says how many are left out); a slip with no
+// account and no amount would print a blank form, so the user is asked
+// first. Null when nothing is left to print.
+std::shared_ptr<SlipBatch> TMainFM::BatchToPrint(const std::vector<qint64>& records,
+                                                 QString* leftOut)
+{
+    Register.FollowPath();
+    std::shared_ptr<SlipBatch> batch = BatchOf(Register, records, seams_.settingsPath);
+    const int deleted = batch->leaveOut([](const SlipRecord& slip) { return slip.isDeleted(); });
+    if (batch->pageCount() == 0) {
+        ShowMessage(DialogKind::Notice,
+                    deleted == 1 ? QStringLiteral("Il bollettino scelto è cancellato: non viene "
+                                                  "stampato.")
+                                 : QStringLiteral("I %1 bollettini scelti sono tutti cancellati: "
+                                                  "nessuno viene stampato.")
+                                       .arg(deleted));
+        return nullptr;
+    }
+    const int blank = batch->countHeld(&SlipAmount::isBlank);
+    if (blank > 0) {
+        const QString question =
+            blank == 1 ? QStringLiteral("Un bollettino scelto non ha né conto né importo: "
+                                        "stamparlo lo stesso, come modulo in bianco?\r"
+                                        "Con No viene lasciato fuori.")
+                       : QStringLiteral("%1 bollettini scelti non hanno né conto né importo: "
+                                        "stamparli lo stesso, come moduli in bianco?\r"
+                                        "Con No vengono lasciati fuori.")
+                             .arg(blank);
+        if (ShowMessage(DialogKind::Information, question) != DialogAnswer::Yes) {
+            batch->leaveOut(&SlipAmount::isBlank);
+            if (batch->pageCount() == 0)
+                return nullptr;
+        }
+    }
+    if (deleted > 0 && leftOut)
+        *leftOut = deleted == 1
+                       ? QStringLiteral("1 bollettino scelto è cancellato e non viene stampato.")
+                       : QStringLiteral("%1 bollettini scelti sono cancellati e non vengono "
+                                        "stampati.")
+                             .arg(deleted);
+    return batch;
+}
+
 void TMainFM::PrintSlips(const std::vector<qint64>& records)
 {
     if (!QRFM || records.empty())
         return;
-    Register.FollowPath();
-    const std::shared_ptr<SlipBatch> batch = BatchOf(Register, records, seams_.settingsPath);
+    QString leftOut;
+    const std::shared_ptr<SlipBatch> batch = BatchToPrint(records, &leftOut);
+    if (!batch)
+        return;
     const int copies = TextToInt32(Edit3->text());
     QRFM->setCopies(copies);
     // The keyboard goes back to the register window the batch was chosen
@@ -144,7 +191,7 @@ void TMainFM::PrintSlips(const std::vector<qint64>& records)
         if (chosenIn && chosenIn->isVisible() && chosenIn != QApplication::activeWindow())
             chosenIn->activateWindow();
     });
-    if (PrintBatch(*QRFM, *batch))
+    if (PrintBatch(*QRFM, *batch, nullptr, leftOut))
         BatchPrinted(*batch);
 }
 
@@ -152,20 +199,22 @@ void TMainFM::PreviewSlips(const std::vector<qint64>& records)
 {
     if (!QRFM || records.empty())
         return;
-    Register.FollowPath();
-    auto batch = BatchOf(Register, records, seams_.settingsPath);
+    QString leftOut;
+    std::shared_ptr<SlipBatch> batch = BatchToPrint(records, &leftOut);
+    if (!batch)
+        return;
     // The preview's print uses the copies of this window, as STAMPA does, or
     // what its printer setup chooses after.
     QRFM->setCopies(TextToInt32(Edit3->text()));
-    PreviewDocument document{batch, SlipsTitle(records.size()), QStringLiteral("bollettini"),
-                             [this, batch](QWidget* preview) {
-                                 if (PrintBatch(*QRFM, *batch, preview))
-                                     BatchPrinted(*batch);
-                             },
-                             [this, batch](const QString& fileName) {
-                                 BatchPrinted(*batch, QFileInfo(fileName).fileName(), 1,
-                                              PrintKind::Pdf);
-                             }};
+    PreviewDocument document{
+        batch, SlipsTitle(std::size_t(batch->pageCount())), QStringLiteral("bollettini"),
+        [this, batch, leftOut](QWidget* preview) {
+            if (PrintBatch(*QRFM, *batch, preview, leftOut))
+                BatchPrinted(*batch);
+        },
+        [this, batch](const QString& fileName) {
+            BatchPrinted(*batch, QFileInfo(fileName).fileName(), 1, PrintKind::Pdf);
+        }};
     QRFM->Preview(std::move(document));
 }
 

@@ -5,6 +5,7 @@
 #include "register/IoError.h"
 #include "register/KnownFailure.h"
 #include "register/RegisterFiles.h"
+#include "register/SlipAmount.h"
 #include "report/AlignmentSettings.h"
 #include "report/BatchPrint.h"
 #include "report/JobFollower.h"
@@ -200,9 +201,23 @@ void TMainFM::SalvaallbtnClick()
     }
 }
 
+// A slip with no account and no amount prints a blank form: only when the
+// user says so.
+bool TMainFM::BlankFormAllowed()
+{
+    SlipRecord fields;
+    for (SlipField field : {SlipField::CCNR, SlipField::IMPORTO, SlipField::CENTES})
+        fields.setText(field, FieldShown(field));
+    if (!SlipAmount::isBlank(fields))
+        return true;
+    return ShowMessage(DialogKind::Information,
+                       QStringLiteral("Il bollettino non ha né conto né importo.\rStampare lo "
+                                      "stesso un modulo in bianco?")) == DialogAnswer::Yes;
+}
+
 void TMainFM::StampaBtnClick()
 {
-    if (!QRFM)
+    if (!QRFM || !BlankFormAllowed())
         return;
     if (TellNoPrinter(*QRFM, QStringLiteral("Il bollettino non è stato stampato.")))
         return;

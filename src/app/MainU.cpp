@@ -151,6 +151,11 @@ void TMainFM::wireEvents()
         });
     }
     new FocusLeaveFilter(CENTES, [this] { CENTESExit(); });
+    IMPORTO->setPasteTaker([this](const QString& text) {
+        bool taken = true; // a failure takes the paste too: nothing half entered
+        Guarded(IMPORTO, [&] { taken = IMPORTOPaste(text); });
+        return taken;
+    });
     new FocusEnterFilter(INTEST1, [this] { INTEST1Enter(); });
     new ListChoiceFilter(ListBox1, [this] { ListBox1Click(); });
     // A list left with no line chosen (a click on its empty part, Ctrl+click,

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -166,6 +167,7 @@ public:
     void CAPKeyPress(QChar& key);
     void INTEST1Enter();
     void CENTESExit();
+    bool IMPORTOPaste(const QString& text);
     // Composes the words field from the amount fields whenever they change
     // (typed, NUOVO, a load); silent, and leaves the amount fields alone.
     // Figures that are no number empty it.
@@ -181,7 +183,9 @@ public:
     // Many slips at once, from the register window, and the calibration
     // sheet, from the context menus: each slip printed as STAMPA would print
     // it loaded, with the corrections and the copies the window shows now.
+    std::shared_ptr<SlipBatch> BatchToPrint(const std::vector<qint64>& records, QString* leftOut);
     void PrintSlips(const std::vector<qint64>& records);
+    bool BlankFormAllowed();
     void PreviewSlips(const std::vector<qint64>& records);
     void PrintCalibrationSheet();
     void PreviewCalibrationSheet();

@@ -1,5 +1,7 @@
 #include "app/SlipListModel.h"
 
+#include "amount/ItalianAmount.h"
+#include "register/SlipAmount.h"
 #include "register/SlipFile.h"
 
 #include <QSize>
@@ -132,9 +134,7 @@ QString ListLine(const SlipRecord& record)
     line += two;
     line += record.text(SlipField::CAUSAL2);
     line += blank;
-    line += record.text(SlipField::IMPORTO);
-    line += QLatin1Char(',');
-    line += record.text(SlipField::CENTES);
+    line += ShownAmount(record.text(SlipField::IMPORTO), record.text(SlipField::CENTES));
     line += two;
     line += record.text(SlipField::ESEG1);
     line += blank;
@@ -146,6 +146,6 @@ QString ListLine(const SlipRecord& record)
     line += two;
     line += record.text(SlipField::LOCAL);
     line += two;
-    line += record.text(SlipField::IMPLETT);
+    line += SlipAmount::shownWords(record);
     return line;
 }

@@ -104,6 +104,8 @@ void SlipEdit::pasteFrom(QClipboard::Mode mode)
     const QString text = OneLine(QGuiApplication::clipboard()->text(mode));
     if (text.isEmpty() && !hasSelectedText())
         return;
+    if (pasteTaker_ && pasteTaker_(text))
+        return;
     const QString refusal = refusalOf(text, true);
     if (!refusal.isEmpty()) {
         emit entryRefused(refusal);

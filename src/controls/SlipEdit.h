@@ -33,6 +33,11 @@ public:
     using EntryRule = std::function<QString(const QString& text, bool pasted)>;
     void setEntryRule(EntryRule rule) { entryRule_ = std::move(rule); }
 
+    // Offered pasted text, as one line, before the entry rule: true when it
+    // took the paste its own way (an amount split into its fields).
+    using PasteTaker = std::function<bool(const QString& text)>;
+    void setPasteTaker(PasteTaker taker) { pasteTaker_ = std::move(taker); }
+
     // Pastes from the clipboard or the X11 selection as the user's own paste.
     void pasteFrom(QClipboard::Mode mode);
 
@@ -64,4 +69,5 @@ private:
     bool userInput_ = false; // inside an event through which the user edits
     int heldLength_ = 0;     // the text's length before the change in hand
     EntryRule entryRule_;
+    PasteTaker pasteTaker_;
 };

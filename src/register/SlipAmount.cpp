@@ -1,5 +1,6 @@
 #include "register/SlipAmount.h"
 
+#include "amount/WordsField.h"
 #include "register/SlipRecord.h"
 
 namespace SlipAmount {
@@ -7,6 +8,21 @@ namespace SlipAmount {
 qint64 centsOf(const SlipRecord& record)
 {
     return SlipCents(record.stored(SlipField::IMPORTO), record.stored(SlipField::CENTES));
+}
+
+QString shownWords(const SlipRecord& record)
+{
+    const QString stored = record.text(SlipField::IMPLETT);
+    if (record.stored(SlipField::CENTES).size() != 1)
+        return stored;
+    const QString words =
+        WordsFieldTextOrEmpty(record.text(SlipField::IMPORTO), record.text(SlipField::CENTES));
+    return words.isEmpty() ? stored : words;
+}
+
+bool isBlank(const SlipRecord& record)
+{
+    return record.text(SlipField::CCNR).trimmed().isEmpty() && centsOf(record) == 0;
 }
 
 } // namespace SlipAmount

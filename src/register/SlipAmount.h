@@ -2,7 +2,7 @@
 
 #include "amount/CentsRule.h"
 
-#include <QtGlobal>
+#include <QString>
 
 struct SlipRecord;
 
@@ -13,5 +13,14 @@ namespace SlipAmount {
 constexpr qint64 Invalid = NoAmount;
 
 qint64 centsOf(const SlipRecord& record);
+
+// The words field as a list or an export shows it: as stored, but composed
+// afresh for a slip stored with one cent digit, whose words name that digit
+// ("/5"); stored words stay where the amount is no number.
+QString shownWords(const SlipRecord& record);
+
+// A slip with no account and no amount (nothing, or zero): a blank form if
+// printed.
+bool isBlank(const SlipRecord& record);
 
 } // namespace SlipAmount

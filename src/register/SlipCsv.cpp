@@ -8,6 +8,7 @@
 #include "register/ImportAmount.h"
 #include "register/RegisterReader.h"
 #include "register/RowEncoding.h"
+#include "register/SlipAmount.h"
 
 #include <QHash>
 #include <QStringDecoder>
@@ -421,9 +422,18 @@ void SlipCsvWriter::appendRow(QByteArray& out, const SlipRecord& record, const Q
 
 // Written straight into the buffer: an export of a million slips spends its
 // time here.
-void SlipCsvWriter::appendRow(QByteArray& out, const SlipRecord& record, QByteArrayView savedAt,
+void SlipCsvWriter::appendRow(QByteArray& out, const SlipRecord& stored, QByteArrayView savedAt,
                               QByteArrayView lastPrint)
 {
+    // A slip stored with one cent digit goes out with the two it means.
+    SlipRecord twoDigits;
+    const bool oneDigit = stored.stored(SlipField::CENTES).size() == 1;
+    if (oneDigit) {
+        twoDigits = stored;
+        twoDigits.setText(SlipField::CENTES, TwoCentDigits(stored.text(SlipField::CENTES)));
+        twoDigits.setText(SlipField::IMPLETT, SlipAmount::shownWords(stored));
+    }
+    const SlipRecord& record = oneDigit ? twoDigits : stored;
     static_assert(int(SlipColumn::SalvatoIl) == ExportedColumnCount - 2 &&
                   int(SlipColumn::UltimaStampa) == ExportedColumnCount - 1);
     const qsizetype start = out.size();

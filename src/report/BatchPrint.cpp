@@ -267,7 +267,7 @@ bool PrintSlipPage(TQRFM& form, QWidget* preview)
                           [&] { return preview ? form.PrintFromPreview(preview) : form.Print(); });
 }
 
-bool PrintBatch(TQRFM& form, PageSource& pages, QWidget* preview)
+bool PrintBatch(TQRFM& form, PageSource& pages, QWidget* preview, const QString& leftOut)
 {
     const int count = pages.pageCount();
     if (count == 0)
@@ -282,6 +282,8 @@ bool PrintBatch(TQRFM& form, PageSource& pages, QWidget* preview)
         QStringLiteral("Caricate %1 CH8-BIS nella stampante").arg(Forms(count * copies));
     if (copies > 1)
         question += QStringLiteral("\r(%1 bollettini, %2 copie)").arg(count).arg(copies);
+    if (!leftOut.isEmpty())
+        question += QLatin1Char('\r') + leftOut;
     if (ShowMessage(DialogKind::Confirmation, question) != DialogAnswer::Ok)
         return false;
     const JobSubject subject{NothingSent(count * copies), count, preview != nullptr, false};

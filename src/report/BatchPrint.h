@@ -69,5 +69,8 @@ bool PrintSlipPage(TQRFM& form, QWidget* preview = nullptr);
 // tells what went wrong: a slip that cannot be read, a printer that refuses
 // the job, "Annulla". `preview` is the preview window the print was asked
 // from, which gets the focus back; null for the window that is active.
-// True only when the job was handed to the print system whole.
-bool PrintBatch(TQRFM& form, PageSource& pages, QWidget* preview = nullptr);
+// True only when the job was handed to the print system whole. `leftOut`,
+// when given, is a line of the question that says which chosen slips are
+// not printed.
+bool PrintBatch(TQRFM& form, PageSource& pages, QWidget* preview = nullptr,
+                const QString& leftOut = QString());

@@ -68,6 +68,33 @@ void SlipBatch::holdAsChosen()
     }
 }
 
+int SlipBatch::leaveOut(const std::function<bool(const SlipRecord&)>& out)
+{
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < indexes_.size(); ++k) {
+        if (held_[k] && out(records_[k]))
+            continue;
+        indexes_[kept] = indexes_[k];
+        records_[kept] = records_[k];
+        held_[kept] = held_[k];
+        ++kept;
+    }
+    const int gone = int(indexes_.size() - kept);
+    indexes_.resize(kept);
+    records_.resize(kept);
+    held_.resize(kept);
+    loaded_ = -1;
+    return gone;
+}
+
+int SlipBatch::countHeld(const std::function<bool(const SlipRecord&)>& which) const
+{
+    int count = 0;
+    for (std::size_t k = 0; k < indexes_.size(); ++k)
+        count += held_[k] && which(records_[k]);
+    return count;
+}
+
 void SlipBatch::loadPage(int page)
 {
     loaded_ = -1;

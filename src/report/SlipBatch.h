@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class SlipFile;
@@ -55,6 +56,12 @@ public:
     // finds its slip changed or deleted throws PageChanged. A slip that cannot
     // be read now fails when its page is drawn.
     void holdAsChosen();
+
+    // Takes out the pages whose slip, as held, `out` names; slips that could
+    // not be read stay. Returns how many went.
+    int leaveOut(const std::function<bool(const SlipRecord&)>& out);
+    // How many slips, as held, `which` names.
+    int countHeld(const std::function<bool(const SlipRecord&)>& which) const;
 
     // The record as it was read for a page drawn (334 bytes a slip: what
     // went to paper, for the slips' history). A page read again (the print

@@ -1,5 +1,6 @@
 #include "report/SlipLayout.h"
 
+#include "amount/CentsRule.h"
 #include "amount/NumberText.h"
 
 #include <cstring>
@@ -55,8 +56,11 @@ SlipPage::SlipPage()
 
 void CopyFieldsToSlip(SlipPage& page, const std::function<QString(SlipField)>& fieldText)
 {
-    for (int i = 0; i < SlipLabelCount; ++i)
-        page.labels[i].caption = fieldText(Table[i].shows);
+    // The cents print as two digits: one stored digit is the tens.
+    for (int i = 0; i < SlipLabelCount; ++i) {
+        const QString text = fieldText(Table[i].shows);
+        page.labels[i].caption = Table[i].shows == SlipField::CENTES ? TwoCentDigits(text) : text;
+    }
 }
 
 void PlaceSlipLabels(SlipPage& page, const QString& vertical, const QString& horizontal)

@@ -244,8 +244,8 @@ private slots:
                               QStringLiteral("10,00") + QString(10, ' ') +
                               QStringLiteral("#DIECI/00#");
         const QString second = QStringLiteral("2 3333  VERDI") + QString(7, ' ') +
-                               QStringLiteral("2021,5  LUCA") + QString(8, ' ') +
-                               QStringLiteral("#STORED/5#");
+                               QStringLiteral("2.021,50  LUCA") + QString(8, ' ') +
+                               QStringLiteral("#DUEMILAVENTUNO/50#"); // one digit, the tens
         QCOMPARE(lines(), QStringList({first, second}));
         QCOMPARE(selectedRow(), -1);
         QVERIFY(buttonsHidden());
@@ -281,7 +281,7 @@ private slots:
         QCOMPARE(w().CENTES->text(), QStringLiteral("50")); // one stored digit is the tens
         QCOMPARE(w().VIA->text(), QString());
         QCOMPARE(w().IMPLETT->text(), QStringLiteral("#DUEMILAVENTUNO/50#"));
-        QVERIFY(lines().at(1).endsWith(QStringLiteral("#STORED/5#")));
+        QVERIFY(lines().at(1).endsWith(QStringLiteral("#DUEMILAVENTUNO/50#")));
         QCOMPARE(w().focusWidget(), w().ListBox1);
         // Loaded once: the stored words, then the composed ones.
         QCOMPARE(words.size(), 2);

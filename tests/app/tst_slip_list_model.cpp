@@ -42,7 +42,7 @@ private slots:
         QTest::addColumn<QString>("line");
 
         QTest::newRow("empty fields")
-            << Live("0") << QStringLiteral("0") + QString(10, ' ') + ',' + QString(10, ' ');
+            << Live("0") << QStringLiteral("0") + QString(20, ' '); // no bare comma
         QTest::newRow("some fields")
             << Live("12", {{"CCNR", "123"},
                            {"INTEST1", "Rossi"},
@@ -50,12 +50,12 @@ private slots:
                            {"CENTES", "5"},
                            {"CAP", "00100"},
                            {"IMPLETT", "#CINQUE/5#"}})
-            << QStringLiteral("12 123  Rossi") + QString(7, ' ') + QStringLiteral("5,5") +
+            << QStringLiteral("12 123  Rossi") + QString(7, ' ') + QStringLiteral("5,50") +
                    QString(6, ' ') + QStringLiteral("00100") + QString(4, ' ') +
-                   QStringLiteral("#CINQUE/5#");
+                   QStringLiteral("#CINQUE/50#"); // one stored cent digit is the tens
         QTest::newRow("Windows-1252")
             << Live("3", {{"LOCAL", "Citt\xe0"}, {"ESEG1", "\x80 5"}})
-            << QStringLiteral("3   ") + QString(7, ' ') + QStringLiteral(",  € 5    ") +
+            << QStringLiteral("3   ") + QString(7, ' ') + QStringLiteral("  € 5    ") +
                    QStringLiteral("  Città  ");
         QByteArray full = Live("999999");
         for (const Place& place : Layout())

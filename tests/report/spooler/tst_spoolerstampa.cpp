@@ -314,6 +314,7 @@ void TestSpoolerStampa::registerRefusedInThePrinterSetupLeavesTheQueue()
     QCOMPARE(Dialogs::history().last().kind, DialogKind::Notice);
 
     w.INTEST1->setText(QStringLiteral("ROSSI"));
+    w.CCNR->setText(QStringLiteral("1234567890")); // no blank form, no question
     QTest::mouseClick(w.StampaBtn, Qt::LeftButton);
     QCOMPARE(jobs.count(), 1);
     QCOMPARE(BytesOf(app.registerPath()), saved);
