@@ -178,10 +178,6 @@ void TMainFM::PrintSlips(const std::vector<qint64>& records)
 {
     if (!QRFM || records.empty())
         return;
-    QString leftOut;
-    const std::shared_ptr<SlipBatch> batch = BatchToPrint(records, &leftOut);
-    if (!batch)
-        return;
     const int copies = TextToInt32(Edit3->text());
     QRFM->setCopies(copies);
     // The keyboard goes back to the register window the batch was chosen
@@ -191,6 +187,13 @@ void TMainFM::PrintSlips(const std::vector<qint64>& records)
         if (chosenIn && chosenIn->isVisible() && chosenIn != QApplication::activeWindow())
             chosenIn->activateWindow();
     });
+    // No printer is told before the slips chosen are asked about.
+    if (TellNoPrinter(*QRFM, NothingSent(int(records.size()) * std::max(1, copies))))
+        return;
+    QString leftOut;
+    const std::shared_ptr<SlipBatch> batch = BatchToPrint(records, &leftOut);
+    if (!batch)
+        return;
     if (PrintBatch(*QRFM, *batch, nullptr, leftOut))
         BatchPrinted(*batch);
 }

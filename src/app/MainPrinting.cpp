@@ -217,9 +217,11 @@ bool TMainFM::BlankFormAllowed()
 
 void TMainFM::StampaBtnClick()
 {
-    if (!QRFM || !BlankFormAllowed())
+    if (!QRFM)
         return;
     if (TellNoPrinter(*QRFM, QStringLiteral("Il bollettino non è stato stampato.")))
+        return;
+    if (!BlankFormAllowed())
         return;
     FillSlip();
     const int copies = TextToInt32(Edit3->text());

@@ -27,12 +27,6 @@ QString OfThe(int count)
 
 // The forms of a job, counted as the question to load them counts them:
 // each slip once for each copy.
-QString NothingSent(int forms)
-{
-    return forms == 1 ? QStringLiteral("Il modulo non è stato inviato alla stampante.")
-                      : QStringLiteral("Nessuno %1 moduli è stato inviato alla stampante.")
-                            .arg(OfThe(forms));
-}
 
 QString SlipName(const PrintedSlip& slip)
 {
@@ -246,6 +240,13 @@ bool TellJobOutcome(const JobSubject& subject, const std::function<JobEnd()>& jo
         return false;
     }
     return false;
+}
+
+QString NothingSent(int forms)
+{
+    return forms == 1 ? QStringLiteral("Il modulo non è stato inviato alla stampante.")
+                      : QStringLiteral("Nessuno %1 moduli è stato inviato alla stampante.")
+                            .arg(OfThe(forms));
 }
 
 bool TellNoPrinter(TQRFM& form, const QString& notPrinted)

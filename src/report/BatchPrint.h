@@ -56,6 +56,9 @@ struct JobSubject
 // print's outcome is told here, in one way. True when it was sent whole.
 bool TellJobOutcome(const JobSubject& subject, const std::function<JobEnd()>& job);
 
+// "Nessuno dei 12 moduli è stato inviato alla stampante."
+QString NothingSent(int forms);
+
 // Tells NoPrinterText() with what was not printed; true when it did.
 bool TellNoPrinter(TQRFM& form, const QString& notPrinted);
 
