@@ -132,6 +132,7 @@ private slots:
              [] { Key(QStringLiteral("Return")); }},
             {QStringLiteral("deleted"), [&] { return record(0).at(1) == '*'; },
              [] { Key(QStringLiteral("ctrl+p")); }},
+            answer("STAMPA asks before a blank form"),
             {QStringLiteral("STAMPA printed"), [&] { return jobs_ == 1; },
              [] { Key(QStringLiteral("ctrl+f")); }},
             {QStringLiteral("the register window has the keyboard"),
