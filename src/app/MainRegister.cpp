@@ -39,7 +39,7 @@ void TellKnownFailure(const IoError& error, const QString& registerPath, const Q
         Notice(PlantedLinkNotice(registerPath));
         return;
     }
-    const QString reading = KnownFailureReading(error.code());
+    const QString reading = RegisterFailureReading(error.code(), registerPath);
     if (reading.isEmpty())
         throw error;
     Notice(QStringLiteral("%1: %2.\rI dati restano sullo schermo.").arg(notDone, reading));

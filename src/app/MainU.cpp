@@ -2,6 +2,7 @@
 #include "report/JobFollower.h"
 
 #include "app/EntryRule.h"
+#include "app/FailureMessages.h"
 #include "app/FocusEnterFilter.h"
 #include "app/FocusLeaveFilter.h"
 #include "app/KeyPressFilter.h"
@@ -30,11 +31,32 @@
 #include <QTimer>
 #include <QUrl>
 
-// The one error message for every failure once the window is created.
-void ReportApplicationError(QObject*, const std::exception&)
+// Every failure once the window is created: a known cause told as it is,
+// any other with the one error message.
+void TMainFM::ReportApplicationError(QObject*, const std::exception& failure)
 {
+    const bool slipOnScreen = SlipOnScreenUnsaved();
+    const QString known = FailureMessages::Known(failure, Register.path(), slipOnScreen);
     ShowMessage(DialogKind::Error,
-                QStringLiteral("E' stato commesso un errore !\rChiudere e riavviare il programma"));
+                known.isEmpty() ? FailureMessages::General(slipOnScreen) : known);
+}
+
+// Fields that hold something other than the saved slip they were loaded from.
+bool TMainFM::SlipOnScreenUnsaved() const
+{
+    bool any = false;
+    bool asSaved = onScreen_.has_value();
+    for (SlipField field : SlipFieldsInCopyOrder()) {
+        const SlipEdit* edit = fieldFor(field);
+        if (!edit)
+            continue;
+        const QString shown = FieldShown(field);
+        // The texts the window starts with are no slip of the user's.
+        any = any || (!shown.trimmed().isEmpty() && shown != startTexts_.value(int(field)));
+        if (asSaved && shown.trimmed() != onScreen_->record.text(field).trimmed())
+            asSaved = false;
+    }
+    return any && !asSaved;
 }
 
 TMainFM::TMainFM(WindowSeams seams, QString registerPath, QWidget* parent)
@@ -56,6 +78,8 @@ TMainFM::TMainFM(WindowSeams seams, QString registerPath, QWidget* parent)
     JobsFollower = new JobFollower(Register.path(), this);
     wireJobFollower();
     buildControls();
+    for (SlipField field : SlipFieldsInCopyOrder())
+        startTexts_.insert(int(field), FieldShown(field));
     wireEvents();
     activation_ = new ActivationWatcher(this, [this] {
         Guarded(this, [this] { FormActivate(); });
@@ -227,16 +251,21 @@ void TMainFM::FormCreate()
             notice = TornTailKeptNotice(Register.path(), error.code());
         }
     } catch (const IoError& error) {
-        // The window opens all the same; every save tries the register again.
-        if (error.code() != IoError::PlantedLink)
-            throw;
-        notice = PlantedLinkNotice(Register.path());
+        // The window opens all the same; every operation tries the register
+        // again, and its failures are told in Italian as any other's.
+        if (error.code() == IoError::PlantedLink)
+            notice = PlantedLinkNotice(Register.path());
+        else
+            ShowMessage(DialogKind::DefaultReport,
+                        FailureMessages::OpenFailed(error, Register.path()));
     }
     if (!notice.isEmpty())
         QTimer::singleShot(0, this, [notice] { ShowMessage(DialogKind::Notice, notice); });
     ModificaBtn->hide();
     Cancellabtn->hide();
-    InstallFailureHandler(ReportApplicationError);
+    InstallFailureHandler([this](QObject* sender, const std::exception& failure) {
+        ReportApplicationError(sender, failure);
+    });
 }
 
 void TMainFM::FormShow()
@@ -276,13 +305,31 @@ void TMainFM::INFOBTNClick()
     const QString name = QStringLiteral("leggimiprima_CH8_BIS.pdf");
     const QString found =
         FindGuide(name, QDir::currentPath(), QCoreApplication::applicationDirPath());
-    ShellOpen(found.isEmpty() ? name : found);
+    if (found.isEmpty()) {
+        QStringList places;
+        for (const QString& place :
+             GuidePlaces(name, QDir::currentPath(), QCoreApplication::applicationDirPath()))
+            places << QDir::toNativeSeparators(place);
+        ShowMessage(DialogKind::Notice,
+                    QStringLiteral("La guida %1 non si trova. Il programma la cerca, in "
+                                   "quest'ordine, in:\r%2\rCopiatela in uno di questi posti, o "
+                                   "reinstallate il programma.")
+                        .arg(name, places.join(QLatin1Char('\r'))));
+        return;
+    }
+    if (!ShellOpen(found))
+        ShowMessage(DialogKind::Notice,
+                    QStringLiteral("La guida %1 non si è potuta aprire: manca un programma per "
+                                   "leggere i file PDF, o il sistema non sa quale usare.\r"
+                                   "Installatene uno (per esempio un lettore di documenti) e "
+                                   "riprovate, o aprite la guida da sé.")
+                        .arg(QDir::toNativeSeparators(found)));
 }
 
-void ShellOpen(const QString& name)
+bool ShellOpen(const QString& name)
 {
-    // Relative to the current directory at the time of the click; the
-    // desktop's answer is not looked at.
+    // Relative to the current directory at the time of the click.
     const QString document = name.left(800);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir::current().absoluteFilePath(document)));
+    return QDesktopServices::openUrl(
+        QUrl::fromLocalFile(QDir::current().absoluteFilePath(document)));
 }

@@ -11,6 +11,7 @@
 #include "register/SlipFile.h"
 
 #include <QChar>
+#include <QHash>
 #include <QWidget>
 
 #include <functional>
@@ -133,6 +134,8 @@ public:
 
     // Form events
     void FormCreate();
+    void ReportApplicationError(QObject* sender, const std::exception& failure);
+    bool SlipOnScreenUnsaved() const;
     void FormShow();
     void FormActivate();
     void FormClose();
@@ -294,7 +297,9 @@ private:
     ActivationWatcher* activation_ = nullptr;
     bool shown_ = false;
     bool printerLookedFor_ = false;
+    QHash<int, QString> startTexts_; // the fields as the window opens, by SlipField
 };
 
-// Asks the desktop to open a document with its associated application.
-void ShellOpen(const QString& name);
+// Asks the desktop to open a document with its associated application;
+// false when no application took it.
+bool ShellOpen(const QString& name);

@@ -16,6 +16,11 @@ public:
     static std::string textFor(int code);
 
     static constexpr int AccessDenied = 5;
+    // The device or the network share went away under the file (the
+    // system's "device not ready").
+    static constexpr int DeviceGone = 21;
+    // Another program keeps a lock on the file that cannot be had.
+    static constexpr int LockRefused = 33;
     static constexpr int ReadBeyondEnd = 100;
     static constexpr int DiskFull = 101;
     static constexpr int FileNotOpen = 103;

@@ -16,12 +16,60 @@ QString KnownFailureReading(int ioCode)
     case 2:
         return QStringLiteral("il registro non si trova più: la cartella è stata spostata o "
                               "il disco staccato");
+    case 3:
+        return QStringLiteral("la cartella del registro non c'è più: è stata spostata, "
+                              "rinominata o cancellata, o il disco è stato staccato; rimettetela "
+                              "al suo posto e riprovate");
+    case IoError::DeviceGone:
+#ifdef _WIN32
+    case 53: // the network path is not found
+    case 55: // the device is no longer there
+    case 64: // the network name was deleted
+#endif
+        return QStringLiteral("la cartella del registro non si raggiunge: la chiavetta o il disco "
+                              "è stato staccato, o la rete non risponde; ricollegateli e "
+                              "riprovate");
+    case IoError::LockRefused:
+#ifdef _WIN32
+    case 32: // the file is in use by another process
+#endif
+        return QStringLiteral("un altro programma tiene il registro bloccato e non lo lascia "
+                              "usare; chiudete quel programma (o l'altra finestra) e riprovate");
+    case IoError::FileNotOpen:
+        return QStringLiteral("il registro non è aperto: all'avvio non si è potuto aprire, e "
+                              "non si apre ancora; rimediate alla causa detta allora e "
+                              "riprovate");
     case IoError::PlantedLink:
         return QStringLiteral("al posto del registro c'è un collegamento simbolico messo da un "
                               "altro utente, che porta a un file non suo");
     default:
         return QString();
     }
+}
+
+QString RegisterFailureReading(int ioCode, const QString& registerPath)
+{
+    const QFileInfo found(registerPath);
+    // The path is looked at again: the code alone cannot tell a register
+    // replaced by a folder from one that is protected.
+    if (ioCode != IoError::PlantedLink && found.exists() && !found.isFile())
+        return QStringLiteral("al posto del registro %1 c'è una cartella o un file speciale, non "
+                              "un registro (un altro programma lo ha sostituito o messo lì); "
+                              "spostatelo o rinominatelo, rimettete il registro al suo posto e "
+                              "riprovate")
+            .arg(found.fileName());
+    if ((ioCode == 2 || ioCode == 3) && !found.absoluteDir().exists())
+        return KnownFailureReading(3);
+    if (ioCode == IoError::AccessDenied && found.exists() && !found.isWritable())
+        return QStringLiteral("il registro %1 si può solo leggere (il file è protetto); chi "
+                              "amministra il computer gli dia il permesso di scrittura, o copiate "
+                              "il registro in una cartella vostra")
+            .arg(found.fileName());
+    if (ioCode == IoError::AccessDenied && !found.exists())
+        return QStringLiteral("nella cartella del registro non si può scrivere (è protetta o su "
+                              "un disco di sola lettura); avviate il programma da una cartella "
+                              "vostra");
+    return KnownFailureReading(ioCode);
 }
 
 QString RegisterFullReading()

@@ -7,6 +7,11 @@
 // operation that meets them. Empty for any other code.
 QString KnownFailureReading(int ioCode);
 
+// The same for a failure of the register at `registerPath`, looked at as it
+// is now: a folder in its place, its folder gone, the file or the folder
+// protected are each said as such.
+QString RegisterFailureReading(int ioCode, const QString& registerPath);
+
 // A register of 1,000,000 slips, that six-digit numbers cannot number further.
 QString RegisterFullReading();
 

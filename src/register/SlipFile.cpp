@@ -89,19 +89,20 @@ std::unique_ptr<SystemFile> SlipFile::openPath() const
 void SlipFile::OpenSlipFile()
 {
     file_.reset();
-    linkRefused_ = false;
+    openFailed_ = false;
     try {
         file_ = openPath();
     } catch (const IoError& error) {
-        linkRefused_ = error.code() == IoError::PlantedLink;
+        openFailed_ = true;
         throw;
     }
 }
 
 bool SlipFile::FollowPath()
 {
-    if (!file_ && linkRefused_) {
-        // A planted link refused at start may be gone now: the register is tried again.
+    if (!file_ && openFailed_) {
+        // What kept the register from opening (a planted link, a memory
+        // stick not yet in, a folder not yet there) may be gone now.
         OpenSlipFile();
         return true;
     }

@@ -129,5 +129,5 @@ private:
 
     QString path_;
     std::unique_ptr<SystemFile> file_;
-    bool linkRefused_ = false; // the last open met a planted link: FollowPath tries again
+    bool openFailed_ = false; // the last open failed: FollowPath tries again
 };

@@ -262,6 +262,29 @@ int codeOf(int error)
     case EISDIR:
     case EROFS:
         return 5;
+    // A memory stick pulled out, a network share gone: EIO is 5 too, and
+    // would read as a protected file.
+    case EIO:
+    case ENXIO:
+    case ENODEV:
+    case ESTALE:
+    case ENOTCONN:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+#ifdef ENOMEDIUM
+    case ENOMEDIUM:
+#endif
+        return IoError::DeviceGone;
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+        return IoError::DiskFull;
+    case EAGAIN:
+    case EDEADLK:
+        return IoError::LockRefused;
     default:
         return error;
     }

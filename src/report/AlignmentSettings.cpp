@@ -127,14 +127,21 @@ std::optional<QByteArray> ReadRegularFile(const QString& path, qsizetype limit)
 #endif
 }
 
-[[noreturn]] void SaveFailed(const QString& path, const QString& reason)
+[[noreturn]] void SaveFailed(const QString& path, const QString& reason,
+                             SettingsSaveError::Cause cause = SettingsSaveError::Cause::Other)
 {
-    throw std::runtime_error(QStringLiteral("Unable to write to %1: %2")
-                                 .arg(QDir::toNativeSeparators(path), reason)
-                                 .toStdString());
+    throw SettingsSaveError(cause, path, reason);
 }
 
 } // namespace
+
+SettingsSaveError::SettingsSaveError(Cause cause, const QString& path, const QString& reason)
+    : std::runtime_error(QStringLiteral("Unable to write to %1: %2")
+                             .arg(QDir::toNativeSeparators(path), reason)
+                             .toStdString()),
+      cause_(cause), path_(path), reason_(reason)
+{
+}
 
 QString SettingsFilePath()
 {
@@ -198,9 +205,18 @@ void WriteAlignmentSettings(const QString& path, const AlignmentSettings& settin
     if ((existing.exists() && !existing.isFile() && !existing.isDir()) ||
         (existing.isSymLink() && !existing.exists()))
         QFile::remove(path);
+    // A file made read-only is the user's word that it stays as it is; the
+    // save would replace it all the same, being a new file put in its place.
+    if (existing.isFile() && !(existing.permissions() & QFileDevice::WriteOwner))
+        SaveFailed(path, QStringLiteral("read-only file"), SettingsSaveError::Cause::FileReadOnly);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        SaveFailed(path, file.errorString());
+    if (!file.open(QIODevice::WriteOnly)) {
+        const QFileInfo folder(existing.absolutePath());
+        SaveFailed(path, file.errorString(),
+                   !folder.isDir() || !folder.isWritable() || file.error() == QFileDevice::OpenError
+                       ? SettingsSaveError::Cause::FolderReadOnly
+                       : SettingsSaveError::Cause::Other);
+    }
     const QByteArray bytes = FormatAlignmentSettings(settings);
     // At a full disk Qt 6.4 can take a short write for a whole one and
     // commit a cut file; the size on disk tells.
@@ -209,7 +225,7 @@ void WriteAlignmentSettings(const QString& path, const AlignmentSettings& settin
                                    ? file.errorString()
                                    : QStringLiteral("the disk took only part of it");
         file.cancelWriting();
-        SaveFailed(path, reason);
+        SaveFailed(path, reason, SettingsSaveError::Cause::DiskFull);
     }
     if (!file.commit())
         SaveFailed(path, file.errorString());

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <stdexcept>
+
 // The three texts kept in the settings file "Allinea.ini", section ALLINEA:
 // the vertical and horizontal print corrections and a third setting that is
 // only carried along. Texts are kept as they are, never converted here.
@@ -37,9 +39,31 @@ AlignmentSettings ParseAlignmentSettings(const QByteArray& bytes);
 // reader would change (blanks at its ends, quotes around it) is put in quotes.
 QByteArray FormatAlignmentSettings(const AlignmentSettings& settings);
 
+// Why the settings were not saved.
+class SettingsSaveError : public std::runtime_error
+{
+public:
+    enum class Cause
+    {
+        FileReadOnly,   // the user made the file read-only: it is not replaced
+        FolderReadOnly, // no new file can be made in its folder
+        DiskFull,
+        Other,
+    };
+    SettingsSaveError(Cause cause, const QString& path, const QString& reason);
+    Cause cause() const { return cause_; }
+    const QString& path() const { return path_; }
+    const QString& reason() const { return reason_; } // the system's words
+
+private:
+    Cause cause_;
+    QString path_;
+    QString reason_;
+};
+
 // Writes the whole new file beside the old one and puts it in place only when
 // complete: a failed save leaves the old settings as they were and throws
-// std::runtime_error. A FIFO or a device in the file's place (or a link to
-// one) is replaced by a regular file. A link that another user planted there
-// (IsPlantedLink) is left alone and nothing written: IoError::PlantedLink.
+// SettingsSaveError. A file whose owner may not write it is left as it is. A FIFO or a device in
+// the file's place (or a link to one) is replaced by a regular file. A link that another user
+// planted there (IsPlantedLink) is left alone and nothing written: IoError::PlantedLink.
 void WriteAlignmentSettings(const QString& path, const AlignmentSettings& settings);

@@ -309,7 +309,7 @@ private slots:
         QCOMPARE(w_->IMPLETT->text(), QString());
         QCOMPARE(Dialogs::history().size(), 1);
         QCOMPARE(Dialogs::history().front().kind, DialogKind::Error);
-        QCOMPARE(Dialogs::history().front().text, MessageTexts::Failure);
+        QCOMPARE(Dialogs::history().front().text, MessageTexts::FailureSlipKept);
     }
 
     // The words follow the figures as they are typed, without emptying the

@@ -8,6 +8,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include "support/TestFiles.h"
 
@@ -71,42 +72,60 @@ private slots:
     }
 #endif
 
-    // The register cannot be opened: the default report with the runtime's
-    // text, every later failure reported the same way, and the window still closes.
+    // The register cannot be opened: the report says why in Italian, the
+    // runtime's text in brackets; every later operation tries it again and
+    // says why it still fails; once the cause is gone the register opens.
     void registerThatCannotBeOpened_data()
     {
         QTest::addColumn<QString>("where");
-        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("runtime");
         QTest::newRow("directory in its place") << "salvatox1.dati"
-                                                << "File access denied.";
+                                                << "c'è una cartella o un file speciale"
+                                                << "(File access denied)";
         QTest::newRow("missing directory") << "nessuna/salvatox1.dati"
-                                           << "Invalid filename.";
+                                           << "la cartella del registro non c'è più"
+                                           << "(Invalid filename)";
     }
 
     void registerThatCannotBeOpened()
     {
         QFETCH(QString, where);
-        QFETCH(QString, message);
+        QFETCH(QString, cause);
+        QFETCH(QString, runtime);
         AppFixture app;
         QDir(app.path(".")).mkdir("salvatox1.dati");
         Dialogs::queueAnswer(DialogAnswer::Ok);
         TMainFM w(app.seams(), app.path(where));
         QCOMPARE(Dialogs::history().size(), 1);
         QCOMPARE(Dialogs::history().first().kind, DialogKind::DefaultReport);
-        QCOMPARE(Dialogs::history().first().text, message);
-        QVERIFY(!w.ModificaBtn->isHidden());
+        const QString report = Dialogs::history().first().text;
+        QVERIFY2(report.startsWith(QStringLiteral("Il registro dei bollettini")),
+                 qPrintable(report));
+        QVERIFY2(report.contains(cause, Qt::CaseInsensitive), qPrintable(report));
+        QVERIFY2(report.contains(runtime), qPrintable(report));
 
-        // The activation's MOSTRA fails on the closed register, reported by default.
+        // The activation's MOSTRA tries again, and says why it fails.
         Dialogs::queueAnswer(DialogAnswer::Ok);
         w.show();
         QVERIFY(QTest::qWaitFor([&] { return w.activation().runs() == 1; }));
-        QCOMPARE(Dialogs::history().last().kind, DialogKind::DefaultReport);
-        QCOMPARE(Dialogs::history().last().text, QStringLiteral("I/O error 103."));
+        QCOMPARE(Dialogs::history().last().kind, DialogKind::Error);
+        QVERIFY2(Dialogs::history().last().text.contains(cause, Qt::CaseInsensitive),
+                 qPrintable(Dialogs::history().last().text));
         QCOMPARE(w.ListModel->rowCount(), 0);
 
         Dialogs::queueAnswer(DialogAnswer::Ok);
         save(w, QStringLiteral("X"));
-        QCOMPARE(Dialogs::history().last().text, QStringLiteral("I/O error 103."));
+        QVERIFY2(Dialogs::history().last().text.contains(cause, Qt::CaseInsensitive),
+                 qPrintable(Dialogs::history().last().text));
+        QVERIFY(!Dialogs::history().last().text.contains(QStringLiteral("riavvia")));
+        QCOMPARE(w.INTEST1->text(), QStringLiteral("X")); // the slip stays on screen
+
+        // The cause gone, the next SALVA opens the register and saves.
+        QVERIFY(QDir(app.path(".")).rmdir("salvatox1.dati"));
+        QVERIFY(QDir(app.path(".")).mkpath(QFileInfo(app.path(where)).path()));
+        save(w, QStringLiteral("X"));
+        QCOMPARE(QFileInfo(app.path(where)).size(), Size);
         QVERIFY(w.close());
     }
 
@@ -179,6 +198,69 @@ private slots:
         QCOMPARE(Dialogs::history().last().kind, DialogKind::Notice);
         QVERIFY(Dialogs::history().last().text.contains(QStringLiteral("il registro è pieno")));
         QCOMPARE(QFileInfo(registerPath(app)).size(), qint64(1000000) * Size);
+    }
+
+    // The register taken from under the window while a slip is on screen:
+    // SALVA says what happened and what to do, the slip stays, nothing
+    // advises closing the program.
+    void registerGoneFromUnderTheWindow_data()
+    {
+        QTest::addColumn<bool>("folderGone");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("replaced by a folder") << false << QStringLiteral("c'è una cartella");
+        QTest::newRow("its folder moved") << true << QStringLiteral("non c'è più");
+    }
+    void registerGoneFromUnderTheWindow()
+    {
+        QFETCH(bool, folderGone);
+        QFETCH(QString, said);
+        AppFixture app;
+        QVERIFY(QDir().mkpath(app.path("ufficio")));
+        const QString path = app.path("ufficio/salvatox1.dati");
+        TMainFM w(app.seams(), path);
+        w.show();
+        QVERIFY(QTest::qWaitFor([&] { return w.activation().runs() == 1; }));
+        save(w, QStringLiteral("PRIMO"));
+        QCOMPARE(QFileInfo(path).size(), Size);
+        if (folderGone) {
+            QVERIFY(QDir().rename(app.path("ufficio"), app.path("archivio")));
+        } else {
+            QVERIFY(QFile::rename(path, app.path("ufficio/vecchio.dati")));
+            QVERIFY(QDir().mkpath(path));
+        }
+        Dialogs::queueAnswer(DialogAnswer::Ok); // the notice
+        save(w, QStringLiteral("SECONDO"));
+        const Dialogs::Shown& shown = Dialogs::history().last();
+        QVERIFY2(shown.text.contains(said), qPrintable(shown.text));
+        QVERIFY(shown.text.contains(QStringLiteral("I dati restano sullo schermo")));
+        QVERIFY(!shown.text.contains(QStringLiteral("riavvia")));
+        QCOMPARE(w.INTEST1->text(), QStringLiteral("SECONDO"));
+        QCOMPARE(Dialogs::queuedAnswers(), 0);
+    }
+
+    // A settings file the user made read-only is left as it is, and Salva
+    // says so; so is a folder where no settings file can be made.
+    void readOnlySettingsAreRespected()
+    {
+        AppFixture app;
+        const QString ini = app.path("Allinea.ini");
+        const QByteArray old("[ALLINEA]\r\nEDITC=0\r\nEDIT1=3\r\nEDIT2=4\r\n");
+        WriteBytes(ini, old);
+        QVERIFY(QFile::setPermissions(ini, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        const auto restore =
+            qScopeGuard([&] { QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner); });
+        QVERIFY(app.start());
+        TMainFM& w = app.window();
+        w.Edit1->setText(QStringLiteral("9"));
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        QTest::mouseClick(w.Salvaallbtn, Qt::LeftButton);
+        const Dialogs::Shown& shown = Dialogs::history().last();
+        QVERIFY2(shown.text.contains(QStringLiteral("è di sola lettura, e resta com'è")),
+                 qPrintable(shown.text));
+        QVERIFY(!shown.text.startsWith(QStringLiteral("E' stato commesso")));
+        QCOMPARE(BytesOf(ini), old);
+        QVERIFY(!(QFile::permissions(ini) & QFile::WriteOwner));
+        QCOMPARE(w.Edit1->text(), QStringLiteral("9"));
     }
 };
 

@@ -480,7 +480,7 @@ private slots:
         else
             w().ModificaBtn->click();
         QCOMPARE(file(), before);
-        QCOMPARE(errorsShown(), QStringList{MessageTexts::Failure});
+        QCOMPARE(errorsShown(), QStringList{MessageTexts::FailureSlipKept});
         QCOMPARE(w().INTEST2->text(), QStringLiteral("on screen"));
         QCOMPARE(w().ListModel->rowCount(), 2);
         QVERIFY(buttonsShown()); // a failure leaves them as they were
@@ -540,12 +540,15 @@ private slots:
         clickLine(1);
         w().Register.CloseSlipFile();
         Dialogs::queueAnswer(DialogAnswer::Ok);
-        Dialogs::queueAnswer(DialogAnswer::Ok); // the error dialog
+        Dialogs::queueAnswer(DialogAnswer::Ok); // the notice
         w().SalvaBtn->click();
-        QCOMPARE(errorsShown(), QStringList{MessageTexts::Failure});
+        QVERIFY(errorsShown().isEmpty());
+        QVERIFY2(
+            Dialogs::history().last().text.contains(QStringLiteral("il registro non è aperto")),
+            qPrintable(Dialogs::history().last().text));
+        QVERIFY(!Dialogs::history().last().text.contains(QStringLiteral("riavvia")));
         QCOMPARE(w().CCNR->text(), QStringLiteral("3333"));
         QCOMPARE(w().ListModel->rowCount(), 2);
-        QVERIFY(buttonsShown());
         QCOMPARE(file().size(), 3 * Size);
     }
 

@@ -3,12 +3,16 @@
 #include "controls/SlipEdit.h"
 #include "shell/ApplicationTitle.h"
 #include "support/MessageTexts.h"
+#include "support/TestFiles.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QUrl>
+
+#include <optional>
 
 // Stands in for the desktop's "open" of a document.
 class OpenedDocuments : public QObject
@@ -79,18 +83,46 @@ private slots:
         QVERIFY(Dialogs::history().isEmpty());
     }
 
-    // INFO opens the guide by its name in the current directory at the time
-    // of the click, and says nothing whether or not it is there.
-    void infoOpensTheGuideOfTheCurrentDirectory()
+    // INFO opens the guide found in the current directory at the time of
+    // the click; a guide missing, or no program to open it, is said, with
+    // the places where the guide is looked for.
+    void infoOpensTheGuideOrSaysWhyNot_data()
     {
+        QTest::addColumn<bool>("guide");
+        QTest::addColumn<bool>("viewer");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("guide and viewer") << true << true << QString();
+        QTest::newRow("no guide") << false << true << QStringLiteral("non si trova");
+        QTest::newRow("no viewer") << true << false << QStringLiteral("non si è potuta aprire");
+    }
+    void infoOpensTheGuideOrSaysWhyNot()
+    {
+        QFETCH(bool, guide);
+        QFETCH(bool, viewer);
+        QFETCH(QString, said);
         AppFixture app;
         QVERIFY(app.start());
-        OpenedDocuments desktop;
+        const QString pdf = app.path(QStringLiteral("leggimiprima_CH8_BIS.pdf"));
+        if (guide)
+            WriteBytes(pdf, QByteArray("%PDF-1.4\n"));
+        std::optional<OpenedDocuments> desktop;
+        if (viewer)
+            desktop.emplace();
+        if (!said.isEmpty())
+            Dialogs::queueAnswer(DialogAnswer::Ok);
         QTest::mouseClick(app.window().INFOBTN, Qt::LeftButton);
-        QCOMPARE(desktop.urls.size(), 1);
-        QCOMPARE(desktop.urls.first(),
-                 QUrl::fromLocalFile(app.path(QStringLiteral("leggimiprima_CH8_BIS.pdf"))));
-        QVERIFY(Dialogs::history().isEmpty());
+        if (said.isEmpty()) {
+            QCOMPARE(desktop->urls, QList<QUrl>{QUrl::fromLocalFile(pdf)});
+            QVERIFY(Dialogs::history().isEmpty());
+            return;
+        }
+        if (desktop)
+            QVERIFY(desktop->urls.isEmpty());
+        QCOMPARE(Dialogs::history().size(), 1);
+        const QString text = Dialogs::history().first().text;
+        QVERIFY2(text.contains(said), qPrintable(text));
+        // Where it is looked for, or where it is.
+        QVERIFY2(text.contains(QDir::toNativeSeparators(pdf)), qPrintable(text));
     }
 
     void failuresAfterStartShowTheOneErrorMessage()
@@ -103,7 +135,8 @@ private slots:
         QCOMPARE(Dialogs::history().last().text, MessageTexts::Failure);
     }
 
-    // A directory where the register should be: the open fails both ways.
+    // A directory where the register should be: the open fails both ways,
+    // and the report says so in Italian, the runtime's text in brackets.
     void registerThatCannotBeOpened()
     {
         AppFixture app;
@@ -112,19 +145,21 @@ private slots:
         TMainFM& w = app.create();
         QCOMPARE(Dialogs::history().size(), 1);
         QCOMPARE(Dialogs::history().first().kind, DialogKind::DefaultReport);
-        QCOMPARE(Dialogs::history().first().text, QStringLiteral("File access denied."));
-        QVERIFY(!w.ModificaBtn->isHidden());
-        QVERIFY(!w.Cancellabtn->isHidden());
+        const QString report = Dialogs::history().first().text;
+        QVERIFY2(report.contains(QStringLiteral("non si è potuto aprire: al posto del registro "
+                                                "salvatox1.dati c'è una cartella")),
+                 qPrintable(report));
+        QVERIFY2(report.contains(QStringLiteral("(File access denied)")), qPrintable(report));
+        QVERIFY(w.ModificaBtn->isHidden());
 
-        // Every later failure gets the same default report, with its own text.
+        // Later failures are the program's own messages, not the default report.
         Dialogs::queueAnswer(DialogAnswer::Ok);
-        ReportFailure(w.MostraBtn, std::runtime_error("Disk full"));
-        QCOMPARE(Dialogs::history().last().kind, DialogKind::DefaultReport);
-        QCOMPARE(Dialogs::history().last().text, QStringLiteral("Disk full."));
-        Dialogs::queueAnswer(DialogAnswer::Ok);
-        Dialogs::queueAnswer(DialogAnswer::Ok);
+        ReportFailure(w.MostraBtn, std::runtime_error("whatever"));
+        QCOMPARE(Dialogs::history().last().kind, DialogKind::Error);
+        QCOMPARE(Dialogs::history().last().text, MessageTexts::Failure);
+        Dialogs::queueAnswer(DialogAnswer::Ok); // the activation's MOSTRA fails again
         QVERIFY(app.start());
-        QCOMPARE(Dialogs::history().last().kind, DialogKind::DefaultReport);
+        QCOMPARE(Dialogs::history().last().kind, DialogKind::Error);
 
         // Closing a register that never opened is no failure: the window closes.
         Dialogs::clearQueue();

@@ -35,7 +35,8 @@ int ErrorsShown()
 {
     int errors = 0;
     for (const Dialogs::Shown& shown : Dialogs::history()) {
-        if (shown.kind == DialogKind::Error && shown.text == MessageTexts::Failure)
+        if (shown.kind == DialogKind::Error &&
+            (shown.text == MessageTexts::Failure || shown.text == MessageTexts::FailureSlipKept))
             ++errors;
     }
     return errors;
@@ -161,7 +162,10 @@ void TestPrinting::failedSalvaShowsTheErrorAndKeepsTheFile()
         QTest::mouseClick(p.w().Salvaallbtn, Qt::LeftButton);
     }
 #endif
-    QCOMPARE(ErrorsShown(), 1);
+    QCOMPARE(ErrorsShown(), 0);
+    QCOMPARE(Dialogs::history().last().kind, DialogKind::Error);
+    QVERIFY2(Dialogs::history().last().text.contains(QStringLiteral("il disco è pieno")),
+             qPrintable(Dialogs::history().last().text));
     QCOMPARE(BytesOf(p.settings()), old);
     QCOMPARE(p.w().Edit1->text(), QStringLiteral("450"));
 }
