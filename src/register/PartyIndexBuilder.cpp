@@ -32,14 +32,20 @@ void PartyIndexBuilder::follow()
     {
         const std::lock_guard lock(mutex_);
         wanted_ = true;
+        completeNow_ = false;
     }
     wake_.notify_one();
 }
 
 bool PartyIndexBuilder::complete() const
 {
-    const std::lock_guard lock(mutex_);
-    return complete_ && !wanted_;
+    return completeNow_.load();
+}
+
+void PartyIndexBuilder::setComplete(bool complete)
+{
+    complete_ = complete;
+    completeNow_ = complete_ && !wanted_;
 }
 
 std::vector<PartyIndex::Offer> PartyIndexBuilder::offers(PartyIndex::Kind kind, QStringView typed,
@@ -50,9 +56,10 @@ std::vector<PartyIndex::Offer> PartyIndexBuilder::offers(PartyIndex::Kind kind, 
     --waiting_;
     bool read = false;
     if (complete_)
-        complete_ = index_.followPart(reader_, step_, read);
+        setComplete(index_.followPart(reader_, step_, read));
     if (!complete_) {
         wanted_ = true;
+        completeNow_ = false;
         wake_.notify_one();
     }
     return index_.offers(reader_, kind, typed, limit);
@@ -78,7 +85,7 @@ void PartyIndexBuilder::run()
                 break; // out of memory: what is known stays, the next look tries again
             }
             unsaid = unsaid || read;
-            complete_ = done;
+            setComplete(done);
             const auto now = std::chrono::steady_clock::now();
             const bool say = unsaid && grew_ && (done || now - said >= GrewEvery);
             lock.unlock();

@@ -44,6 +44,7 @@ public:
 
 private:
     void run();
+    void setComplete(bool complete); // with the index held
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
@@ -52,6 +53,8 @@ private:
     bool wanted_ = false;
     bool stop_ = false;
     bool complete_ = false;
+    // complete_ and not wanted_, read without waiting for a step to end
+    std::atomic<bool> completeNow_{false};
     RegisterReader reader_;
     PartyIndex index_;
     Grew grew_;
