@@ -28,7 +28,7 @@ trap 'rm -f "$tmp"' EXIT
 # The offscreen platform's notices of what it does not do are left out.
 run() {
   echo
-  echo "== $(echo "$*" | sed -e "s|$build/||" -e "s|$here/|bench/|")"
+  echo "== $(echo "$*" | sed -e "s|$build|$(basename "$build")|g" -e "s|$here/|bench/|g")"
   "$@" 2>&1 | grep -v -e '^This plugin does not support' -e '^QStandardPaths: XDG_RUNTIME_DIR'
 }
 
