@@ -4,6 +4,7 @@
 #include <QStringView>
 
 #include <optional>
+#include <string_view>
 
 // What a slip field can hold: one line of Windows-1252 text.
 
@@ -16,3 +17,8 @@ std::optional<char32_t> FirstUnstorable(QStringView text);
 // Pasted or dropped text as one line: each run of line breaks and tabs
 // inside it becomes one blank; those at either end go.
 QString OneLine(QStringView text);
+
+// Only ASCII digits, as an account, a CAP, euro and cents hold; the empty
+// text too.
+bool AllDigits(QStringView text);
+bool AllDigits(std::string_view text);

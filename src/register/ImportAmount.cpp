@@ -2,6 +2,7 @@
 
 #include "amount/CentsRule.h"
 #include "amount/ItalianAmount.h"
+#include "register/FieldText.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -11,15 +12,6 @@
 #include <optional>
 
 namespace {
-
-bool AllDigits(const QString& text)
-{
-    for (QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
-    return true;
-}
 
 // The cents a file's words give ("#VENTICINQUE/05#" gives 05), or empty.
 QString CentsOfWords(const QString& words)

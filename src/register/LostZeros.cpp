@@ -1,6 +1,7 @@
 #include "register/LostZeros.h"
 
 #include "amount/WordsField.h"
+#include "register/FieldText.h"
 #include "register/RegisterReader.h"
 
 #include <QHash>
@@ -18,26 +19,9 @@ QByteArray WithoutLeadingZeros(const QByteArray& digits)
     return digits.mid(at);
 }
 
-bool AllDigits(std::string_view text)
-{
-    for (char c : text)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
-}
-
 } // namespace
 
 namespace {
-
-bool SameFields(const SlipRecord& a, const SlipRecord& b)
-{
-    for (SlipField field : SlipFieldsInCopyOrder()) {
-        if (a.stored(field) != b.stored(field))
-            return false;
-    }
-    return true;
-}
 
 // An account without zeros in front takes the one the register holds with
 // them, where only one has those figures.
@@ -116,7 +100,7 @@ void RestoreCents(ImportPlan& plan, RegisterReader& reader)
             if (row.shortCents == 0)
                 continue; // taken by another slip already
             const SlipRecord asZero = WithZeroCents(row);
-            if (!SameFields(asZero, slip))
+            if (!SameSlipFields(asZero, slip))
                 continue;
             row.problems[row.shortCentsProblem] =
                 QStringLiteral("Centesimi «%1» di una cifra: letti come %2, come nel "

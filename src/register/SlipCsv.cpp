@@ -5,6 +5,7 @@
 #include "amount/WordsField.h"
 #include "register/Cp1252.h"
 #include "register/CsvText.h"
+#include "register/FieldText.h"
 #include "register/ImportAmount.h"
 #include "register/RegisterReader.h"
 #include "register/RowEncoding.h"
@@ -250,15 +251,6 @@ void AppendText(QByteArray& out, const QString& text)
     AppendCsvField(out, utf8.constData(), utf8.size(), ';');
 }
 
-bool AllDigits(const QString& text)
-{
-    for (QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
-    return true;
-}
-
 // A character Windows-1252 has no byte for.
 bool Unstorable(char32_t c)
 {
@@ -284,7 +276,7 @@ std::uint64_t FieldsKeyOf(const SlipRecord& record)
     return h;
 }
 
-bool SameFields(const SlipRecord& a, const SlipRecord& b)
+bool SameFieldsOf(const SlipRecord& a, const SlipRecord& b)
 {
     for (SlipField field : SlipFieldsInCopyOrder()) {
         if (a.stored(field) != b.stored(field))
@@ -354,6 +346,11 @@ void ImportRow::addProblem(SlipField field, const QString& text)
 std::uint64_t SlipFieldsKey(const SlipRecord& record)
 {
     return FieldsKeyOf(record);
+}
+
+bool SameSlipFields(const SlipRecord& a, const SlipRecord& b)
+{
+    return SameFieldsOf(a, b);
 }
 
 QString SeparatorName(char separator)
@@ -642,7 +639,8 @@ void MarkSlipsInRegister(ImportPlan& plan, RegisterReader& reader)
         qsizetype first = -1;
         for (auto it = from; it != to; ++it) {
             const ImportRow& row = plan.rows[it->second];
-            if (row.sameAs < 0 && SameFields(row.record, slip) && (first < 0 || it->second < first))
+            if (row.sameAs < 0 && SameFieldsOf(row.record, slip) &&
+                (first < 0 || it->second < first))
                 first = it->second;
         }
         if (first >= 0)

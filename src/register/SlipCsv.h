@@ -95,6 +95,7 @@ ImportPlan PlanImport(const QByteArray& fileBytes);
 
 // A hash of the thirteen fields of a slip, for finding it among others.
 std::uint64_t SlipFieldsKey(const SlipRecord& record);
+bool SameSlipFields(const SlipRecord& a, const SlipRecord& b);
 
 class RegisterReader;
 // Marks the rows whose slip the register already holds live (the same thirteen

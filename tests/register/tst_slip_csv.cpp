@@ -18,24 +18,10 @@
 
 #include <random>
 
+#include "support/SavedSlip.h"
 #include "support/TestFiles.h"
 
 namespace {
-
-// A slip as SALVA stores it: the fields cut to their capacities, the words
-// composed from the amount, the bytes past each text zero.
-SlipRecord savedSlip(qint64 index, const QStringList& texts)
-{
-    SlipRecord slip;
-    slip.setText(SlipField::STATO, QStringLiteral(" "));
-    slip.setText(SlipField::NUMERO, QString::number(index));
-    const auto& order = SlipFieldsInCopyOrder();
-    for (int i = 0; i < 12; ++i)
-        slip.setText(order[std::size_t(i)], texts.value(i));
-    slip.setText(SlipField::IMPLETT, WordsFieldTextOrEmpty(slip.text(SlipField::IMPORTO),
-                                                           slip.text(SlipField::CENTES)));
-    return slip;
-}
 
 // ESEG1 ESEG2 INTEST1 INTEST2 VIA CAP LOCAL CCNR IMPORTO CENTES CAUSAL1 CAUSAL2
 const QList<QStringList> Slips = {
@@ -70,7 +56,7 @@ void WriteOddRegister(const QString& path, qint64 records)
         SlipFile file(path);
         file.OpenSlipFile();
         for (qint64 i = 0; i < records; ++i) {
-            SlipRecord slip = savedSlip(i, Slips[i % Slips.size()]);
+            SlipRecord slip = SavedSlip(i, Slips[i % Slips.size()]);
             if (i % 5 == 1) {
                 const int after = InfoOf(SlipField::INTEST1).offset + 1 +
                                   slip.bytes[InfoOf(SlipField::INTEST1).offset];
@@ -98,7 +84,7 @@ void WriteOddRegister(const QString& path, qint64 records)
         QVERIFY(history.recordPrint(i, &dated[i], QStringLiteral("Ufficio"), 1, PrintKind::Stampa));
     SlipFile file(path);
     file.OpenSlipFile();
-    file.CurrentSlip = savedSlip(7, Slips[1]);
+    file.CurrentSlip = SavedSlip(7, Slips[1]);
     file.WriteSlip(7);
 }
 
@@ -157,7 +143,7 @@ class TestSlipCsv : public QObject
     static void writeSlips(SlipFile& file)
     {
         for (qsizetype i = 0; i < Slips.size(); ++i) {
-            file.CurrentSlip = savedSlip(i, Slips[i]);
+            file.CurrentSlip = SavedSlip(i, Slips[i]);
             file.WriteSlip(i);
         }
     }
@@ -400,7 +386,7 @@ private slots:
     void exportRowsAsASpreadsheetReadsThem()
     {
         QByteArray out = SlipCsvWriter::header();
-        SlipCsvWriter::appendRow(out, savedSlip(7, Slips[0]), QStringLiteral("01/03/2026 10:15"),
+        SlipCsvWriter::appendRow(out, SavedSlip(7, Slips[0]), QStringLiteral("01/03/2026 10:15"),
                                  QString());
         const QByteArray expected =
             "\xEF\xBB\xBFNumero;Conto;Euro;Centesimi;Importo in lettere;Intestato a 1;"
@@ -416,7 +402,7 @@ private slots:
     // they are no part of the field, whatever they hold.
     void bytesPastATextAreNoPartOfIt()
     {
-        SlipRecord slip = savedSlip(1, Slips[0]);
+        SlipRecord slip = SavedSlip(1, Slips[0]);
         slip.setText(SlipField::INTEST1, QStringLiteral("ABC"));
         slip.setText(SlipField::IMPLETT, QStringLiteral("#UNO/00#"));
         for (SlipField field : {SlipField::INTEST1, SlipField::IMPLETT}) {

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/SavedSlip.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -38,19 +39,6 @@ const QList<QStringList> Slips = {
     {"VERDI", "", "CONSORZIO", "", "", "00010", "ROMA", "0012345678", "999999", "99", "", ""},
     {"NERI", "", "CONDOMINIO", "", "", "39100", "BOLZANO", "9876543210", "100", "00", "", ""},
 };
-
-SlipRecord SavedSlip(qint64 index, const QStringList& texts)
-{
-    SlipRecord slip;
-    slip.setText(SlipField::STATO, QStringLiteral(" "));
-    slip.setText(SlipField::NUMERO, QString::number(index));
-    const auto& order = SlipFieldsInCopyOrder();
-    for (int i = 0; i < 12; ++i)
-        slip.setText(order[std::size_t(i)], texts.value(i));
-    slip.setText(SlipField::IMPLETT, WordsFieldTextOrEmpty(slip.text(SlipField::IMPORTO),
-                                                           slip.text(SlipField::CENTES)));
-    return slip;
-}
 
 QString Python()
 {
