@@ -3,12 +3,42 @@
 #include "app/ImportPreviewModel.h"
 
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+// The problems shown whole where the screen has room: as wide as the
+// longest of the first rows' (the tooltip holds each whole text).
+int ProblemsWidth(const ImportPreviewModel& model, const QFontMetrics& metrics)
+{
+    int widest = 260;
+    const int rows = std::min(model.rowCount(), 500);
+    for (int row = 0; row < rows; ++row)
+        widest =
+            std::max(widest, metrics.horizontalAdvance(
+                                 model.index(row, ImportPreviewModel::Problemi).data().toString()) +
+                                 12);
+    return std::min(widest, 700);
+}
+
+// Every column at least as wide as its title.
+void WidenToTitles(QTableView& view)
+{
+    QHeaderView* header = view.horizontalHeader();
+    for (int column = 0; column < header->count(); ++column)
+        view.setColumnWidth(column,
+                            std::max(view.columnWidth(column), header->sectionSizeHint(column)));
+}
+
+} // namespace
 
 ImportPreviewDialog::ImportPreviewDialog(const ImportPlan& plan, const QString& fileName,
                                          QWidget* parent)
@@ -38,13 +68,15 @@ ImportPreviewDialog::ImportPreviewDialog(const ImportPlan& plan, const QString& 
     RigheView->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     RigheView->setColumnWidth(ImportPreviewModel::Importa, 60);
     RigheView->setColumnWidth(ImportPreviewModel::Riga, 50);
-    RigheView->setColumnWidth(ImportPreviewModel::Problemi, 260);
+    RigheView->setColumnWidth(ImportPreviewModel::Problemi, ProblemsWidth(*model_, fontMetrics()));
+    WidenToTitles(*RigheView);
     layout->addWidget(RigheView, 1);
 
     auto* bottom = new QHBoxLayout;
     layout->addLayout(bottom);
     RiepilogoLabel = new QLabel(this);
     RiepilogoLabel->setObjectName(QStringLiteral("RiepilogoLabel"));
+    RiepilogoLabel->setWordWrap(true); // two lines on a narrow screen, never cut
     bottom->addWidget(RiepilogoLabel, 1);
     TutteBtn = new QPushButton(QStringLiteral("Includi &tutte"), this);
     TutteBtn->setObjectName(QStringLiteral("TutteBtn"));

@@ -19,6 +19,7 @@
 #include "shell/DialogFocus.h"
 #include "shell/FailureGuard.h"
 #include "shell/MessageDialogs.h"
+#include "shell/ScreenFit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -90,6 +91,7 @@ TMainFM::TMainFM(WindowSeams seams, QString registerPath, QWidget* parent)
         }
     });
     ReturnFocusAfterDialogs();
+    KeepWindowsOnScreen();
     Guarded(this, [this] { FormCreate(); });
 }
 

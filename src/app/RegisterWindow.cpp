@@ -45,6 +45,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 #include <limits>
 #include <stdexcept>
@@ -311,8 +312,10 @@ void RegisterWindow::buildControls()
     header->setStretchLastSection(true);
     const int widths[RegisterTableModel::ColumnCount] = {60,  90, 90,  200, 220, 180,
                                                          150, 55, 120, 120, 120};
+    // No narrower than its title, whatever the face and the scale.
     for (int column = 0; column < RegisterTableModel::ColumnCount; ++column)
-        RegistroView->setColumnWidth(column, widths[column]);
+        RegistroView->setColumnWidth(column,
+                                     std::max(widths[column], header->sectionSizeHint(column)));
     RegistroView->installEventFilter(this);
     // Tab goes on to the buttons: the table is one stop, walked with the arrows.
     RegistroView->setTabKeyNavigation(false);

@@ -1,0 +1,137 @@
+#include "support/AppFixture.h"
+#include "support/ModalDialogs.h"
+#include "support/TestFiles.h"
+
+#include "app/ImportPreviewDialog.h"
+#include "app/RegisterWindow.h"
+#include "report/QREPU.h"
+#include "report/SlipPreviewWindow.h"
+#include "shell/ApplicationTitle.h"
+
+#include <QHeaderView>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableView>
+
+// Every window of the program inside the screen, frame and all, at the scale
+// the test runs with (QT_SCALE_FACTOR), on a 1600x1000 X screen with and
+// without a window manager: the main window, the register window, the
+// import preview, the slip preview and the printer setup with its options
+// open. Headers show their whole titles.
+class TestWindowsFit : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<AppFixture> app_;
+    std::unique_ptr<TQRFM> report_;
+    TMainFM* w_ = nullptr;
+
+    // Once the window manager has framed it and the program has placed it.
+    static void expectInside(QWidget* window)
+    {
+        const QRect room = window->screen()->availableGeometry();
+        QTest::qWait(400);
+        // At a scale above 1 Qt rounds a frame's half pixels outwards (a
+        // caption of 23 device pixels is 12 of its own): one pixel more.
+        const int rounding = qApp->devicePixelRatio() > 1 ? 1 : 0;
+        QVERIFY2(room.adjusted(0, 0, rounding, rounding).contains(window->frameGeometry()),
+                 qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 outside %6x%7")
+                                .arg(window->objectName())
+                                .arg(window->frameGeometry().x())
+                                .arg(window->frameGeometry().y())
+                                .arg(window->frameGeometry().width())
+                                .arg(window->frameGeometry().height())
+                                .arg(room.width())
+                                .arg(room.height())));
+    }
+    static void expectWholeTitles(QTableView* view)
+    {
+        QHeaderView* header = view->horizontalHeader();
+        for (int column = 0; column < header->count(); ++column)
+            QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column),
+                     qPrintable(view->model()->headerData(column, Qt::Horizontal).toString()));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs an X server (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
+        qInfo("scale %g, screen %dx%d", qApp->devicePixelRatio(),
+              QGuiApplication::primaryScreen()->availableGeometry().width(),
+              QGuiApplication::primaryScreen()->availableGeometry().height());
+        QApplication::setApplicationDisplayName(ApplicationTitle());
+        app_ = std::make_unique<AppFixture>();
+        report_ = std::make_unique<TQRFM>();
+        app_->create({app_->path(QStringLiteral("job.pdf")), {}}).setReportForm(report_.get());
+        QVERIFY(app_->start());
+        w_ = &app_->window();
+    }
+    void cleanupTestCase()
+    {
+        app_.reset();
+        report_.reset();
+    }
+
+    void mainWindow() { expectInside(w_); }
+
+    void registerWindow()
+    {
+        w_->RegistroBtnClick();
+        expectInside(w_->RegistroFM);
+        expectWholeTitles(w_->RegistroFM->RegistroView);
+    }
+
+    void importPreview()
+    {
+        const QString sheet = app_->path(QStringLiteral("soci.csv"));
+        WriteBytes(sheet,
+                   "Intestato a 1;Causale 1;Importo;Eseguito da 1;Via;CAP;Localit\xc3\xa0\r\n"
+                   "ASSOCIAZIONE AMICI DEL PARCO;QUOTA SOCIALE 2027;25,00;ROSSI MARIO;"
+                   "VIA ROMA 1;0010A;ROMA\r\n");
+        RegisterWindow* registro = w_->RegistroFM;
+        registro->ChooseFile = [sheet](QWidget*, bool, const QString&) { return sheet; };
+        bool checked = false;
+        WhenModal<ImportPreviewDialog>(
+            [&](ImportPreviewDialog* preview) {
+                const auto closed = qScopeGuard([preview] { preview->reject(); });
+                expectInside(preview);
+                expectWholeTitles(preview->RigheView);
+                checked = true;
+            },
+            100);
+        registro->ImportaBtnClick();
+        QVERIFY(checked);
+        registro->close();
+    }
+
+    void previewAndPrinterSetup()
+    {
+        bool checked = false;
+        QTimer::singleShot(300, this, [&] {
+            SlipPreviewWindow* preview = report_->previewWindow();
+            QVERIFY(preview);
+            const auto closed = qScopeGuard([preview] { preview->close(); });
+            expectInside(preview);
+            WhenModal<QPrintDialog>(
+                [&](QPrintDialog* setup) {
+                    const auto answered = qScopeGuard([setup] { setup->reject(); });
+                    expectInside(setup);
+                    // The options opened grow the dialog.
+                    for (QPushButton* button : setup->findChildren<QPushButton*>())
+                        if (button->text().contains(QLatin1String(">>")))
+                            button->click();
+                    expectInside(setup);
+                    checked = true;
+                },
+                200);
+            preview->setupAction->trigger();
+        });
+        w_->PreviewBtnClick();
+        QTRY_VERIFY_WITH_TIMEOUT(checked, 10000);
+    }
+};
+
+QTEST_MAIN(TestWindowsFit)
+#include "tst_windows_fit.moc"
