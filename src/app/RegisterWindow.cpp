@@ -924,8 +924,12 @@ void RegisterWindow::exportShown(bool excel)
             stopped = progress.wasCanceled();
             return !stopped;
         };
+        // Deleted slips shown with the live ones are marked as such.
+        const bool anyDeleted = std::any_of(records.begin(), records.end(), [&](qint64 index) {
+            return catalogue_.isDeleted(index);
+        });
         written = excel ? ExportSlipsXlsx(reader_, records, &dates, out, shown)
-                        : ExportSlips(reader_, records, &dates, out, shown);
+                        : ExportSlips(reader_, records, &dates, out, shown, anyDeleted);
     } catch (const std::runtime_error& failure) {
         out.cancelWriting();
         progress.close();

@@ -20,6 +20,16 @@ QString shownWords(const SlipRecord& record)
     return words.isEmpty() ? stored : words;
 }
 
+SlipRecord asShown(const SlipRecord& record)
+{
+    if (record.stored(SlipField::CENTES).size() != 1)
+        return record;
+    SlipRecord shown = record;
+    shown.setText(SlipField::CENTES, TwoCentDigits(record.text(SlipField::CENTES)));
+    shown.setText(SlipField::IMPLETT, shownWords(record));
+    return shown;
+}
+
 bool isBlank(const SlipRecord& record)
 {
     return record.text(SlipField::CCNR).trimmed().isEmpty() && centsOf(record) == 0;

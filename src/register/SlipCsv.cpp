@@ -36,7 +36,7 @@ struct ColumnInfo
 
 constexpr int NoField = -1;
 
-const std::array<ColumnInfo, 17> Columns = {{
+const std::array<ColumnInfo, 18> Columns = {{
     {SlipColumn::Numero, "Numero", int(SlipField::NUMERO)},
     {SlipColumn::Conto, "Conto", int(SlipField::CCNR)},
     {SlipColumn::Euro, "Euro", int(SlipField::IMPORTO)},
@@ -54,6 +54,7 @@ const std::array<ColumnInfo, 17> Columns = {{
     {SlipColumn::SalvatoIl, "Salvato il", NoField},
     {SlipColumn::UltimaStampa, "Ultima stampa", NoField},
     {SlipColumn::Importo, "Importo", NoField},
+    {SlipColumn::Cancellato, "Cancellato", NoField},
 }};
 
 // The UTF-8 form of each Windows-1252 byte, for writing a million slips quickly.
@@ -399,7 +400,7 @@ std::array<QString, ExportedColumnCount - 2> ExportedTexts(const SlipRecord& rec
     return texts;
 }
 
-QByteArray SlipCsvWriter::header()
+QByteArray SlipCsvWriter::header(bool deletedColumn)
 {
     QByteArray out("\xEF\xBB\xBF");
     for (int i = 0; i < ExportedColumnCount; ++i) {
@@ -407,34 +408,34 @@ QByteArray SlipCsvWriter::header()
             out.append(';');
         AppendText(out, ColumnHeader(SlipColumn(i)));
     }
+    if (deletedColumn) {
+        out.append(';');
+        AppendText(out, ColumnHeader(SlipColumn::Cancellato));
+    }
     out.append("\r\n");
     return out;
 }
 
 void SlipCsvWriter::appendRow(QByteArray& out, const SlipRecord& record, const QString& savedAt,
-                              const QString& lastPrint)
+                              const QString& lastPrint, bool deletedColumn)
 {
-    appendRow(out, record, QByteArrayView(savedAt.toUtf8()), QByteArrayView(lastPrint.toUtf8()));
+    appendRow(out, record, QByteArrayView(savedAt.toUtf8()), QByteArrayView(lastPrint.toUtf8()),
+              deletedColumn);
 }
 
 // Written straight into the buffer: an export of a million slips spends its
 // time here.
 void SlipCsvWriter::appendRow(QByteArray& out, const SlipRecord& stored, QByteArrayView savedAt,
-                              QByteArrayView lastPrint)
+                              QByteArrayView lastPrint, bool deletedColumn)
 {
     // A slip stored with one cent digit goes out with the two it means.
-    SlipRecord twoDigits;
     const bool oneDigit = stored.stored(SlipField::CENTES).size() == 1;
-    if (oneDigit) {
-        twoDigits = stored;
-        twoDigits.setText(SlipField::CENTES, TwoCentDigits(stored.text(SlipField::CENTES)));
-        twoDigits.setText(SlipField::IMPLETT, SlipAmount::shownWords(stored));
-    }
+    const SlipRecord twoDigits = oneDigit ? SlipAmount::asShown(stored) : SlipRecord();
     const SlipRecord& record = oneDigit ? twoDigits : stored;
     static_assert(int(SlipColumn::SalvatoIl) == ExportedColumnCount - 2 &&
                   int(SlipColumn::UltimaStampa) == ExportedColumnCount - 1);
     const qsizetype start = out.size();
-    out.resize(start + MaxRowBytes() + 2 * (savedAt.size() + lastPrint.size()));
+    out.resize(start + MaxRowBytes() + 2 * (savedAt.size() + lastPrint.size()) + 4);
     char* at = out.data() + start;
     const std::uint8_t* bytes = record.bytes.data();
     for (const StoredAt& field : ExportedFields()) {
@@ -446,6 +447,11 @@ void SlipCsvWriter::appendRow(QByteArray& out, const SlipRecord& stored, QByteAr
     at = PutUtf8(at, savedAt);
     *at++ = ';';
     at = PutUtf8(at, lastPrint);
+    if (deletedColumn) {
+        *at++ = ';';
+        if (record.isDeleted())
+            at = PutUtf8(at, QByteArrayView("s\xC3\xAC")); // sì
+    }
     *at++ = '\r';
     *at++ = '\n';
     out.resize(at - out.constData());
@@ -545,6 +551,18 @@ ImportPlan PlanImport(const QByteArray& fileBytes)
                 texts[int(field)] = WithoutFormulaGuard(cell(SlipColumn(c)));
         }
         MarkCoding(rowCoding, coding, texts, row);
+        if (at[std::size_t(SlipColumn::Cancellato)] >= 0) {
+            const QString mark = cell(SlipColumn::Cancellato).trimmed();
+            const QString folded = NormalizedHeader(mark);
+            if (folded == QLatin1String("si") || folded == QLatin1String("x") ||
+                folded == QLatin1String("*") || folded == QLatin1String("cancellato"))
+                row.deleted = true;
+            else if (!folded.isEmpty() && folded != QLatin1String("no"))
+                problem(SlipField::STATO, QStringLiteral("Cancellato «%1» non è né «sì» né vuoto: "
+                                                         "il bollettino è preso come non "
+                                                         "cancellato")
+                                              .arg(mark));
+        }
         ReadImportAmount(texts[int(SlipField::IMPORTO)], texts[int(SlipField::CENTES)],
                          cell(SlipColumn::Importo).trimmed(), texts[int(SlipField::IMPLETT)], row);
         QString& cap = texts[int(SlipField::CAP)];
@@ -630,16 +648,19 @@ void MarkSlipsInRegister(ImportPlan& plan, RegisterReader& reader)
     if (byKey.empty())
         return;
     reader.reopen();
-    reader.scan(0, [&](qint64 index, const SlipRecord& slip) {
-        if (slip.isDeleted())
-            return;
+    reader.scan(0, [&](qint64 index, const SlipRecord& stored) {
+        // As the export wrote it: one cent digit as the two it means.
+        const bool oneDigit = stored.stored(SlipField::CENTES).size() == 1;
+        const SlipRecord shown = oneDigit ? SlipAmount::asShown(stored) : SlipRecord();
+        const SlipRecord& slip = oneDigit ? shown : stored;
+        const bool deleted = slip.isDeleted();
         // Each slip of the register stands for one row: a file that holds the
         // same slip twice has its second row added after a failure too.
         const auto [from, to] = byKey.equal_range(SlipFieldsKey(slip));
         qsizetype first = -1;
         for (auto it = from; it != to; ++it) {
             const ImportRow& row = plan.rows[it->second];
-            if (row.sameAs < 0 && SameFieldsOf(row.record, slip) &&
+            if (row.sameAs < 0 && row.deleted == deleted && SameFieldsOf(row.record, slip) &&
                 (first < 0 || it->second < first))
                 first = it->second;
         }

@@ -32,6 +32,7 @@ enum class SlipColumn
     SalvatoIl,
     UltimaStampa,
     Importo,
+    Cancellato, // "sì" for a deleted slip, in an export that holds some
 };
 constexpr int ExportedColumnCount = 16; // Numero ... Ultima stampa
 
@@ -55,13 +56,15 @@ class SlipCsvWriter
 {
 public:
     // The byte-order mark and the header row.
-    static QByteArray header();
+    // With `deletedColumn`, "Cancellato" follows the columns, as each row's
+    // "sì" for a deleted slip, empty for a live one.
+    static QByteArray header(bool deletedColumn = false);
     // One row; the dates are the history's, empty where it has none.
     static void appendRow(QByteArray& out, const SlipRecord& record, const QString& savedAt,
-                          const QString& lastPrint);
+                          const QString& lastPrint, bool deletedColumn = false);
     // The same with the dates as UTF-8, for the export of a whole register.
     static void appendRow(QByteArray& out, const SlipRecord& record, QByteArrayView savedAt,
-                          QByteArrayView lastPrint);
+                          QByteArrayView lastPrint, bool deletedColumn = false);
 };
 
 // One row of a file to import, as the slip it would become.
@@ -74,9 +77,11 @@ struct ImportRow
     // the record leaves before the lists).
     char shortCents = 0;
     std::int8_t shortCentsProblem = -1;
+    bool deleted = false; // "sì" in a Cancellato column: added as a deleted slip
     QStringList problems; // in Italian, for the preview
     QList<SlipField> problemFields;
-    qint64 sameAs = -1; // a live slip of the register with the same thirteen fields
+    qint64 sameAs = -1; // a slip of the register with the same thirteen fields, live or
+                        // deleted as the row is
     bool hasProblems() const { return !problems.isEmpty() || sameAs >= 0; }
     void addProblem(SlipField field, const QString& text);
 };

@@ -69,8 +69,8 @@ void ReadAscending(RegisterReader& reader, std::span<const qint64> indices,
 class alignas(64) RowFormatter
 {
 public:
-    RowFormatter(const SlipDatesIndex* dates, QByteArrayView elsewhere)
-        : dates_(dates), elsewhere_(elsewhere)
+    RowFormatter(const SlipDatesIndex* dates, QByteArrayView elsewhere, bool deletedColumn)
+        : dates_(dates), elsewhere_(elsewhere), deletedColumn_(deletedColumn)
     {
     }
 
@@ -124,12 +124,13 @@ private:
                 printed = printedText_.of(at);
             break;
         }
-        SlipCsvWriter::appendRow(out.bytes, record, saved, printed);
+        SlipCsvWriter::appendRow(out.bytes, record, saved, printed, deletedColumn_);
         ++out.items;
     }
 
     const SlipDatesIndex* dates_;
     QByteArrayView elsewhere_;
+    bool deletedColumn_;
     DateText savedText_;
     DateText printedText_;
     std::vector<std::pair<qint64, std::size_t>> order_; // index, row in the stretch
@@ -142,16 +143,17 @@ private:
 
 qint64 ExportSlips(RegisterReader& reader, const std::vector<qint64>& records,
                    const SlipDatesIndex* dates, QIODevice& device,
-                   const std::function<bool(qint64)>& progress)
+                   const std::function<bool(qint64)>& progress, bool deletedColumn)
 {
-    Write(device, SlipCsvWriter::header());
+    Write(device, SlipCsvWriter::header(deletedColumn));
     const qint64 rows = qint64(records.size());
     const int parts = RegisterParts::partsFor(rows);
     const qint64 stretchRows = StretchRows(rows, parts);
     const qint64 stretches = (rows + stretchRows - 1) / stretchRows;
 
     const QByteArray elsewhere = SlipDatesIndex::ElsewhereText().toUtf8();
-    std::vector<RowFormatter> formatters(std::size_t(parts), RowFormatter(dates, elsewhere));
+    std::vector<RowFormatter> formatters(std::size_t(parts),
+                                         RowFormatter(dates, elsewhere, deletedColumn));
     qint64 written = 0;
     RegisterParts::runInOrder(
         reader, stretches, parts,

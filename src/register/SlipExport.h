@@ -16,6 +16,8 @@ class SlipDatesIndex;
 // told the slips written now and then, and may stop the export by returning
 // false. Returns the slips written; a slip no longer in the register is left
 // out. Throws std::runtime_error with the device's text when the device fails.
+// With `deletedColumn` the rows say in "Cancellato" which slips are deleted.
 qint64 ExportSlips(RegisterReader& reader, const std::vector<qint64>& records,
                    const SlipDatesIndex* dates, QIODevice& device,
-                   const std::function<bool(qint64 done)>& progress = {});
+                   const std::function<bool(qint64 done)>& progress = {},
+                   bool deletedColumn = false);

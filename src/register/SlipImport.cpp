@@ -23,7 +23,9 @@ AppendImportedSlips(SlipFile& file, const QList<const ImportRow*>& rows,
                 batch.size(),
                 [&](qint64 k) {
                     file.CurrentSlip = batch[k]->record;
-                    file.CurrentSlip.setText(SlipField::STATO, QStringLiteral(" "));
+                    file.CurrentSlip.setText(SlipField::STATO, batch[k]->deleted
+                                                                   ? QStringLiteral("*")
+                                                                   : QStringLiteral(" "));
                 },
                 &first, &written);
         } catch (const IoError& error) {

@@ -438,6 +438,63 @@ private slots:
         QCOMPARE(numbers, (QList<QByteArray>{"2", "0", "3", "1"}));
     }
 
+    // A slip stored with one cent digit goes out as the two it means, words
+    // too; deleted slips shown with the live ones are marked in Cancellato,
+    // and the import gives them back deleted, adding none that the register
+    // holds already, the old one-digit slip included.
+    void deletedAndOneDigitSlipsGoOutAndComeBack()
+    {
+        const QString path = dir_.filePath(QStringLiteral("deleted.dati"));
+        {
+            SlipFile file(path);
+            file.OpenSlipFile();
+            file.CurrentSlip =
+                savedSlip(0, {"ROSSI", "", "ENTE", "", "", "", "", "1111", "25", "5"});
+            file.CurrentSlip.setText(SlipField::IMPLETT, QStringLiteral("#VENTICINQUE/5#"));
+            file.WriteSlip(0);
+            file.CurrentSlip =
+                savedSlip(1, {"BIANCHI", "", "ENTE", "", "", "", "", "2222", "7", "00"});
+            file.CurrentSlip.setText(SlipField::STATO, QStringLiteral("*"));
+            file.WriteSlip(1);
+        }
+        const QByteArray before = BytesOf(path);
+        RegisterReader reader(path);
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QCOMPARE(ExportSlips(reader, {0, 1}, nullptr, out, {}, true), 2);
+        const QList<QByteArray> lines = out.data().split('\n');
+        QVERIFY2(lines[0].trimmed().endsWith(";Cancellato"), lines[0].constData());
+        QVERIFY2(lines[1].startsWith("0;1111;25;50;#VENTICINQUE/50#;"), lines[1].constData());
+        QVERIFY2(lines[1].trimmed().endsWith(";"), lines[1].constData());
+        QVERIFY2(lines[2].trimmed().endsWith(";s\xC3\xAC"), lines[2].constData());
+        QCOMPARE(BytesOf(path), before); // the register keeps its bytes
+
+        ImportPlan plan = PlanImport(out.data());
+        QCOMPARE(plan.rows.size(), 2);
+        QVERIFY(!plan.rows[0].deleted);
+        QVERIFY(plan.rows[1].deleted);
+        QCOMPARE(fieldText(plan.rows[0], SlipField::CENTES), QStringLiteral("50"));
+        MarkSlipsInRegister(plan, reader);
+        QCOMPARE(plan.rows[0].sameAs, qint64(0));
+        QCOMPARE(plan.rows[1].sameAs, qint64(1));
+
+        const QString copy = dir_.filePath(QStringLiteral("deleted-copy.dati"));
+        SlipFile target(copy);
+        target.OpenSlipFile();
+        QCOMPARE(AppendImportedSlips(target, {&plan.rows[0], &plan.rows[1]}).added, 2);
+        target.ReadSlip(1);
+        QVERIFY(target.CurrentSlip.isDeleted());
+        target.ReadSlip(0);
+        QVERIFY(!target.CurrentSlip.isDeleted());
+
+        // Files without the column stay valid; a mark that is neither is told.
+        QVERIFY(!PlanImport("Conto;Euro\r\n1;2\r\n").rows[0].hasProblems());
+        const ImportPlan odd = PlanImport("Conto;Euro;Cancellato\r\n1;2;forse\r\n");
+        QVERIFY(!odd.rows[0].deleted);
+        QVERIFY2(odd.rows[0].problems.value(0).startsWith(QStringLiteral("Cancellato «forse»")),
+                 qPrintable(odd.rows[0].problems.join(u'|')));
+    }
+
     // A long export formats its rows on several threads at once: the file
     // holds the same bytes, in the same order, as rows formatted one by one,
     // whether the table shows every slip, a selection, another column's
