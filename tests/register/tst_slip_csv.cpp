@@ -449,11 +449,11 @@ private slots:
             SlipFile file(path);
             file.OpenSlipFile();
             file.CurrentSlip =
-                savedSlip(0, {"ROSSI", "", "ENTE", "", "", "", "", "1111", "25", "5"});
+                SavedSlip(0, {"ROSSI", "", "ENTE", "", "", "", "", "1111", "25", "5"});
             file.CurrentSlip.setText(SlipField::IMPLETT, QStringLiteral("#VENTICINQUE/5#"));
             file.WriteSlip(0);
             file.CurrentSlip =
-                savedSlip(1, {"BIANCHI", "", "ENTE", "", "", "", "", "2222", "7", "00"});
+                SavedSlip(1, {"BIANCHI", "", "ENTE", "", "", "", "", "2222", "7", "00"});
             file.CurrentSlip.setText(SlipField::STATO, QStringLiteral("*"));
             file.WriteSlip(1);
         }
