@@ -2,6 +2,7 @@
 // history: export of the slips shown or chosen, import through the preview
 // with a row's problem ticked in, the same file again adding nothing twice,
 // the dates, their filter, "modificato altrove", and a slip's history.
+#include "support/HeldHistory.h"
 #include "support/ModalDialogs.h"
 #include "support/RecordBytes.h"
 #include "support/SlipPattern.h"
@@ -306,6 +307,47 @@ private slots:
     // The export of a slip saved again by a spreadsheet, its zeros gone:
     // the preview shows the account, CAP and cents as the register holds
     // them, the row already there and not ticked, and the fields marked.
+    // An import while another program holds the history: the history is
+    // waited for once, every slip reaches the register, one notice says the
+    // history is in use, and the dates reach it once it is free.
+    void importWhileTheHistoryIsHeld()
+    {
+        if (HeldHistory::Shell().isEmpty())
+            QSKIP("the sqlite3 shell is not installed");
+        const QString storico = in(QStringLiteral("salvatox1.storico"));
+        {
+            SlipHistory history(path_);
+            QVERIFY(history.recordChange(HistoryKind::Salva, 0, 0, patternSlip(0)));
+        }
+        chosen_ = in(QStringLiteral("elenco.csv"));
+        QByteArray csv = "Intestato a 1;Importo\r\n";
+        for (int i = 0; i < 1500; ++i)
+            csv += "SOCIO " + QByteArray::number(i) + ";10,00\r\n";
+        WriteBytes(chosen_, csv);
+        open();
+        HeldHistory other;
+        QVERIFY(other.hold(storico, QStringLiteral("BEGIN IMMEDIATE")));
+        WhenModal<ImportPreviewDialog>(
+            [](ImportPreviewDialog* preview) { preview->ImportaBtn->click(); });
+        Dialogs::queueAnswer(DialogAnswer::Ok); // "Aggiungere 1500 bollettini al registro?"
+        Dialogs::queueAnswer(DialogAnswer::Ok); // what was added
+        Dialogs::queueAnswer(DialogAnswer::Ok); // the history in use
+        w_->ImportaBtn->click();
+        QCOMPARE(QFileInfo(path_).size(), 1504 * Size);
+        QCOMPARE(Dialogs::history().size(), 3);
+        QVERIFY2(lastMessage().contains(QStringLiteral("è in uso da un altro programma")),
+                 qPrintable(lastMessage()));
+        other.release();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            HeldHistory::Ask(storico, QStringLiteral("SELECT count(*) FROM events")),
+            QStringLiteral("1501"), 15000);
+        SlipHistory history(path_);
+        QList<HistoryEntry> entries;
+        QVERIFY(history.entriesOf(1503, entries));
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries[0].note, QStringLiteral("elenco.csv"));
+    }
+
     void spreadsheetsLostZerosComeBackInThePreview()
     {
         chosen_ = in(QStringLiteral("rata.csv"));
