@@ -195,6 +195,47 @@ private slots:
         QCOMPARE(accountsPrinted(), QStringList({"1111", "3333", "4444"}));
     }
 
+    // Deleted slips shown with the live ones never print, and the question
+    // says how many are left out; a slip with no account and no amount
+    // prints a blank form only when the user says so.
+    void deletedAndBlankSlipsAreLeftOutOrAskedAbout()
+    {
+        QFile file(app_->registerPath());
+        QVERIFY(file.open(QIODevice::Append));
+        file.write(Live("4", {{"INTEST1", "VUOTO"}}));
+        file.close();
+        r_->CancellatiBox->setChecked(true);
+        QTRY_COMPARE(r_->shownRecords().size(), std::size_t(5));
+        QTest::mouseClick(w_->SelezionaTuttiBtn, Qt::LeftButton);
+
+        Dialogs::queueAnswer(DialogAnswer::No); // no blank form
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        QTest::mouseClick(w_->StampaSelBtn, Qt::LeftButton);
+        QCOMPARE(Dialogs::history().size(), 2);
+        QCOMPARE(Dialogs::history()[0].kind, DialogKind::Information);
+        QVERIFY(Dialogs::history()[0].text.startsWith(
+            QStringLiteral("Un bollettino scelto non ha né conto né importo")));
+        QCOMPARE(Dialogs::history()[1].text,
+                 QStringLiteral("Caricate 3 moduli CH8-BIS nella stampante\r1 bollettino "
+                                "scelto è cancellato e non viene stampato."));
+        QCOMPARE(accountsPrinted(), QStringList({"1111", "3333", "4444"}));
+
+        Dialogs::queueAnswer(DialogAnswer::Yes);
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        QTest::mouseClick(w_->StampaSelBtn, Qt::LeftButton);
+        QCOMPARE(Dialogs::history().last().text,
+                 QStringLiteral("Caricate 4 moduli CH8-BIS nella stampante\r1 bollettino "
+                                "scelto è cancellato e non viene stampato."));
+        QCOMPARE(accountsPrinted(), QStringList({"1111", "3333", "4444", ""}));
+
+        // Only deleted slips chosen: nothing to print, and said so.
+        clickRecord(1);
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        QTest::mouseClick(w_->StampaSelBtn, Qt::LeftButton);
+        QCOMPARE(Dialogs::history().last().text,
+                 QStringLiteral("Il bollettino scelto è cancellato: non viene stampato."));
+    }
+
     void previewShowsAPagePerChosenSlip()
     {
         clickRecord(3);

@@ -11,12 +11,12 @@
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
-#include <QScopeGuard>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -247,7 +247,10 @@ private slots:
         QVERIFY(!w_->RipristinaBtn->isVisible());
         w_->CancellatiBox->click();
         QCOMPARE(column(0), (QStringList{"0", "1", "2", "3"}));
-        QVERIFY(w_->RiepilogoLabel->text().contains(QStringLiteral("4 bollettini (1 cancellato)")));
+        // The total is the live slips'; the deleted one's 7,00 is said apart.
+        QCOMPARE(w_->RiepilogoLabel->text(),
+                 QStringLiteral("4 bollettini (1 cancellato), totale \u20ac 1.279,50, nei "
+                                "cancellati \u20ac 7,00"));
         QCOMPARE(model()->data(model()->index(2, 0), Qt::ForegroundRole).isValid(), true);
         QCOMPARE(model()->data(model()->index(1, 0), Qt::ForegroundRole).isValid(), false);
         selectRow(2);

@@ -82,6 +82,7 @@ private slots:
     void resetThenSalvaOutlastsARestart();
     void failedSalvaShowsTheErrorAndKeepsTheFile();
     void stampaPrintsTheFieldsWithCopiesAndCorrections();
+    void stampaPrintsTwoCentDigitsAndAsksBeforeABlankForm();
     void badCorrectionStopsPrintAndPreview_data();
     void badCorrectionStopsPrintAndPreview();
     void previewIsNotModalAndPrintsTheLabelsAsFilled();
@@ -199,6 +200,34 @@ void TestPrinting::stampaPrintsTheFieldsWithCopiesAndCorrections()
     QCOMPARE(p.w().Edit2->text(), QStringLiteral("0"));
     QCOMPARE(QApplication::focusWidget(), p.w().CCNR);
     QVERIFY(Dialogs::history().isEmpty());
+}
+
+// A cent digit typed alone is the tens on paper, in figures and in words;
+// a form with no account and no amount is printed only when asked for.
+void TestPrinting::stampaPrintsTwoCentDigitsAndAsksBeforeABlankForm()
+{
+    PrintingApp p;
+    QVERIFY(p.start());
+    Dialogs::queueAnswer(DialogAnswer::No);
+    QTest::mouseClick(p.w().StampaBtn, Qt::LeftButton); // the form as it starts: 00,00
+    QCOMPARE(Dialogs::history().size(), 1);
+    QCOMPARE(Dialogs::history().first().kind, DialogKind::Information);
+    QCOMPARE(p.jobsSent, 0);
+    QVERIFY(!QFile::exists(p.jobFile()));
+
+    p.w().IMPORTO->setText(QStringLiteral("25"));
+    p.w().CENTES->setText(QStringLiteral("5"));
+    p.w().CENTES->setFocus();
+    QTest::keyClick(p.w().CENTES, Qt::Key_Tab);
+    QCOMPARE(p.w().CENTES->text(), QStringLiteral("50"));
+    QTest::mouseClick(p.w().StampaBtn, Qt::LeftButton); // an amount, no account: no question
+    QCOMPARE(Dialogs::history().size(), 1);
+    QCOMPARE(p.jobsSent, 1);
+    const QList<PdfPage> pages = ReadPdfWords(p.jobFile());
+    QCOMPARE(pages.size(), 1);
+    QCOMPARE(pages.first().matching(QStringLiteral("50")).size(), 2);
+    QCOMPARE(pages.first().matching(QStringLiteral("#VENTICINQUE/50#")).size(), 2);
+    QVERIFY(pages.first().matching(QStringLiteral("5")).isEmpty());
 }
 
 void TestPrinting::badCorrectionStopsPrintAndPreview_data()

@@ -98,6 +98,9 @@ void TestSlipBatch::wordsComeFromTheStoredAmount_data()
     QTest::addColumn<QByteArray>("cents");
     QTest::addColumn<QByteArray>("storedWords");
     QTest::addColumn<QString>("printed");
+    QTest::newRow("one cent digit, the tens")
+        << QByteArray("25") << QByteArray("5") << QByteArray("#VENTICINQUE/5#")
+        << "#VENTICINQUE/50#";
     QTest::newRow("stored words of another amount")
         << QByteArray("123") << QByteArray("45") << QByteArray("#DIECI/00#")
         << "#CENTOVENTITRE/45#";
@@ -125,6 +128,11 @@ void TestSlipBatch::wordsComeFromTheStoredAmount()
     QCOMPARE(Label(page, "QRIMPLETT1").caption, printed);
     QCOMPARE(Label(page, "QRIMPLETT11").caption, printed);
     QCOMPARE(Label(page, "QRIMP1").caption, QString::fromLatin1(euro));
+    // Two cent digits on paper, a single stored one being the tens.
+    const QString cents2 =
+        cents.size() == 1 ? QString::fromLatin1(cents + "0") : QString::fromLatin1(cents);
+    QCOMPARE(Label(page, "QRCENT1").caption, cents2);
+    QCOMPARE(Label(page, "QRCENT11").caption, cents2);
 }
 
 void TestSlipBatch::unreadableSlipStopsTheBatchAndSaysWhich()
