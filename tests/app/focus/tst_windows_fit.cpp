@@ -15,10 +15,10 @@
 #include <QTableView>
 
 // Every window of the program inside the screen, frame and all, at the scale
-// the test runs with (QT_SCALE_FACTOR), on a 1600x1000 X screen with and
-// without a window manager: the main window, the register window, the
-// import preview, the slip preview and the printer setup with its options
-// open. Headers show their whole titles.
+// the test runs with (QT_SCALE_FACTOR), on a 1600x1000 X screen (and one of
+// 1024x768) with and without a window manager: the main window, the register
+// window, the import preview, the slip preview and the printer setup with its
+// options open. Headers show their whole titles.
 class TestWindowsFit : public QObject
 {
     Q_OBJECT
