@@ -322,14 +322,16 @@ void RegisterWindow::buildControls()
     SortMenu = NewSortMenu(RegistroView);
     layout->addWidget(RegistroView, 1);
 
-    auto* bottom = new QHBoxLayout;
-    layout->addLayout(bottom);
+    // The summary on a line of its own above the buttons, which need the
+    // whole width on a narrow screen; wrapped where even that is too narrow,
+    // never widening the window (Ripristina shown).
     RiepilogoLabel = new QLabel(this);
     RiepilogoLabel->setObjectName(QStringLiteral("RiepilogoLabel"));
-    // On two lines rather than a wider window when the buttons need the room
-    // (Ripristina shown, a narrow screen).
     RiepilogoLabel->setWordWrap(true);
-    bottom->addWidget(RiepilogoLabel, 1);
+    layout->addWidget(RiepilogoLabel);
+    auto* bottom = new QHBoxLayout;
+    layout->addLayout(bottom);
+    bottom->addStretch(1);
     actions_ = new QHBoxLayout;
     actions_->setObjectName(QStringLiteral("AzioniRow"));
     bottom->addLayout(actions_);
