@@ -306,6 +306,64 @@ private slots:
         QCOMPARE(notices(), QStringList());
     }
 
+    // A whole amount pasted into the euro fills euro and cents by the same
+    // reading as the import and the filter; one that is no amount is told
+    // why and changes nothing.
+    void pasteOfAWholeAmount_data()
+    {
+        QTest::addColumn<QString>("clip");
+        QTest::addColumn<QString>("euro");
+        QTest::addColumn<QString>("cents");
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("refusal"); // part of the notice, empty for none
+        QTest::newRow("one cent digit") << "25,5"
+                                        << "25"
+                                        << "50"
+                                        << "#VENTICINQUE/50#"
+                                        << "";
+        QTest::newRow("thousands") << "1.234,56"
+                                   << "1234"
+                                   << "56"
+                                   << "#MILLEDUECENTOTRENTAQUATTRO/56#"
+                                   << "";
+        QTest::newRow("euro sign") << "\u20ac 12"
+                                   << "12"
+                                   << "00"
+                                   << "#DODICI/00#"
+                                   << "";
+        QTest::newRow("dot for cents") << "12.50"
+                                       << "7"
+                                       << "00"
+                                       << "#SETTE/00#"
+                                       << "ha il punto prima dei centesimi";
+        QTest::newRow("beyond the form") << "123.456,00"
+                                         << "7"
+                                         << "00"
+                                         << "#SETTE/00#"
+                                         << "supera i 99.999,00 euro";
+    }
+    void pasteOfAWholeAmount()
+    {
+        QFETCH(QString, clip);
+        QFETCH(QString, refusal);
+        w_->IMPORTO->setText(QStringLiteral("7"));
+        w_->CENTES->setText(QStringLiteral("00"));
+        w_->IMPLETT->setText(QStringLiteral("#SETTE/00#"));
+        click(w_->IMPORTO, QPoint(10, w_->IMPORTO->height() / 2));
+        QTRY_COMPARE(QApplication::focusWidget(), w_->IMPORTO);
+        w_->IMPORTO->selectAll();
+        QGuiApplication::clipboard()->setText(clip);
+        if (!refusal.isEmpty())
+            Dialogs::queueAnswer(DialogAnswer::Ok);
+        key(QStringLiteral("shift+Insert"));
+        QFETCH(QString, euro);
+        QTRY_COMPARE(w_->IMPORTO->text(), euro);
+        expectNotice(refusal);
+        QTEST(w_->IMPORTO->text(), "euro");
+        QTEST(w_->CENTES->text(), "cents");
+        QTEST(w_->IMPLETT->text(), "words");
+    }
+
     // An input method, which xdotool cannot drive, and a drop sent to the field
     // take the same rules.
     void composedAndDropped_data()
@@ -459,6 +517,11 @@ private slots:
         key(QStringLiteral("comma"));
         QTRY_COMPARE(notices(), QStringList{Digits});
         QCOMPARE(w_->CENTES->text(), QStringLiteral("5"));
+        // Left, the lone digit is the tens, in the figures and the words.
+        key(QStringLiteral("Tab"));
+        QTRY_COMPARE(QApplication::focusWidget(), w_->INTEST1);
+        QCOMPARE(w_->CENTES->text(), QStringLiteral("50"));
+        QCOMPARE(w_->IMPLETT->text(), QStringLiteral("#SETTE/50#"));
     }
 
     // With no line chosen there is no loaded slip to change or delete.
