@@ -318,11 +318,13 @@ void TMainFM::CancellabtnClick()
     // The slip as the register holds it, whatever the fields show by now.
     if (loaded_) {
         const SlipRecord& slip = loaded_->record;
-        question += QStringLiteral("\r\rN. %1 - %2 - \u20ac %3")
+        question += QStringLiteral("\r\rN. %1 - %2")
                         .arg(loaded_->number.trimmed(),
-                             RegisterFieldText(slip, SlipField::INTEST1).trimmed(),
-                             ShownAmount(RegisterFieldText(slip, SlipField::IMPORTO),
-                                         RegisterFieldText(slip, SlipField::CENTES)));
+                             RegisterFieldText(slip, SlipField::INTEST1).trimmed());
+        const QString amount = ShownAmount(RegisterFieldText(slip, SlipField::IMPORTO),
+                                           RegisterFieldText(slip, SlipField::CENTES));
+        if (!amount.isEmpty())
+            question += QStringLiteral(" - \u20ac ") + amount;
     }
     if (ShowMessage(DialogKind::Information, question) != DialogAnswer::Yes) {
         CCNR->setFocus(Qt::OtherFocusReason);
