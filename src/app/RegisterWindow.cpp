@@ -837,8 +837,13 @@ void RegisterWindow::StoricoBtnClick()
     const bool there = reader_.read(record, now);
     QList<HistoryEntry> entries;
     if (!history_.history().entriesOf(record, entries)) {
-        Notice(QStringLiteral("Lo storico dei bollettini non si può leggere:\r%1")
-                   .arg(history_.history().lastError()));
+        if (history_.history().lastFailureIsHeld())
+            Notice(QStringLiteral("Lo storico dei bollettini è in uso da un altro programma e "
+                                  "ora non si può leggere.\rRiprovate fra poco, o chiudete il "
+                                  "programma che lo tiene aperto."));
+        else
+            Notice(QStringLiteral("Lo storico dei bollettini non si può leggere:\r%1")
+                       .arg(history_.history().lastError()));
         return;
     }
     history_.tellNotice();

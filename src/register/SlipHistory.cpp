@@ -753,6 +753,8 @@ bool SlipHistory::recordPrints(const std::vector<qint64>& indexes,
 bool SlipHistory::loadDates(std::vector<SlipDates>& dates)
 {
     dates.clear();
+    held_ = false;
+    notAFile_ = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
         damaged_ = false;
         if (!open(Open::IfExists)) {
@@ -841,6 +843,8 @@ bool SlipHistory::printsBetween(qint64 from, qint64 to,
 bool SlipHistory::entriesOf(qint64 index, QList<HistoryEntry>& entries)
 {
     entries.clear();
+    held_ = false;
+    notAFile_ = false;
     if (!open(Open::IfExists)) {
         if (damaged_)
             setAside();

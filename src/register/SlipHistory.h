@@ -132,6 +132,8 @@ public:
     bool rollbackJournal() const { return network_; }
 
     const QString& lastError() const { return lastError_; }
+    // The last failure was another program holding the history.
+    bool lastFailureIsHeld() const { return held_; }
     // The last failure was for want of the right to write the history (its
     // file or folder protected, or a planted link refused): no news at every save.
     bool lastFailureIsPermanent() const { return permanent_; }

@@ -388,6 +388,12 @@ private slots:
             QVERIFY(history.waiting());
             QVERIFY(QFileInfo(history.waitingPath()).size() > 0);
             QVERIFY(!history.writeWaiting());
+            // With a rollback journal an exclusive holder keeps readers out too.
+            QList<HistoryEntry> none;
+            if (network && begin.contains(QStringLiteral("EXCLUSIVE"))) {
+                QVERIFY(!history.entriesOf(0, none));
+                QVERIFY(history.lastFailureIsHeld());
+            }
         } // the program ends with its events waiting
         other.release();
         SlipHistory history(register_);
