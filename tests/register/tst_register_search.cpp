@@ -288,6 +288,12 @@ private slots:
         QCOMPARE(found.total.liveCents + found.total.deletedCents,
                  qint64(118050 + 9050 + 700 + 200000)); // "x1" adds nothing
         QCOMPARE(found.total.unreadable, qint64(1));
+        // The stored "5" cents are 50: found at 90,50, summed as such, and
+        // never at 90,05.
+        QCOMPARE(find(QString(), false, 9050, 9050).records, Records({1}));
+        QVERIFY(find(QString(), false, 9005, 9005).records.empty());
+        QCOMPARE(find(QStringLiteral("90,50")).records, Records({1}));
+        QVERIFY(find(QStringLiteral("90,05")).records.empty());
     }
 
     // A search that adds letters looks only at the slips already found, and
