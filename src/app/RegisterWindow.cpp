@@ -935,7 +935,7 @@ void RegisterWindow::exportShown(bool excel)
         const bool anyDeleted = std::any_of(records.begin(), records.end(), [&](qint64 index) {
             return catalogue_.isDeleted(index);
         });
-        written = excel ? ExportSlipsXlsx(reader_, records, &dates, out, shown)
+        written = excel ? ExportSlipsXlsx(reader_, records, &dates, out, shown, anyDeleted)
                         : ExportSlips(reader_, records, &dates, out, shown, anyDeleted);
     } catch (const std::runtime_error& failure) {
         out.cancelWriting();

@@ -388,8 +388,9 @@ QString NormalizedHeader(const QString& header)
     return out;
 }
 
-std::array<QString, ExportedColumnCount - 2> ExportedTexts(const SlipRecord& record)
+std::array<QString, ExportedColumnCount - 2> ExportedTexts(const SlipRecord& stored)
 {
+    const SlipRecord record = SlipAmount::asShown(stored); // two cent digits
     std::array<QString, ExportedColumnCount - 2> texts;
     const auto& fields = ExportedFields();
     for (std::size_t i = 0; i < fields.size(); ++i) {

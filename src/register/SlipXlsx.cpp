@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int AmountColumn = ExportedColumnCount; // after Ultima stampa
+constexpr int DeletedColumn = AmountColumn + 1;   // when the export holds deleted slips
 // A column added to the export needs its cell here too.
 static_assert(ExportedColumnCount == 16 && int(SlipColumn::UltimaStampa) == 15);
 constexpr qint64 ProgressEvery = 1024;
@@ -112,8 +113,15 @@ private:
     lxw_format* text_ = nullptr;
 };
 
-void WriteHeader(Workbook& book)
+void WriteHeader(Workbook& book, bool deletedColumn)
 {
+    if (deletedColumn) {
+        Check(worksheet_write_string(book.sheet(), 0, lxw_col_t(DeletedColumn),
+                                     ColumnHeader(SlipColumn::Cancellato).toUtf8().constData(),
+                                     book.header()));
+        Check(worksheet_set_column(book.sheet(), lxw_col_t(DeletedColumn), lxw_col_t(DeletedColumn),
+                                   WidthOf(SlipColumn::Cancellato), book.text()));
+    }
     for (int c = 0; c <= AmountColumn; ++c) {
         const SlipColumn column = c < ExportedColumnCount ? SlipColumn(c) : SlipColumn::Importo;
         Check(worksheet_write_string(book.sheet(), 0, lxw_col_t(c),
@@ -138,8 +146,11 @@ void WriteDate(Workbook& book, lxw_row_t row, int column, qint64 seconds)
 }
 
 void WriteRow(Workbook& book, lxw_row_t row, qint64 index, const SlipRecord& record,
-              const SlipDatesIndex* dates)
+              const SlipDatesIndex* dates, bool deletedColumn)
 {
+    if (deletedColumn && record.isDeleted())
+        Check(worksheet_write_string(book.sheet(), row, lxw_col_t(DeletedColumn), "s\xC3\xAC",
+                                     book.text()));
     const auto texts = ExportedTexts(record);
     lxw_worksheet* sheet = book.sheet();
     bool numbered = false;
@@ -191,7 +202,7 @@ void CopyTo(const QString& path, QIODevice& device)
 
 qint64 ExportSlipsXlsx(RegisterReader& reader, const std::vector<qint64>& records,
                        const SlipDatesIndex* dates, QIODevice& device,
-                       const std::function<bool(qint64)>& progress)
+                       const std::function<bool(qint64)>& progress, bool deletedColumn)
 {
     const QTemporaryDir folder;
     if (!folder.isValid())
@@ -199,18 +210,18 @@ qint64 ExportSlipsXlsx(RegisterReader& reader, const std::vector<qint64>& record
     qint64 written = 0;
     {
         Workbook book(folder);
-        WriteHeader(book);
+        WriteHeader(book, deletedColumn);
         SlipRecord record;
         for (qint64 index : records) {
             if (!reader.read(index, record))
                 continue;
             ++written;
-            WriteRow(book, lxw_row_t(written), index, record, dates);
+            WriteRow(book, lxw_row_t(written), index, record, dates, deletedColumn);
             if (written % ProgressEvery == 0 && progress && !progress(written))
                 return written;
         }
-        Check(
-            worksheet_autofilter(book.sheet(), 0, 0, lxw_row_t(written), lxw_col_t(AmountColumn)));
+        Check(worksheet_autofilter(book.sheet(), 0, 0, lxw_row_t(written),
+                                   lxw_col_t(deletedColumn ? DeletedColumn : AmountColumn)));
         book.close();
         CopyTo(book.path(), device);
     }

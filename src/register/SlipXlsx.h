@@ -17,6 +17,8 @@ class SlipDatesIndex;
 // stop the export by returning false. Returns the slips written; a slip no
 // longer in the register is left out. Throws std::runtime_error when the
 // workbook cannot be made or the device fails.
+// With `deletedColumn` a last column "Cancellato" says "sì" for each deleted slip.
 qint64 ExportSlipsXlsx(RegisterReader& reader, const std::vector<qint64>& records,
                        const SlipDatesIndex* dates, QIODevice& device,
-                       const std::function<bool(qint64 done)>& progress = {});
+                       const std::function<bool(qint64 done)>& progress = {},
+                       bool deletedColumn = false);
