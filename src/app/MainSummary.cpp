@@ -3,7 +3,9 @@
 #include "app/SummaryWindow.h"
 #include "shell/FailureGuard.h"
 
+#include <QKeySequence>
 #include <QPushButton>
+#include <QShortcut>
 
 void TMainFM::RiepilogoClick()
 {
@@ -23,4 +25,14 @@ void TMainFM::wireRegisterSummary()
             "Somme dei bollettini di un periodo, per mese, intestatario, causale ed esecutore"));
     connect(button, &QPushButton::clicked, this,
             [this] { Guarded(RegistroFM, [this] { RiepilogoClick(); }); });
+}
+
+void TMainFM::wireSummaryKey()
+{
+    // Ctrl+G, riepiloGo: the letters before it are the main window's own.
+    auto* shortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+G")), this);
+    shortcut->setObjectName(QStringLiteral("RiepilogoKey"));
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this,
+            [this] { Guarded(this, [this] { RiepilogoClick(); }); });
 }

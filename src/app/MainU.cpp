@@ -195,6 +195,7 @@ void TMainFM::wireEvents()
     wireFinding();
     wireBatch();
     wireCopies();
+    wireSummaryKey();
     wireKeys();
 
     // The words show from their start, however long, after a load as after

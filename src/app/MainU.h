@@ -226,6 +226,7 @@ private:
     void wireRegisterBatch();          // batch printing on the register window
     void wireCopies();                 // the copies in the slip list's menu
     void wireRegisterSummary();        // "Riepilogo..." on the register window
+    void wireSummaryKey();             // and Ctrl+G on this one
     QString registerSizesPath() const; // "Registro.ini", beside the settings file
     class BackupFlow backupFlow();
     // Every slip of the batch into its history: printed (on the report's

@@ -85,6 +85,15 @@ private slots:
     }
     void cleanup() { app_.reset(); }
 
+    // Ctrl+G in the main window brings it back once closed.
+    void keyOpensIt()
+    {
+        summary_->close();
+        QVERIFY(!summary_->isVisible());
+        QTest::keyClick(&app_->window(), Qt::Key_G, Qt::ControlModifier);
+        QVERIFY(summary_->isVisible());
+    }
+
     void decemberOnScreen()
     {
         const QString total = summary_->findChild<QLabel*>(QStringLiteral("TotaleLabel"))->text();
