@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
@@ -296,7 +297,12 @@ void SummaryWindow::fillChart()
         const double euro = double(line.cents) / 100.0;
         *set << euro;
         most = std::max(most, euro);
-        months << line.label;
+        // Short month names, so that a year's twelve fit under their bars.
+        const QDate month =
+            QDate::fromString(line.key + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
+        months
+            << QLocale(QLocale::Italian).standaloneMonthName(month.month(), QLocale::ShortFormat) +
+                   QLatin1Char(' ') + QString::number(month.year());
     }
     auto* series = new QBarSeries;
     series->append(set);
