@@ -2,7 +2,9 @@
 // plain read of the same file, measured in the same run:
 //  - the register window opened until its first rows are drawn;
 //  - a sort by each column, clicked on its header;
-//  - each key typed in the filter box, until the rows found are drawn;
+//  - each key typed in the filter box, until the rows found are drawn (a
+//    long search runs off the window's thread: until it ends), and until
+//    the window answers again;
 //  - the first key typed in the account field right after the window shows,
 //    while the drop-downs' index is still being read, and the longest the
 //    window waits on anything until the index is complete;
@@ -125,22 +127,36 @@ int KeyOf(QChar c)
     return Qt::Key_Space;
 }
 
+// Until `busy` is false: a search that runs off the window's thread shown.
+void UntilDone(const std::function<bool()>& busy)
+{
+    while (busy && busy())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+}
+
 // Each key of `word` typed at the end of the field, then one Backspace; the
-// time of each, and whether the last key left `check` true.
+// time of each until what it found is shown, and whether the last key left
+// `check` true. `answered`, when given, gets the time each key took before
+// the window answered again.
 std::vector<double> TypeWord(QWidget* field, const QString& word,
-                             const std::function<bool()>& check, bool* ok)
+                             const std::function<bool()>& check, bool* ok,
+                             const std::function<bool()>& busy = {},
+                             std::vector<double>* answered = nullptr)
 {
     std::vector<double> times;
     QElapsedTimer clock;
-    for (QChar c : word) {
+    const auto key = [&](int code, const QString& text) {
         clock.start();
-        Type(field, KeyOf(c), QString(c));
+        Type(field, code, text);
+        if (answered)
+            answered->push_back(Ms(clock));
+        UntilDone(busy);
         times.push_back(Ms(clock));
-    }
+    };
+    for (QChar c : word)
+        key(KeyOf(c), QString(c));
     *ok = check();
-    clock.start();
-    Type(field, Qt::Key_Backspace, QStringLiteral("\b"));
-    times.push_back(Ms(clock));
+    key(Qt::Key_Backspace, QStringLiteral("\b"));
     return times;
 }
 
@@ -205,8 +221,11 @@ int WindowRun(const QString& dir)
     clock.start();
     window.RegistroBtnClick();
     QCoreApplication::processEvents(); // the first rows drawn
-    figures[QStringLiteral("open")] = Ms(clock);
     RegisterWindow* r = window.RegistroFM;
+    const auto searching = [r] { return r->searching(); };
+    UntilDone(searching);
+    QCoreApplication::processEvents();
+    figures[QStringLiteral("open")] = Ms(clock);
     const qint64 live = qint64(r->shownRecords().size());
     if (qEnvironmentVariableIsSet("BENCH_FIND_OPEN_ONLY"))
         return 0;
@@ -232,12 +251,16 @@ int WindowRun(const QString& dir)
     r->FiltroEdit->setFocus(Qt::OtherFocusReason);
     bool found = false;
     // A word in the payees' names, then an amount as it is shown.
+    std::vector<double> filterAnswers;
     std::vector<double> filterKeys = TypeWord(
         r->FiltroEdit, QStringLiteral("castello 1234"),
         [&] { return !r->shownRecords().empty() && qint64(r->shownRecords().size()) < live; },
-        &found);
+        &found, searching, &filterAnswers);
     r->FiltroEdit->clear();
     QCoreApplication::processEvents();
+    UntilDone(searching);
+    figures[QStringLiteral("filteranswer")] =
+        *std::max_element(filterAnswers.begin(), filterAnswers.end());
     figures[QStringLiteral("filtermax")] = *std::max_element(filterKeys.begin(), filterKeys.end());
     figures[QStringLiteral("filtermedian")] = Median(filterKeys);
     figures[QStringLiteral("filterfound")] = found;
@@ -402,6 +425,7 @@ int main(int argc, char* argv[])
          median(QStringLiteral("filterfound")) > 0 ? QString()
                                                    : QStringLiteral("   (NOTHING FOUND)"));
     line("filter box, median key", median(QStringLiteral("filtermedian")));
+    line("filter box, slowest key until it answers", median(QStringLiteral("filteranswer")));
     for (const char* name : {"payee", "payer", "account"}) {
         const QByteArray what =
             QStringLiteral("drop-down of the %1, slowest key").arg(QLatin1String(name)).toUtf8();
@@ -419,6 +443,8 @@ int main(int argc, char* argv[])
     Goal("register window, first rows, x the plain read", ratio(open), 2);
     Goal("slowest sort, x the plain read", ratio(sortmax), 5);
     Goal("filter box, slowest key, x the plain read", ratio(filtermax), 1.5);
+    Goal("filter box, slowest key until the window answers, ms",
+         median(QStringLiteral("filteranswer")), 50, "ms");
     Goal("filter box finds the rows (0 = yes)", median(QStringLiteral("filterfound")) > 0 ? 0 : 1,
          0, "");
     Goal("drop-downs, slowest key after the index is complete, ms", offermax, 50, "ms");

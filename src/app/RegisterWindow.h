@@ -41,6 +41,8 @@ public:
     // A search that looks at this many slips or more runs off the window's
     // thread, the window answering meanwhile (tests set less).
     static void setLongSearch(qint64 slips);
+    // A long search is running: the rows shown are not yet its own.
+    bool searching() const { return aside_ != nullptr; }
 
     // Reads the register again and searches anew.
     void reload();
