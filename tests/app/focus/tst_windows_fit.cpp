@@ -18,7 +18,8 @@
 // the test runs with (QT_SCALE_FACTOR), on a 1600x1000 X screen (and one of
 // 1024x768) with and without a window manager: the main window, the register
 // window, the import preview, the slip preview and the printer setup with its
-// options open. Headers show their whole titles.
+// options open. Headers show their whole titles. CH8BIS_SCREENSHOTS names a
+// folder for pictures of the screen with each window.
 class TestWindowsFit : public QObject
 {
     Q_OBJECT
@@ -35,6 +36,12 @@ class TestWindowsFit : public QObject
         // At a scale above 1 Qt rounds a frame's half pixels outwards (a
         // caption of 23 device pixels is 12 of its own): one pixel more.
         const int rounding = qApp->devicePixelRatio() > 1 ? 1 : 0;
+        // The whole screen as it shows, for a look by eye, where asked for.
+        const QString shots = qEnvironmentVariable("CH8BIS_SCREENSHOTS");
+        if (!shots.isEmpty())
+            window->screen()->grabWindow(0).save(QStringLiteral("%1/%2-x%3.png")
+                                                     .arg(shots, window->objectName())
+                                                     .arg(qApp->devicePixelRatio()));
         QVERIFY2(room.adjusted(0, 0, rounding, rounding).contains(window->frameGeometry()),
                  qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 outside %6x%7")
                                 .arg(window->objectName())
