@@ -6,8 +6,7 @@
 
 QString WordsFieldText(const QString& euro, const QString& cents)
 {
-    if (euro.isEmpty() || cents.isEmpty() ||
-        (euro == QLatin1String("00") && cents == QLatin1String("00")))
+    if (euro.isEmpty() || cents.isEmpty() || IsStartingAmount(euro, cents))
         return {};
     const std::int64_t value = TextToInt64(euro);
     if (value < 0 || CentsValue(cents.toStdString()) < 0)
@@ -15,6 +14,11 @@ QString WordsFieldText(const QString& euro, const QString& cents)
     return (QLatin1Char('#') + AmountInWords(value) + QLatin1Char('/') + TwoCentDigits(cents) +
             QLatin1Char('#'))
         .toUpper();
+}
+
+bool IsStartingAmount(const QString& euro, const QString& cents)
+{
+    return euro == QLatin1String("00") && cents == QLatin1String("00");
 }
 
 QString WordsFieldTextOrEmpty(const QString& euro, const QString& cents)

@@ -10,5 +10,10 @@
 // digits, throw ConversionError.
 QString WordsFieldText(const QString& euro, const QString& cents);
 
-// The same, empty instead of throwing: for texts read from a file.
+// "00" and "00", the amount fields as a new form shows them: no amount, and
+// no words.
+bool IsStartingAmount(const QString& euro, const QString& cents);
+
+// The same words, empty instead of throwing: for texts read from a file or
+// figures still being typed.
 QString WordsFieldTextOrEmpty(const QString& euro, const QString& cents);

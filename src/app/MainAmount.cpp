@@ -2,7 +2,6 @@
 
 #include "amount/CentsRule.h"
 #include "amount/ItalianAmount.h"
-#include "amount/NumberText.h"
 #include "amount/WordsField.h"
 #include "app/EntryRule.h"
 #include "controls/SlipEdit.h"
@@ -18,11 +17,6 @@ void DigitsOnly(QChar& key)
         return;
     key = QChar();
     ShowMessage(DialogKind::Notice, DigitsOnlyNotice());
-}
-
-bool IsZeroPair(const QString& euro, const QString& cents)
-{
-    return euro == QLatin1String("00") && cents == QLatin1String("00");
 }
 
 } // namespace
@@ -104,7 +98,7 @@ void TMainFM::INTEST1Enter()
         IMPLETT->setText(QString());
         return;
     }
-    if (IsZeroPair(euro, cents)) {
+    if (IsStartingAmount(euro, cents)) {
         IMPORTO->setText(QString());
         CENTES->setText(QString());
         IMPLETT->setText(QString());
@@ -118,17 +112,7 @@ void TMainFM::INTEST1Enter()
 // amount fields alone and stays silent on a text that is no number.
 void TMainFM::ComposeAmountWords()
 {
-    const QString euro = IMPORTO->text();
-    const QString cents = CENTES->text();
-    if (euro.isEmpty() || cents.isEmpty() || IsZeroPair(euro, cents)) {
-        IMPLETT->setText(QString());
-        return;
-    }
-    try {
-        IMPLETT->setText(WordsFieldText(euro, cents));
-    } catch (const ConversionError&) {
-        // Figures that are no number have no words; earlier words would
-        // name another amount.
-        IMPLETT->setText(QString());
-    }
+    // Figures that are no number have no words: earlier words would name
+    // another amount.
+    IMPLETT->setText(WordsFieldTextOrEmpty(IMPORTO->text(), CENTES->text()));
 }
