@@ -53,6 +53,17 @@ const QList<HistoryStep>& HistorySteps()
          QStringLiteral("CREATE INDEX IF NOT EXISTS events_by_slip ON events (slip, id)"),
          QStringLiteral("CREATE TABLE IF NOT EXISTS slip_pages (page INTEGER PRIMARY KEY,"
                         " dates BLOB NOT NULL)")},
+        // Each event keeps the slip's amount and names as they were, and
+        // "stampe" lists what reached the paper, for a SELECT on a month.
+        {QStringLiteral("ALTER TABLE events ADD COLUMN cents INTEGER"),
+         QStringLiteral("ALTER TABLE events ADD COLUMN account TEXT"),
+         QStringLiteral("ALTER TABLE events ADD COLUMN payee TEXT"),
+         QStringLiteral("ALTER TABLE events ADD COLUMN payer TEXT"),
+         QStringLiteral("CREATE VIEW IF NOT EXISTS stampe AS SELECT"
+                        " datetime(at, 'unixepoch', 'localtime') AS data, slip AS numero,"
+                        " account AS conto, payee AS intestatario, cents / 100.0 AS euro,"
+                        " printer AS stampante, copies AS copie FROM events"
+                        " WHERE kind = 'STAMPA' AND copies > 0 ORDER BY at, id")},
     };
     return steps;
 }
@@ -94,6 +105,7 @@ SchemaUpgrade UpgradeHistorySchema(QSqlDatabase& db, const QString& historyPath,
     if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
         return Failed(query);
     version = VersionOf(db); // another window may have upgraded it meanwhile
+    const int found = version;
     for (int step = std::max(version, 0); step < target; ++step) {
         for (const QString& statement : steps[step]) {
             if (!query.exec(statement)) {
@@ -113,5 +125,7 @@ SchemaUpgrade UpgradeHistorySchema(QSqlDatabase& db, const QString& historyPath,
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
         return failed;
     }
-    return {};
+    SchemaUpgrade done;
+    done.from = found;
+    return done;
 }

@@ -21,6 +21,7 @@ struct SchemaUpgrade
 {
     bool ok = true;
     bool readOnly = false; // a history that may only be read: left as it is
+    int from = -1;         // the version the steps began from; -1 when none ran
     QSqlError error;
 };
 

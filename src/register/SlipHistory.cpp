@@ -4,6 +4,7 @@
 #include "register/FolderKind.h"
 #include "register/HistorySchema.h"
 #include "register/KnownFailure.h"
+#include "register/SlipAmount.h"
 #include "register/SystemFile.h"
 
 #include <QAtomicInt>
@@ -182,7 +183,23 @@ bool ValidSlip(qint64 slip)
 
 const char* const InsertEvent =
     "INSERT INTO events (slip, at, kind, hash_before, hash_after, printer, copies, print_kind,"
-    " note) VALUES (:slip, :at, :kind, :before, :after, :printer, :copies, :pkind, :note)";
+    " note, cents, account, payee, payer) VALUES (:slip, :at, :kind, :before, :after, :printer,"
+    " :copies, :pkind, :note, :cents, :account, :payee, :payer)";
+
+// What the treasurer asks of an event: the slip's amount and names then.
+void TakeFigures(HistoryEvent& e, const SlipRecord& record)
+{
+    const qint64 cents = SlipAmount::centsOf(record);
+    e.cents = cents == SlipAmount::Invalid ? std::nullopt : std::optional<qint64>(cents);
+    e.account = record.text(SlipField::CCNR).trimmed();
+    e.payee = record.text(SlipField::INTEST1).trimmed();
+    e.payer = record.text(SlipField::ESEG1).trimmed();
+}
+
+QVariant TextValue(const QString& text)
+{
+    return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
+}
 
 // A change: the new hash; the saving date when the slip's texts were saved;
 // the last print kept only while the slip's history runs on unbroken.
@@ -491,7 +508,58 @@ bool SlipHistory::prepareSchema()
         return failed(upgrade.error, QStringLiteral("preparazione dello storico"));
     // A history that cannot take the move now (read only) is moved another time.
     movePerSlipRows(db);
+    if (upgrade.from >= 1 && upgrade.from < 2)
+        fillFigures(db);
     return true;
+}
+
+// Events of a history from before they kept the slip's figures take them
+// from the register, where the record is still the one the event left.
+void SlipHistory::fillFigures(QSqlDatabase& db)
+{
+    const auto file = SystemFile::openExisting(registerPath_, SystemFile::Access::ReadOnly);
+    if (!file)
+        return;
+    QSqlQuery events(db);
+    events.setForwardOnly(true);
+    if (!events.exec(
+            QStringLiteral("SELECT id, slip, hash_after FROM events WHERE cents IS NULL"
+                           " AND account IS NULL AND slip >= 0 AND hash_after IS NOT NULL")))
+        return;
+    std::vector<HistoryEvent> found;
+    std::vector<qint64> ids;
+    SlipRecord record;
+    while (events.next()) {
+        const qint64 slip = events.value(1).toLongLong();
+        if (file->readAt(slip * SlipRecordSize, record.bytes.data(), SlipRecordSize) !=
+                SlipRecordSize ||
+            RecordHash(record) != FromSql(events.value(2)))
+            continue;
+        HistoryEvent e;
+        TakeFigures(e, record);
+        found.push_back(std::move(e));
+        ids.push_back(events.value(0).toLongLong());
+    }
+    events.finish();
+    QSqlQuery update(db);
+    if (found.empty() || !update.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return;
+    update.prepare(QStringLiteral("UPDATE events SET cents = :cents, account = :account,"
+                                  " payee = :payee, payer = :payer WHERE id = :id"));
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        const HistoryEvent& e = found[k];
+        update.bindValue(QStringLiteral(":cents"),
+                         e.cents ? QVariant(*e.cents) : QVariant(QMetaType::fromType<qint64>()));
+        update.bindValue(QStringLiteral(":account"), TextValue(e.account));
+        update.bindValue(QStringLiteral(":payee"), TextValue(e.payee));
+        update.bindValue(QStringLiteral(":payer"), TextValue(e.payer));
+        update.bindValue(QStringLiteral(":id"), ids[k]);
+        if (!update.exec()) {
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            return;
+        }
+    }
+    QSqlQuery(db).exec(QStringLiteral("COMMIT"));
 }
 
 // A history begun by an earlier build kept one row per slip in "slips": its
@@ -557,6 +625,11 @@ bool SlipHistory::insert(QSqlDatabase& db, const std::vector<HistoryEvent>& even
         query.bindValue(QStringLiteral(":copies"), print ? QVariant(e.copies) : QVariant());
         query.bindValue(QStringLiteral(":pkind"), print ? QVariant(e.printKind) : QVariant());
         query.bindValue(QStringLiteral(":note"), e.note.isEmpty() ? QVariant() : QVariant(e.note));
+        query.bindValue(QStringLiteral(":cents"),
+                        e.cents ? QVariant(*e.cents) : QVariant(QMetaType::fromType<qint64>()));
+        query.bindValue(QStringLiteral(":account"), TextValue(e.account));
+        query.bindValue(QStringLiteral(":payee"), TextValue(e.payee));
+        query.bindValue(QStringLiteral(":payer"), TextValue(e.payer));
         if (!query.exec())
             return failed(query.lastError(), QStringLiteral("scrittura dello storico"));
         // A print that did not reach the paper says why, and leaves the dates.
@@ -700,6 +773,7 @@ bool SlipHistory::recordChange(HistoryKind kind, qint64 index, std::uint64_t bef
     e.before = before;
     e.after = RecordHash(after);
     e.note = note;
+    TakeFigures(e, after);
     return store({e});
 }
 
@@ -715,6 +789,7 @@ bool SlipHistory::recordImport(qint64 firstIndex, const QList<SlipRecord>& recor
         e.kind = QString::fromLatin1(KindKey(HistoryKind::Importa));
         e.after = RecordHash(records[i]);
         e.note = note;
+        TakeFigures(e, records[i]);
     }
     return store(std::move(events));
 }
@@ -746,6 +821,8 @@ bool SlipHistory::recordPrints(const std::vector<qint64>& indexes,
         e.copies = printed ? copies : 0;
         e.printKind = QString::fromLatin1(PrintKey(kind));
         e.note = notPrinted;
+        if (record)
+            TakeFigures(e, *record);
     }
     return store(std::move(events));
 }

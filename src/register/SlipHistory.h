@@ -160,6 +160,7 @@ private:
     bool connect(bool asItStands);
     bool prepareSchema();
     bool movePerSlipRows(class QSqlDatabase& db);
+    void fillFigures(class QSqlDatabase& db);
     bool failed(const class QSqlError& error, const QString& what);
     void setAside();
     void close();

@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QLockFile>
 
+#include <utility>
+
 namespace {
 
 // One line an event, so that an append cut short by a crash spoils one line.
@@ -25,6 +27,12 @@ QByteArray LineOf(const HistoryEvent& e)
         o.insert(QStringLiteral("print_kind"), e.printKind);
     if (!e.note.isEmpty())
         o.insert(QStringLiteral("note"), e.note);
+    if (e.cents)
+        o.insert(QStringLiteral("cents"), *e.cents);
+    for (const auto& [key, text] : {std::pair{"account", &e.account}, std::pair{"payee", &e.payee},
+                                    std::pair{"payer", &e.payer}})
+        if (!text->isEmpty())
+            o.insert(QLatin1String(key), *text);
     return QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
 }
 
@@ -52,6 +60,11 @@ bool EventOf(const QByteArray& line, HistoryEvent* e)
     e->copies = o.value(QStringLiteral("copies")).toInt();
     e->printKind = o.value(QStringLiteral("print_kind")).toString();
     e->note = o.value(QStringLiteral("note")).toString();
+    if (o.contains(QStringLiteral("cents")))
+        e->cents = o.value(QStringLiteral("cents")).toInteger();
+    e->account = o.value(QStringLiteral("account")).toString();
+    e->payee = o.value(QStringLiteral("payee")).toString();
+    e->payer = o.value(QStringLiteral("payer")).toString();
     return !e->kind.isEmpty();
 }
 

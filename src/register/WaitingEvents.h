@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // One event of the history as it is stored: what the history's table takes.
@@ -18,6 +19,12 @@ struct HistoryEvent
     int copies = 0;
     QString printKind;
     QString note;
+    // The slip as it was at that moment, for the treasurer's questions: its
+    // amount (none when its figures are no number), account, payee, payer.
+    std::optional<qint64> cents;
+    QString account;
+    QString payee;
+    QString payer;
 
     bool operator==(const HistoryEvent&) const = default;
 };
