@@ -246,6 +246,53 @@ print(json.dumps({"cells": cells, "freeze": ws.freeze_panes, "filter": ws.auto_f
         QVERIFY(widths.value("O").toDouble() >= 16); // Salvato il
     }
 
+    // A workbook that holds deleted slips marks them in a last column
+    // Cancellato; a slip stored with one cent digit shows the tens.
+    void workbookMarksDeletedSlips()
+    {
+        const QString python = Python();
+        if (python.isEmpty())
+            QSKIP("python3-openpyxl is not installed");
+        const QString path = dir_.filePath(QStringLiteral("cancellati.dati"));
+        {
+            SlipFile file(path);
+            file.OpenSlipFile();
+            file.CurrentSlip = SavedSlip(0, {"ROSSI", "", "ENTE", "", "", "", "", "1", "25", "5"});
+            file.WriteSlip(0);
+            file.CurrentSlip =
+                SavedSlip(1, {"BIANCHI", "", "ENTE", "", "", "", "", "2", "7", "00"});
+            file.CurrentSlip.setText(SlipField::STATO, QStringLiteral("*"));
+            file.WriteSlip(1);
+        }
+        const QString xlsx = dir_.filePath(QStringLiteral("cancellati.xlsx"));
+        {
+            RegisterReader reader(path);
+            QFile out(xlsx);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            QCOMPARE(ExportSlipsXlsx(reader, {0, 1}, nullptr, out, {}, true), 2);
+        }
+        const char* script = R"(
+import json, sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+print(json.dumps({"rows": [[c.value for c in row] for row in ws.iter_rows()],
+                  "filter": ws.auto_filter.ref}))
+)";
+        QProcess process;
+        process.start(python, {"-c", QString::fromLatin1(script), xlsx});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 0);
+        const QJsonObject book = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+        const QJsonArray rows = book.value("rows").toArray();
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(book.value("filter").toString(), QStringLiteral("A1:R3"));
+        QCOMPARE(rows[0].toArray()[17].toString(), QStringLiteral("Cancellato"));
+        QVERIFY(rows[1].toArray()[17].isNull());
+        QCOMPARE(rows[2].toArray()[17].toString(), QStringLiteral("sì"));
+        QCOMPARE(rows[1].toArray()[int(SlipColumn::Centesimi)].toString(), QStringLiteral("50"));
+        QCOMPARE(rows[1].toArray()[int(SlipColumn::ImportoInLettere)].toString(),
+                 QStringLiteral("#VENTICINQUE/50#"));
+    }
+
     // Gnumeric and LibreOffice open the workbook with every leading zero and
     // date as written: their CSV of it holds the same texts.
     void workbookOpensInGnumericAndLibreOffice_data()
