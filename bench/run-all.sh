@@ -37,14 +37,17 @@ run() {
   echo "machine: $(nproc) cores, $(uname -sr), $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
   echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
   run "$build/bench/find/bench_find" 1000000 3
-  run "$build/bench/register/bench_register" 1000000 5
+  if [ "$quick" = 0 ]; then
+    run "$build/bench/register/bench_register" 1000000 5 --huge
+  else
+    run "$build/bench/register/bench_register" 1000000 5
+  fi
   run "$build/bench/exchange/bench_exchange" 1000000 100000 3
   run "$build/bench/startup/bench_startup" 15
   run "$build/bench/batch/bench_batch"
   run "$build/bench/pagelayout/bench_pagelayout"
   if [ "$quick" = 0 ]; then
     run "$build/bench/find/bench_find" --keys 10000000 1
-    run "$build/bench/register/bench_register" --huge 100000 1
     if command -v xvfb-run >/dev/null && command -v openbox >/dev/null; then
       run "$here/startup/on-x11.sh" "$build" 15
     fi

@@ -93,6 +93,14 @@ QByteArray ImportFile(qint64 rows)
     return csv;
 }
 
+// A long search runs off the window's thread: its rows drawn once it ends.
+void UntilSearched(const RegisterWindow& window)
+{
+    while (window.searching())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    QCoreApplication::processEvents();
+}
+
 QByteArray BytesOf(const QString& path)
 {
     QFile file(path);
@@ -271,6 +279,7 @@ int main(int argc, char* argv[])
         RegisterWindow w(file, QString());
         w.show();
         QCoreApplication::processEvents();
+        UntilSearched(w);
         datesShown = !w.RegistroView->model()->index(0, 9).data().toString().isEmpty();
     });
     // The same window without a history: what the dates add.
@@ -280,6 +289,7 @@ int main(int argc, char* argv[])
         RegisterWindow w(file, QString());
         w.show();
         QCoreApplication::processEvents();
+        UntilSearched(w);
     });
     QFile::rename(storico + QStringLiteral(".aside"), storico);
     file.CloseSlipFile();
