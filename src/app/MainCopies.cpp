@@ -2,6 +2,7 @@
 #include "app/MainU.h"
 #include "app/RegisterWindow.h"
 #include "register/SlipHistory.h"
+#include "register/WaitingEvents.h"
 #include "shell/FailureGuard.h"
 
 #include <QAction>
@@ -32,10 +33,12 @@ BackupFlow TMainFM::backupFlow()
     const QString registerPath = QFileInfo(Register.path()).absoluteFilePath();
     QWidget* asking = RegistroFM && RegistroFM->isActiveWindow() ? static_cast<QWidget*>(RegistroFM)
                                                                  : static_cast<QWidget*>(this);
+    const QString history = SlipHistory::PathFor(registerPath);
+    // The dates still waiting for a busy history go into the copy too.
     return BackupFlow(asking,
                       {registerPath,
-                       SlipHistory::PathFor(registerPath),
-                       {seams_.settingsPath, registerSizesPath()}},
+                       history,
+                       {seams_.settingsPath, registerSizesPath(), WaitingEvents::PathFor(history)}},
                       ChooseCopyFile);
 }
 

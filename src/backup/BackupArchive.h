@@ -12,7 +12,7 @@ struct BackupSources
 {
     QString registerPath;
     QString historyPath;
-    QStringList settingsPaths; // Allinea.ini, Registro.ini
+    QStringList settingsPaths; // Allinea.ini, Registro.ini, the history's waiting dates
 
     // Changes whenever any of the files does: sizes and times of change.
     QString signature() const;

@@ -53,6 +53,9 @@ private slots:
     void copyAndRestore()
     {
         const QByteArray then = BytesOf(app_->registerPath());
+        // A date still waiting for a busy history goes into the copy too.
+        WriteBytes(app_->path(QStringLiteral("salvatox1.storico-attesa")),
+                   "{\"kind\":\"SALVA\",\"at\":1}\n");
         chosen_ = app_->path(QStringLiteral("marzo")); // ".zip" is added
         Dialogs::queueAnswer(DialogAnswer::Ok);
         trigger("CopiaAction");
@@ -60,6 +63,8 @@ private slots:
         QVERIFY2(lastMessage().contains(QStringLiteral("2 bollettini, somma € 125,50")),
                  qPrintable(lastMessage()));
         QCOMPARE(BackupArchive::verify(zip).live, qint64(2));
+        QCOMPARE(BackupArchive::verify(zip).files.count(QStringLiteral("salvatox1.storico-attesa")),
+                 std::size_t(1));
 
         QByteArray later = then + Live("2", {{"INTEST1", "ACQUA"}});
         WriteBytes(app_->registerPath(), later);

@@ -1,4 +1,5 @@
 #include "support/AppFixture.h"
+#include "support/ModalDialogs.h"
 #include "support/RecordBytes.h"
 #include "support/TestFiles.h"
 
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QPrintDialog>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -126,6 +128,24 @@ private slots:
              {"Riepilogo", "01/12/2026", "31/12/2026", "COMUNE", "1.225,50", "1.200,00", "25,50"})
             QVERIFY2(pages[0].contains(QString::fromUtf8(word)), word);
         QVERIFY(!pages[0].contains(QStringLiteral("99,00,")));
+    }
+
+    // Stampa... on plain A4: the page that reaches the printer (here a file
+    // chosen in the print dialog) holds the same figures.
+    void printedPage()
+    {
+        const QString file = app_->path(QStringLiteral("stampato.pdf"));
+        WhenModal<QPrintDialog>([&](QPrintDialog* dialog) {
+            ChoosePrintToFile(dialog, file);
+            dialog->accept();
+        });
+        summary_->findChild<QPushButton*>(QStringLiteral("StampaBtn"))->click();
+        const QList<PdfPage> pages = ReadPdfWords(file);
+        if (pages.isEmpty())
+            QSKIP("poppler's pdftotext is not installed");
+        QVERIFY(pages[0].size.height() > pages[0].size.width()); // portrait
+        for (const char* word : {"Riepilogo", "dicembre", "1.225,50", "Totale"})
+            QVERIFY2(pages[0].contains(QString::fromUtf8(word)), word);
     }
 
     void csvExport()
