@@ -179,7 +179,6 @@ void TMainFM::PrintSlips(const std::vector<qint64>& records)
     if (!QRFM || records.empty())
         return;
     const int copies = TextToInt32(Edit3->text());
-    QRFM->setCopies(copies);
     // The keyboard goes back to the register window the batch was chosen
     // in, wherever the closing progress window left it.
     const QPointer<QWidget> chosenIn = QApplication::activeWindow();
@@ -190,6 +189,7 @@ void TMainFM::PrintSlips(const std::vector<qint64>& records)
     // No printer is told before the slips chosen are asked about.
     if (TellNoPrinter(*QRFM, NothingSent(int(records.size()) * std::max(1, copies))))
         return;
+    QRFM->setCopies(copies);
     QString leftOut;
     const std::shared_ptr<SlipBatch> batch = BatchToPrint(records, &leftOut);
     if (!batch)

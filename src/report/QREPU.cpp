@@ -2,6 +2,7 @@
 
 #include "report/PdfFile.h"
 #include "report/PrintProgressWindow.h"
+#include "report/PrintSystemLookUp.h"
 #include "report/SlipBatch.h"
 #include "report/SlipPainter.h"
 #include "report/SlipPreviewWindow.h"
@@ -14,7 +15,6 @@
 #include <QFileDialog>
 #include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QScopeGuard>
 #include <QScreen>
 
@@ -87,10 +87,10 @@ QPrinter& TQRFM::printer()
 // Made while no printer was installed, the report's printer quietly writes
 // PDF to nowhere; a printer installed since, with the program open, is the
 // system's default now.
-void TQRFM::findPrinterInstalledSince()
+void TQRFM::findPrinterInstalledSince(const PrintSystemView& system)
 {
     if (!output_.jobFile.isEmpty() || printer().outputFormat() != QPrinter::PdfFormat ||
-        !printer().outputFileName().isEmpty() || QPrinterInfo::availablePrinterNames().isEmpty())
+        !printer().outputFileName().isEmpty() || system.printers.isEmpty())
         return;
     const int copies = printer_->copyCount();
     printer_->setOutputFormat(QPrinter::NativeFormat);
@@ -172,17 +172,17 @@ void TQRFM::keepPrinterChosen()
     chosenPrinter_ = printer().outputFileName().isEmpty() ? printer().printerName() : QString();
 }
 
-void TQRFM::followDefaultPrinter()
+void TQRFM::followDefaultPrinter(const PrintSystemView& system)
 {
     QPrinter& to = printer();
     if (!output_.jobFile.isEmpty() || !to.outputFileName().isEmpty() ||
         to.outputFormat() != QPrinter::NativeFormat)
         return;
-    const QStringList installed = QPrinterInfo::availablePrinterNames();
+    const QStringList& installed = system.printers;
     if (!chosenPrinter_.isEmpty() && installed.contains(chosenPrinter_))
         return;
     chosenPrinter_.clear();
-    QString next = QPrinterInfo::defaultPrinterName();
+    QString next = system.defaultPrinter;
     if (next.isEmpty())
         next = installed.contains(to.printerName()) ? to.printerName() : installed.value(0);
     if (next.isEmpty() || next == to.printerName())
@@ -193,16 +193,24 @@ void TQRFM::followDefaultPrinter()
     to.setCopyCount(copies);
 }
 
+bool TQRFM::printsToFile() const
+{
+    return !output_.jobFile.isEmpty() || (printer_ && !printer_->outputFileName().isEmpty());
+}
+
+// The report's printer is made only once the print system has answered:
+// making it asks the print system for its default printer, and a spooler
+// that hangs would hold the window.
 PrinterAvailability TQRFM::printerAvailability()
 {
-    if (!output_.jobFile.isEmpty() || !printer().outputFileName().isEmpty())
+    if (printsToFile())
         return PrinterAvailability::Ready;
-    findPrinterInstalledSince();
-    followDefaultPrinter();
-    if (!QPrinterInfo::availablePrinterNames().isEmpty())
-        return PrinterAvailability::Ready;
-    return PrintSystemAnswers() ? PrinterAvailability::NoPrinter
-                                : PrinterAvailability::NoPrintSystem;
+    const PrintSystemView system = LookUpPrintSystem();
+    if (!system.answers)
+        return PrinterAvailability::NoPrintSystem;
+    findPrinterInstalledSince(system);
+    followDefaultPrinter(system);
+    return system.printers.isEmpty() ? PrinterAvailability::NoPrinter : PrinterAvailability::Ready;
 }
 
 JobEnd TQRFM::PrintPagesFromPreview(QWidget* preview, PageSource& pages)
@@ -219,18 +227,22 @@ JobEnd TQRFM::PrintJob(PageSource& pages, const std::function<void(QWidget*)>& w
                        const QPointer<QWidget>& back, bool slipPage)
 {
     using Cause = PrintJobError::Cause;
-    findPrinterInstalledSince();
-    followDefaultPrinter();
     // Without a print system QPrinter quietly becomes a PDF writer, so ask
     // for installed printers first; a file chosen in the printer setup is a
     // place to print to all the same.
-    if (output_.jobFile.isEmpty() && printer().outputFileName().isEmpty() &&
-        QPrinterInfo::availablePrinterNames().isEmpty()) {
-        // A printer this run knew has gone, with its spooler: that job
-        // fails, where a machine without printers just prints nothing.
-        if (!printer().printerName().isEmpty())
-            throw PrintJobError(Cause::Refused, "The printer can no longer be reached");
-        return JobEnd::NoPrinter;
+    if (!printsToFile()) {
+        const PrintSystemView system = LookUpPrintSystem();
+        if (system.answers) {
+            findPrinterInstalledSince(system);
+            followDefaultPrinter(system);
+        }
+        if (system.printers.isEmpty()) {
+            // A printer this run knew has gone, with its spooler: that job
+            // fails, where a machine without printers just prints nothing.
+            if (printer_ && !printer_->printerName().isEmpty())
+                throw PrintJobError(Cause::Refused, "The printer can no longer be reached");
+            return JobEnd::NoPrinter;
+        }
     }
 
     // Whatever the printer setup chose, the page is measured from the

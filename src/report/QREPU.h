@@ -15,6 +15,7 @@
 
 class QPrinter;
 class SlipPreviewWindow;
+struct PrintSystemView;
 
 // How a print job ended, when it did not fail.
 enum class JobEnd
@@ -146,8 +147,9 @@ signals:
 
 private:
     void applyJobFile();
-    void findPrinterInstalledSince();
-    void followDefaultPrinter();
+    void findPrinterInstalledSince(const PrintSystemView& system);
+    void followDefaultPrinter(const PrintSystemView& system);
+    bool printsToFile() const;
     JobEnd PrintJob(PageSource& pages, const std::function<void(QWidget*)>& watch,
                     const QPointer<QWidget>& back, bool slipPage);
 

@@ -22,13 +22,21 @@ QString SpoolerRefusal(const QPrinter& printer)
 bool PrintSystemAnswers()
 {
 #ifdef CH8BIS_HAVE_CUPS
-    // A few seconds at most: a spooler that does not answer by then will
-    // not take a job either.
+    // A few seconds at most, to connect and to answer: a spooler that takes
+    // the connection and then says nothing will not take a job either.
+    constexpr int AnswerWithinMs = 3000;
     http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                                3000, nullptr);
+                                AnswerWithinMs, nullptr);
     if (!http)
         return false;
+    httpSetTimeout(http, AnswerWithinMs / 1000.0, nullptr, nullptr);
+    // Any answer will do, "no default printer" included.
+    ipp_t* response = cupsDoRequest(http, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
+    const bool answered = response != nullptr || cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND;
+    ippDelete(response);
     httpClose(http);
-#endif
+    return answered;
+#else
     return true;
+#endif
 }

@@ -13,4 +13,5 @@ QString SpoolerRefusal(const QPrinter& printer);
 
 // True when the print system answers at all (always, where the program does
 // not ask a spooler of its own): with none, no printer is installed either.
+// Waits a few seconds at most, so not to be called from the window's thread.
 bool PrintSystemAnswers();

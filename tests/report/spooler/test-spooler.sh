@@ -100,7 +100,8 @@ CH8BIS_SPOOLER_BACKENDS="$(dirname "$0")/devices"
 source "$(dirname "$0")/private-spooler.sh"
 CH8BIS_SPOOLER_DIR="$dir" CH8BIS_SPOOLER_PID="$daemon" timeout 60 "$stampa" \
   jobIsFollowedToItsEnd jobWaitingAtTheEndIsLookedUpAtTheNextStart \
-  spoolerThatStopsAnsweringKeepsTheJob defaultPrinterIsFollowedWithoutARestart \
+  spoolerThatStopsAnsweringKeepsTheJob frozenSpoolerLeavesTheWindowAnswering \
+  defaultPrinterIsFollowedWithoutARestart \
   batchCancelledAtThePrinterNamesItsSlips ||
   fail "jobs followed to the printer"
 echo "PASS: a job printed, cancelled, given up, left waiting, and a spooler that stops answering"

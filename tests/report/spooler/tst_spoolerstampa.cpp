@@ -20,6 +20,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
@@ -30,6 +31,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <csignal>
 
@@ -51,6 +53,8 @@ private slots:
     void jobIsFollowedToItsEnd();
     void jobWaitingAtTheEndIsLookedUpAtTheNextStart();
     void spoolerThatStopsAnsweringKeepsTheJob();
+    void frozenSpoolerLeavesTheWindowAnswering_data();
+    void frozenSpoolerLeavesTheWindowAnswering();
     void defaultPrinterIsFollowedWithoutARestart();
     void batchCancelledAtThePrinterNamesItsSlips();
 };
@@ -488,6 +492,73 @@ void TestSpoolerStampa::spoolerThatStopsAnsweringKeepsTheJob()
     QVERIFY(Run(QStringLiteral("cupsenable"), {queue}));
     QTRY_COMPARE_WITH_TIMEOUT(PrintsOf(app.registerPath()).size(), 1, 20000);
     QCOMPARE(PrintsOf(app.registerPath()).first().copies, 2);
+}
+
+void TestSpoolerStampa::frozenSpoolerLeavesTheWindowAnswering_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<QString>("notPrinted");
+    QTest::newRow("STAMPA") << "stampa"
+                            << "Il bollettino non è stato stampato.";
+    QTest::newRow("batch") << "batch"
+                           << "Il modulo non è stato inviato alla stampante.";
+    QTest::newRow("calibration sheet") << "calibration"
+                                       << "Il foglio di prova non è stato stampato.";
+}
+
+// The print system hangs (its daemon stopped): every print asks it in the
+// background, the window keeps answering, and after a few seconds the
+// notice says the print system does not answer. Nothing goes into the
+// history, nothing waits to be followed.
+void TestSpoolerStampa::frozenSpoolerLeavesTheWindowAnswering()
+{
+    QFETCH(QString, road);
+    QFETCH(QString, notPrinted);
+    const QString folder = qEnvironmentVariable("CH8BIS_SPOOLER_DIR");
+    bool ok = false;
+    const qint64 spooler = qEnvironmentVariableIntValue("CH8BIS_SPOOLER_PID", &ok);
+    if (folder.isEmpty() || !ok)
+        QSKIP("needs the private spooler of test-spooler.sh");
+    QVERIFY(DefaultQueue(QStringLiteral("frozen-window"),
+                         QStringLiteral("file://") + folder + QStringLiteral("/frozen-window.prn"),
+                         true));
+
+    AppFixture app;
+    WriteOneSlip(app.registerPath());
+    TQRFM report;
+    app.create().setReportForm(&report);
+    QVERIFY(app.start());
+    TMainFM& w = app.window();
+    w.CCNR->setText(QStringLiteral("1234567890"));
+    w.IMPORTO->setText(QStringLiteral("12345"));
+
+    ::kill(static_cast<pid_t>(spooler), SIGSTOP);
+    const auto thaw = qScopeGuard([&] { ::kill(static_cast<pid_t>(spooler), SIGCONT); });
+    Dialogs::queueAnswer(DialogAnswer::Ok);
+    int turns = 0;
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] { ++turns; });
+    beat.start(20);
+    QElapsedTimer clock;
+    clock.start();
+    if (road == QLatin1String("stampa"))
+        QTest::mouseClick(w.StampaBtn, Qt::LeftButton);
+    else if (road == QLatin1String("batch"))
+        w.PrintSlips({0});
+    else
+        w.PrintCalibrationSheet();
+    const qint64 waited = clock.elapsed();
+
+    QCOMPARE(Dialogs::history().size(), 1);
+    const QString text = Dialogs::history().first().text;
+    QVERIFY2(text.contains(QStringLiteral("Il sistema di stampa non risponde")), qPrintable(text));
+    QVERIFY2(text.contains(notPrinted), qPrintable(text));
+    // Its timers came round all the while the print system was asked.
+    QVERIFY2(turns >= waited / 20 / 2,
+             qPrintable(QStringLiteral("%1 turns in %2 ms").arg(turns).arg(waited)));
+    QVERIFY(waited > 1000);
+    QVERIFY(PrintsOf(app.registerPath()).isEmpty());
+    QCOMPARE(report.lastJobId(), 0);
 }
 
 // The office makes another printer the default, then removes it, while the
