@@ -100,11 +100,17 @@ CH8BIS_SPOOLER_BACKENDS="$(dirname "$0")/devices"
 source "$(dirname "$0")/private-spooler.sh"
 CH8BIS_SPOOLER_DIR="$dir" CH8BIS_SPOOLER_PID="$daemon" timeout 60 "$stampa" \
   jobIsFollowedToItsEnd jobWaitingAtTheEndIsLookedUpAtTheNextStart \
-  spoolerThatStopsAnsweringKeepsTheJob frozenSpoolerLeavesTheWindowAnswering \
-  defaultPrinterIsFollowedWithoutARestart \
+  spoolerThatStopsAnsweringKeepsTheJob defaultPrinterIsFollowedWithoutARestart \
   batchCancelledAtThePrinterNamesItsSlips ||
   fail "jobs followed to the printer"
 echo "PASS: a job printed, cancelled, given up, left waiting, and a spooler that stops answering"
+
+# The spooler hangs before STAMPA, the batch and the calibration sheet: each
+# waits a few seconds for it, the window answering, then says so.
+CH8BIS_SPOOLER_DIR="$dir" CH8BIS_SPOOLER_PID="$daemon" timeout 60 "$stampa" \
+  frozenSpoolerLeavesTheWindowAnswering || fail "prints with the spooler hanging"
+kill -CONT "$daemon" 2>/dev/null
+echo "PASS: a spooler that hangs leaves the window answering"
 
 # A spooler with no printer when the program starts, and the office's printer
 # installed while it runs: STAMPA prints on it. The spooler before is gone.
