@@ -23,7 +23,7 @@ bool HistoryRecorder::alreadyTold()
 
 QString HistoryRecorder::failureText(const QString& done) const
 {
-    QString text = QStringLiteral("%1, ma lo storico dei bollettini (%2) non si è potuto "
+    QString text = QStringLiteral("%1 lo storico dei bollettini (%2) non si è potuto "
                                   "aggiornare:\r%3\r")
                        .arg(done, QFileInfo(history_.path()).fileName(), history_.lastError());
     if (history_.lastFailureIsPermanent()) {
@@ -58,13 +58,13 @@ QString HistoryRecorder::WaitingText(const SlipHistory& history, const QString& 
     const QString name = QFileInfo(history.path()).fileName();
     const QString kept = QFileInfo(history.waitingPath()).fileName();
     if (history.keptForNoFile())
-        return QStringLiteral("%1, ma al posto dello storico dei bollettini (%2) c'è una cartella "
+        return QStringLiteral("%1 al posto dello storico dei bollettini (%2) c'è una cartella "
                               "o un file speciale, non uno storico.\rLa data è tenuta da parte "
                               "nel file %3 e sarà scritta appena %2 sarà di nuovo un file: "
                               "spostate o rinominate ciò che ne occupa il posto in %4.")
             .arg(done, name, kept,
                  QDir::toNativeSeparators(QFileInfo(history.path()).absolutePath()));
-    return QStringLiteral("%1, ma lo storico dei bollettini (%2) è in uso da un altro programma "
+    return QStringLiteral("%1 lo storico dei bollettini (%2) è in uso da un altro programma "
                           "e non si è potuto aggiornare subito.\rNulla è perso: la data è tenuta "
                           "da parte nel file %3 e sarà scritta appena lo storico si libera, anche "
                           "se chiudete il programma. Se l'attesa dura, chiudete il programma che "
@@ -89,7 +89,7 @@ void HistoryRecorder::printed(qint64 index, const SlipRecord* record, const QStr
                               const QString& notPrinted)
 {
     tellPrinted(history_.recordPrint(index, record, printer, copies, kind, notPrinted),
-                registerReadOnly);
+                registerReadOnly, notPrinted.isEmpty());
 }
 
 void HistoryRecorder::printedBatch(const std::vector<qint64>& indexes,
@@ -100,7 +100,7 @@ void HistoryRecorder::printedBatch(const std::vector<qint64>& indexes,
     tellPrinted(history_.recordPrints(
                     indexes, [&](std::size_t k) { return &recordOf(int(k)); }, printer, copies,
                     kind, notPrinted),
-                registerReadOnly);
+                registerReadOnly, notPrinted.isEmpty());
 }
 
 void HistoryRecorder::followUp()
@@ -130,8 +130,11 @@ void HistoryRecorder::retry()
     }
 }
 
-void HistoryRecorder::tellPrinted(bool written, bool registerReadOnly)
+void HistoryRecorder::tellPrinted(bool written, bool registerReadOnly, bool onPaper)
 {
+    // A job the printer gave up is no print done: the notice says so first.
+    const QString done = onPaper ? QStringLiteral("La stampa è fatta, ma")
+                                 : QStringLiteral("La stampa non è riuscita e");
     tellNotice();
     followUp();
     // Last year's slips on a read-only medium print as any others; that their
@@ -140,12 +143,11 @@ void HistoryRecorder::tellPrinted(bool written, bool registerReadOnly)
         return;
     if (written) {
         if (history_.keptWaiting() && tellWaiting())
-            ShowMessage(DialogKind::Notice,
-                        WaitingText(history_, QStringLiteral("La stampa è fatta")));
+            ShowMessage(DialogKind::Notice, WaitingText(history_, done));
         return;
     }
     if (!alreadyTold())
-        ShowMessage(DialogKind::Notice, failureText(QStringLiteral("La stampa è fatta")));
+        ShowMessage(DialogKind::Notice, failureText(done));
 }
 
 void HistoryRecorder::tellNotice()
@@ -162,9 +164,10 @@ void HistoryRecorder::tell(bool written)
     if (written) {
         if (history_.waiting() && tellWaiting())
             ShowMessage(DialogKind::Notice,
-                        WaitingText(history_, QStringLiteral("Il registro è aggiornato")));
+                        WaitingText(history_, QStringLiteral("Il registro è aggiornato, ma")));
         return;
     }
     if (!alreadyTold())
-        ShowMessage(DialogKind::Notice, failureText(QStringLiteral("Il registro è aggiornato")));
+        ShowMessage(DialogKind::Notice,
+                    failureText(QStringLiteral("Il registro è aggiornato, ma")));
 }

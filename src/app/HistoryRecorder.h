@@ -44,13 +44,15 @@ public:
     // After writing to history() directly: the notice when it was not written.
     void tell(bool written);
 
-    // The notice for events kept waiting, after `done` ("Il registro è aggiornato").
+    // The notice for events kept waiting, after `done` ("Il registro è aggiornato, ma").
     static QString WaitingText(const SlipHistory& history, const QString& done);
 
 private:
-    void tellPrinted(bool written, bool registerReadOnly);
+    // onPaper: the job was printed, not given up by the printer.
+    void tellPrinted(bool written, bool registerReadOnly, bool onPaper);
     // True for a failure that lasts (no right to write) once it has been told.
     bool alreadyTold();
+    // `done` opens the sentence: "Il registro è aggiornato, ma".
     QString failureText(const QString& done) const;
     // After every write: waiting events are tried again, the log folded.
     void followUp();

@@ -400,6 +400,32 @@ private slots:
         QCOMPARE(std::exchange(watchdog_.closed, 0), 0);
     }
 
+    // A job the printer gave up, recorded as not printed while the history
+    // is held elsewhere: the notice does not call it a print done.
+    void heldHistoryTellsAJobNotPrintedAsSuch()
+    {
+        app_ = std::make_unique<AppFixture>();
+        HeldHistory other;
+        if (HeldHistory::Shell().isEmpty())
+            QSKIP("the sqlite3 shell is not installed");
+        {
+            SlipHistory history(registerPath());
+            QVERIFY(history.recordChange(HistoryKind::Salva, 0, 0, SlipRecord()));
+        }
+        QVERIFY(other.hold(historyPath(), QStringLiteral("BEGIN EXCLUSIVE")));
+        HistoryRecorder recorder(registerPath());
+        const SlipRecord slip;
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        recorder.printed(0, &slip, QStringLiteral("ufficio"), 1, PrintKind::Stampa, false,
+                         QStringLiteral("annullata"));
+        QCOMPARE(Dialogs::history().size(), 1);
+        const QString notice = Dialogs::history().front().text;
+        QVERIFY2(notice.startsWith(QStringLiteral("La stampa non è riuscita e lo storico")),
+                 qPrintable(notice));
+        QVERIFY(!notice.contains(QStringLiteral("è fatta")));
+        QVERIFY(notice.contains(QStringLiteral("in uso da un altro programma")));
+    }
+
     // A history this user may never write (here a link another user planted
     // in its place) is told at the first save of the run, not at every one.
     // Last: the run has been told once it ran.
