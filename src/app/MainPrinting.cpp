@@ -172,7 +172,7 @@ void TMainFM::FindPrinterWhenIdle()
     QTimer::singleShot(0, this, [this, form = QPointer<TQRFM>(QRFM)] {
         Guarded(this, [&] { JobsFollower->resume(); });
         if (form)
-            Guarded(form, [&] { form->printer(); });
+            Guarded(form, [&] { form->preparePrinter(); });
     });
 }
 

@@ -37,19 +37,44 @@ PrintSystemView Ask()
     return view;
 }
 
-} // namespace
-
-PrintSystemView LookUpPrintSystem()
+// A thread left waiting on a spooler that hangs ends on its own; its
+// answer then goes nowhere.
+std::shared_ptr<Answer> AskApart()
 {
     auto answer = std::make_shared<Answer>();
-    // A thread left waiting on a spooler that hangs ends on its own; its
-    // answer then goes nowhere.
     std::thread([answer] {
         PrintSystemView view = Ask();
         const std::lock_guard lock(answer->mutex);
         answer->view = std::move(view);
         answer->done = true;
     }).detach();
+    return answer;
+}
+
+} // namespace
+
+void LookUpPrintSystemLater(QObject* context, std::function<void(const PrintSystemView&)> then)
+{
+    const std::shared_ptr<Answer> answer = AskApart();
+    auto* poll = new QTimer(context);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer, then = std::move(then)] {
+        PrintSystemView view;
+        {
+            const std::lock_guard lock(answer->mutex);
+            if (!answer->done)
+                return;
+            view = answer->view;
+        }
+        poll->deleteLater();
+        poll->stop();
+        then(view);
+    });
+    poll->start(50);
+}
+
+PrintSystemView LookUpPrintSystem()
+{
+    const std::shared_ptr<Answer> answer = AskApart();
 
     const auto finished = [&] {
         const std::lock_guard lock(answer->mutex);

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // What the print system says of its printers at one moment.
 struct PrintSystemView
 {
@@ -15,3 +17,9 @@ struct PrintSystemView
 // meanwhile under a busy cursor, and gives up after a few seconds: a
 // spooler that hangs is one that does not answer.
 PrintSystemView LookUpPrintSystem();
+
+class QObject;
+
+// The same question, the answer handed to `then` on the window's thread
+// once it comes, unless `context` has gone by then. Nothing waits.
+void LookUpPrintSystemLater(QObject* context, std::function<void(const PrintSystemView&)> then);

@@ -8,6 +8,7 @@
 #include "report/SlipPreviewWindow.h"
 #include "report/SpooledJob.h"
 #include "report/SpoolerAnswer.h"
+#include "shell/FailureGuard.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -82,6 +83,20 @@ QPrinter& TQRFM::printer()
         applyJobFile();
     }
     return *printer_;
+}
+
+void TQRFM::preparePrinter()
+{
+    if (printer_)
+        return;
+    if (printsToFile()) {
+        printer();
+        return;
+    }
+    LookUpPrintSystemLater(this, [this](const PrintSystemView& system) {
+        if (system.answers)
+            Guarded(this, [this] { printer(); });
+    });
 }
 
 // Made while no printer was installed, the report's printer quietly writes

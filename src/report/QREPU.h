@@ -80,6 +80,10 @@ public:
     // printer, A4 landscape, one copy at start; the preview's printer setup
     // changes them, STAMPA sets the copies.
     QPrinter& printer();
+    // Makes the report's printer in the background, once the print system
+    // has answered: nothing waits for a print system that hangs.
+    void preparePrinter();
+    bool printerMade() const { return printer_ != nullptr; }
     void setCopies(int copies);
     // The copies a job comes out as: a printer makes the copies asked for, a
     // file chosen in the printer setup holds every page once.

@@ -528,6 +528,8 @@ void TestSpoolerStampa::frozenSpoolerLeavesTheWindowAnswering()
     TQRFM report;
     app.create().setReportForm(&report);
     QVERIFY(app.start());
+    // The spooler hangs once the program is up.
+    QTRY_VERIFY(report.printerMade());
     TMainFM& w = app.window();
     w.CCNR->setText(QStringLiteral("1234567890"));
     w.IMPORTO->setText(QStringLiteral("12345"));
