@@ -27,7 +27,7 @@ ctest --preset gcc -j "$jobs"
 # spooler stands in for it on the socket the tests ask, and must receive no
 # job. Skipped (77) where no spooler can be started.
 printing='^tst_(printing|batchprint|batch_printing|reportform|calibrationsheet|mainwindow|shared_register)$'
-tests/report/spooler/with-default-printer.sh build-gcc ctest --preset gcc -j "$jobs" -R "$printing" ||
+tests/printing/spooler/with-default-printer.sh build-gcc ctest --preset gcc -j "$jobs" -R "$printing" ||
   [ $? -eq 77 ]
 
 # The package as a user installs it: lintian, then the unpacked program

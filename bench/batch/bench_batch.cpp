@@ -5,10 +5,10 @@
 // up, to a PDF file); and the memory each batch takes while it runs.
 //
 //   bench_batch [SLIPS]     (SLIPS defaults to 500)
+#include "page/SlipBatch.h"
+#include "page/SlipPainter.h"
+#include "printing/QREPU.h"
 #include "register/SlipFile.h"
-#include "report/QREPU.h"
-#include "report/SlipBatch.h"
-#include "report/SlipPainter.h"
 
 #include "BenchSupport.h"
 

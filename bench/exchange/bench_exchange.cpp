@@ -17,15 +17,15 @@
 
 #include "app/RegisterWindow.h"
 #include "BenchSupport.h"
-#include "register/DateText.h"
-#include "register/RegisterParts.h"
+#include "exchange/DateText.h"
+#include "exchange/SlipCsv.h"
+#include "exchange/SlipExport.h"
+#include "exchange/SlipImport.h"
+#include "history/SlipDatesIndex.h"
+#include "history/SlipHistory.h"
 #include "register/RegisterReader.h"
-#include "register/SlipCsv.h"
-#include "register/SlipDatesIndex.h"
-#include "register/SlipExport.h"
 #include "register/SlipFile.h"
-#include "register/SlipHistory.h"
-#include "register/SlipImport.h"
+#include "search/RegisterParts.h"
 
 #include <QApplication>
 #include <QDir>

@@ -30,9 +30,9 @@
 #include "app/PartyDropDown.h"
 #include "app/RegisterWindow.h"
 #include "controls/SlipEdit.h"
-#include "register/PartyIndex.h"
 #include "register/RegisterReader.h"
 #include "register/SlipRecord.h"
+#include "search/PartyIndex.h"
 #include "shell/ActivationWatcher.h"
 #include "shell/FailureGuard.h"
 

@@ -2,8 +2,8 @@
 // same way in the same run.
 //
 //   bench_pagelayout [PAGES]     (PAGES defaults to 300)
-#include "report/SlipLayout.h"
-#include "report/SlipPainter.h"
+#include "page/SlipLayout.h"
+#include "page/SlipPainter.h"
 
 #include "BenchSupport.h"
 

@@ -10,9 +10,9 @@
 
 #include "app/LargeBlocks.h"
 #include "app/MainU.h"
+#include "printing/QREPU.h"
 #include "register/SlipFile.h"
 #include "register/SlipRecord.h"
-#include "report/QREPU.h"
 #include "shell/ActivationWatcher.h"
 #include "shell/ApplicationTitle.h"
 #include "shell/ItalianTranslations.h"

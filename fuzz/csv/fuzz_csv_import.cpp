@@ -1,8 +1,8 @@
 // Reads arbitrary bytes as a spreadsheet of slips to import: a message or a
 // preview, never a crash; and every slip of the preview, exported and read
 // again, gives the same thirteen fields.
-#include "register/CsvText.h"
-#include "register/SlipCsv.h"
+#include "exchange/CsvText.h"
+#include "exchange/SlipCsv.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,11 +3,11 @@
 // bounds taken from the bytes, the narrowing of a search, a column's
 // sort and cell texts, and the offers of payees, payers and accounts.
 #include "register/Cp1252.h"
-#include "register/PartyIndex.h"
-#include "register/RegisterCatalogue.h"
-#include "register/RegisterParts.h"
 #include "register/RegisterReader.h"
-#include "register/RegisterSearch.h"
+#include "search/PartyIndex.h"
+#include "search/RegisterCatalogue.h"
+#include "search/RegisterParts.h"
+#include "search/RegisterSearch.h"
 
 #include "ScratchRegister.h"
 

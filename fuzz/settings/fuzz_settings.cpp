@@ -1,6 +1,6 @@
 // Reads "Allinea.ini" from arbitrary bytes: no crash, and what a
 // Windows-1252 file reads as reads back the same after a save.
-#include "report/AlignmentSettings.h"
+#include "page/AlignmentSettings.h"
 
 #include <cstddef>
 #include <cstdint>

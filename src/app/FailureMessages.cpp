@@ -1,8 +1,8 @@
 #include "app/FailureMessages.h"
 
+#include "page/AlignmentSettings.h"
 #include "register/IoError.h"
 #include "register/KnownFailure.h"
-#include "report/AlignmentSettings.h"
 
 #include <QDir>
 #include <QFileInfo>

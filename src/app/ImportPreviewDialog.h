@@ -1,6 +1,6 @@
 #pragma once
 
-#include "register/SlipCsv.h"
+#include "exchange/SlipCsv.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
 #include "app/BackupFlow.h"
 #include "app/MainU.h"
 #include "app/RegisterWindow.h"
-#include "register/SlipHistory.h"
-#include "register/WaitingEvents.h"
+#include "history/SlipHistory.h"
+#include "history/WaitingEvents.h"
 #include "shell/FailureGuard.h"
 
 #include <QAction>

@@ -4,7 +4,7 @@
 #include "app/RegisterWindow.h"
 #include "app/SlipListModel.h"
 #include "controls/SlipEdit.h"
-#include "register/RegisterColumns.h"
+#include "search/RegisterColumns.h"
 #include "shell/FailureGuard.h"
 
 #include <QDir>

@@ -8,8 +8,8 @@
 
 #include "register/IoError.h"
 #include "register/KnownFailure.h"
-#include "register/RegisterColumns.h"
 #include "register/RegisterWatcher.h"
+#include "search/RegisterColumns.h"
 
 #include <QFileInfo>
 #include <QItemSelectionModel>

@@ -5,10 +5,10 @@
 #include "app/WindowSeams.h"
 #include "controls/SlipGroupBox.h"
 #include "controls/SlipListView.h"
-#include "register/PartyIndexBuilder.h"
-#include "register/PendingPrints.h"
+#include "history/PendingPrints.h"
 #include "register/RegisterReader.h"
 #include "register/SlipFile.h"
+#include "search/PartyIndexBuilder.h"
 
 #include <QChar>
 #include <QHash>

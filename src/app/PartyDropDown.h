@@ -1,6 +1,6 @@
 #pragma once
 
-#include "register/PartyIndexBuilder.h"
+#include "search/PartyIndexBuilder.h"
 
 #include <QObject>
 

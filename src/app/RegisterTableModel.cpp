@@ -1,9 +1,9 @@
 #include "app/RegisterTableModel.h"
 
-#include "register/RegisterCatalogue.h"
+#include "history/SlipDatesIndex.h"
 #include "register/RegisterReader.h"
-#include "register/RegisterSearch.h"
-#include "register/SlipDatesIndex.h"
+#include "search/RegisterCatalogue.h"
+#include "search/RegisterSearch.h"
 
 #include <QBrush>
 #include <QColor>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "register/RegisterColumns.h"
+#include "search/RegisterColumns.h"
 
 #include <QAbstractTableModel>
 #include <QString>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/HistoryRecorder.h"
-#include "register/RegisterCatalogue.h"
+#include "history/SlipDatesIndex.h"
 #include "register/RegisterReader.h"
-#include "register/RegisterSearch.h"
-#include "register/SlipDatesIndex.h"
+#include "search/RegisterCatalogue.h"
+#include "search/RegisterSearch.h"
 
 #include <QThread>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "register/SlipDatesIndex.h"
+#include "history/SlipDatesIndex.h"
 
 #include <QDialog>
 

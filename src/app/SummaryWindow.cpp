@@ -1,9 +1,9 @@
 #include "app/SummaryWindow.h"
 
 #include "amount/ItalianAmount.h"
-#include "register/CsvText.h"
+#include "exchange/CsvText.h"
+#include "history/SlipHistory.h"
 #include "register/SlipFile.h"
-#include "register/SlipHistory.h"
 #include "shell/FailureGuard.h"
 #include "shell/MessageDialogs.h"
 

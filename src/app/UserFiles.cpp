@@ -1,8 +1,8 @@
 #include "app/UserFiles.h"
 
+#include "page/AlignmentSettings.h"
 #include "register/ProgramFolders.h"
 #include "register/SlipFile.h"
-#include "report/AlignmentSettings.h"
 #include "shell/MessageDialogs.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/ReportOutput.h"
+#include "printing/ReportOutput.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "app/LargeBlocks.h"
 #include "app/MainU.h"
 #include "app/UserFiles.h"
-#include "report/QREPU.h"
+#include "printing/QREPU.h"
 #include "shell/ApplicationTitle.h"
 #include "shell/ItalianTranslations.h"
 

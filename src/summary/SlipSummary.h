@@ -1,6 +1,6 @@
 #pragma once
 
-#include "register/SlipHistory.h"
+#include "history/SlipHistory.h"
 
 #include <QDate>
 #include <QString>

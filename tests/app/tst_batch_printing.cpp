@@ -2,12 +2,12 @@
 // clicks, printed in the order shown with the copies of the main window,
 // previewed, and the calibration sheet from the context menus with the
 // corrections the window shows.
-#include "register/SlipHistory.h"
-#include "report/PdfWords.h"
-#include "report/QREPU.h"
-#include "report/SlipPreviewWindow.h"
+#include "history/SlipHistory.h"
+#include "printing/QREPU.h"
+#include "printing/SlipPreviewWindow.h"
 #include "support/AppFixture.h"
 #include "support/ModalDialogs.h"
+#include "support/PdfWords.h"
 #include "support/RecordBytes.h"
 #include "support/TestFiles.h"
 

@@ -12,9 +12,9 @@
 #include "app/ImportPreviewModel.h"
 #include "app/RegisterWindow.h"
 #include "app/SlipHistoryDialog.h"
-#include "register/SlipCsv.h"
+#include "exchange/SlipCsv.h"
+#include "history/SlipHistory.h"
 #include "register/SlipFile.h"
-#include "register/SlipHistory.h"
 #include "shell/FailureGuard.h"
 #include "shell/MessageDialogs.h"
 

@@ -4,7 +4,7 @@
 #include "app/RegisterTableModel.h"
 #include "app/RegisterWindow.h"
 #include "register/SlipFile.h"
-#include "register/SlipMatcher.h"
+#include "search/SlipMatcher.h"
 #include "shell/FailureGuard.h"
 #include "shell/MessageDialogs.h"
 #include "support/TestFiles.h"

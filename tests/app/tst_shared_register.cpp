@@ -7,9 +7,9 @@
 #include "app/RegisterNotices.h"
 #include "app/SlipListModel.h"
 #include "controls/SlipEdit.h"
+#include "printing/QREPU.h"
 #include "register/RegisterWatcher.h"
 #include "register/SlipFile.h"
-#include "report/QREPU.h"
 
 #include <QAction>
 #include <QItemSelectionModel>

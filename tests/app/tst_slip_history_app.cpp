@@ -9,12 +9,12 @@
 #include "support/TestFiles.h"
 
 #include "app/SlipListModel.h"
-#include "register/SlipDatesIndex.h"
-#include "register/SlipHistory.h"
-#include "report/PdfWords.h"
-#include "report/QREPU.h"
-#include "report/SlipPreviewWindow.h"
+#include "history/SlipDatesIndex.h"
+#include "history/SlipHistory.h"
+#include "printing/QREPU.h"
+#include "printing/SlipPreviewWindow.h"
 #include "shell/ActivationWatcher.h"
+#include "support/PdfWords.h"
 
 #include <QListView>
 #include <QPrinter>

@@ -5,9 +5,9 @@
 
 #include "app/RegisterWindow.h"
 #include "app/SummaryWindow.h"
+#include "history/SlipHistory.h"
 #include "register/SlipFile.h"
-#include "register/SlipHistory.h"
-#include "report/PdfWords.h"
+#include "support/PdfWords.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -3,8 +3,8 @@
 #include "backup/BackupError.h"
 #include "backup/BackupRestore.h"
 #include "backup/CopyRotation.h"
+#include "history/SlipHistory.h"
 #include "register/SlipFile.h"
-#include "register/SlipHistory.h"
 #include "support/RecordBytes.h"
 #include "support/TestFiles.h"
 
@@ -235,9 +235,9 @@ private slots:
         const QByteArray then = BytesOf(registerPath());
         QByteArray changed = then;
         changed[2 * Size + 1 + 57] = 'X';             // slip 2's payee
-        changed[Size + 1] = ' '; // slip 1 deleted then, live now
+        changed[Size + 1] = ' ';                      // slip 1 deleted then, live now
         changed += Live("3", {{"INTEST1", "NUOVO"}}); // saved after the copy
-        changed[1] = '*'; // slip 0 deleted since
+        changed[1] = '*';                             // slip 0 deleted since
         WriteBytes(registerPath(), changed);
         WriteBytes(settingsPath(), "[ALLINEA]\nEDITC=1\nEDIT1=3\nEDIT2=4\n");
 

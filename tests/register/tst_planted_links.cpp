@@ -2,9 +2,9 @@
 // symbolic links in the place of the register and of its history, leading
 // to files of the user's own: nothing of theirs is opened or written, and
 // the user's own links keep working.
+#include "history/SlipHistory.h"
 #include "register/IoError.h"
 #include "register/SlipFile.h"
-#include "register/SlipHistory.h"
 #include "register/SystemFile.h"
 #include "support/SlipPattern.h"
 #include "support/TestFiles.h"

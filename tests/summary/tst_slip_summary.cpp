@@ -1,7 +1,7 @@
 #include "summary/SlipSummary.h"
 
+#include "history/SlipHistory.h"
 #include "register/SlipFile.h"
-#include "register/SlipHistory.h"
 #include "support/RecordBytes.h"
 #include "support/TestFiles.h"
 

@@ -7,8 +7,8 @@
 #include "app/SlipListModel.h"
 #include "controls/SlipEdit.h"
 #include "controls/UpDown.h"
-#include "report/QREPU.h"
-#include "report/SlipPreviewWindow.h"
+#include "printing/QREPU.h"
+#include "printing/SlipPreviewWindow.h"
 #include "shell/ActivationWatcher.h"
 #include "shell/ApplicationTitle.h"
 

@@ -7,7 +7,7 @@
 #include "app/SlipListModel.h"
 #include "controls/SlipEdit.h"
 #include "controls/SlipListView.h"
-#include "report/QREPU.h"
+#include "printing/QREPU.h"
 #include "shell/ApplicationTitle.h"
 
 #include <QHeaderView>

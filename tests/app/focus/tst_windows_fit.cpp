@@ -4,8 +4,8 @@
 
 #include "app/ImportPreviewDialog.h"
 #include "app/RegisterWindow.h"
-#include "report/QREPU.h"
-#include "report/SlipPreviewWindow.h"
+#include "printing/QREPU.h"
+#include "printing/SlipPreviewWindow.h"
 #include "shell/ApplicationTitle.h"
 
 #include <QHeaderView>

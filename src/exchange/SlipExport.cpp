@@ -1,0 +1,172 @@
+#include "exchange/SlipExport.h"
+
+#include "exchange/DateText.h"
+#include "exchange/SlipCsv.h"
+#include "history/SlipDatesIndex.h"
+#include "register/RegisterReader.h"
+#include "search/PartsInOrder.h"
+#include "search/RegisterParts.h"
+
+#include <QIODevice>
+
+#include <algorithm>
+#include <functional>
+#include <span>
+#include <stdexcept>
+
+namespace {
+
+// Rows of one stretch: at most about 700 KB of CSV, which the system puts in
+// a file faster than smaller pieces, and at least eight stretches a part, so
+// that the parts take turns all through the export. They are read a
+// thousand at a time, a block that stays in the processor's cache while its
+// rows are written.
+constexpr qint64 MostStretchRows = 4096;
+constexpr qint64 FewestStretchRows = 16;
+constexpr std::size_t ReadRows = 1024;
+// Slips this close are read in one block: the records between cost less to
+// copy than another call to the system.
+constexpr qint64 CloseRecords = 16;
+
+qint64 StretchRows(qint64 rows, int parts)
+{
+    return std::clamp<qint64>(rows / (qint64(parts) * 8), FewestStretchRows, MostStretchRows);
+}
+
+void Write(QIODevice& device, const QByteArray& bytes)
+{
+    if (!bytes.isEmpty() && device.write(bytes) != bytes.size())
+        throw std::runtime_error(device.errorString().toStdString());
+}
+
+// The slips at ascending `indices`, each given with its place in the list:
+// slips close together in one block, a slip far from the others on its own,
+// so that a table sorted by another column reads no more of the file than
+// it exports. A slip no longer in the register is left out.
+void ReadAscending(RegisterReader& reader, std::span<const qint64> indices,
+                   const std::function<void(std::size_t k, const SlipRecord& record)>& visit)
+{
+    SlipRecord lone;
+    for (std::size_t from = 0; from < indices.size();) {
+        std::size_t until = from + 1;
+        while (until < indices.size() && until - from < ReadRows &&
+               indices[until] - indices[until - 1] <= CloseRecords)
+            ++until;
+        if (until - from == 1) {
+            if (reader.read(indices[from], lone))
+                visit(from, lone);
+        } else {
+            std::size_t k = from; // the block gives the slips in the order asked for
+            reader.scanSome(indices.subspan(from, until - from),
+                            [&](qint64, const SlipRecord& record) { visit(k++, record); });
+        }
+        from = until;
+    }
+}
+
+// What one part keeps from stretch to stretch: its date texts and, for a
+// table sorted by another column, the room to put its slips back in order.
+class alignas(64) RowFormatter
+{
+public:
+    RowFormatter(const SlipDatesIndex* dates, QByteArrayView elsewhere, bool deletedColumn)
+        : dates_(dates), elsewhere_(elsewhere), deletedColumn_(deletedColumn)
+    {
+    }
+
+    // The rows of the slips at `indices`, in that order, the slips no longer
+    // in the register left out.
+    void format(std::span<const qint64> indices, RegisterReader& reader,
+                RegisterParts::Stretch& out)
+    {
+        if (std::is_sorted(indices.begin(), indices.end())) {
+            ReadAscending(reader, indices, [&](std::size_t k, const SlipRecord& record) {
+                addRow(indices[k], record, out);
+            });
+            return;
+        }
+        // Read in the file's order and written in the order shown.
+        const std::size_t rows = indices.size();
+        order_.clear();
+        for (std::size_t k = 0; k < rows; ++k)
+            order_.emplace_back(indices[k], k);
+        std::sort(order_.begin(), order_.end());
+        wanted_.clear();
+        for (const auto& entry : order_)
+            wanted_.push_back(entry.first);
+        got_.resize(rows);
+        present_.assign(rows, 0);
+        ReadAscending(reader, wanted_, [&](std::size_t k, const SlipRecord& record) {
+            got_[order_[k].second] = record;
+            present_[order_[k].second] = 1;
+        });
+        for (std::size_t k = 0; k < rows; ++k) {
+            if (present_[k])
+                addRow(indices[k], got_[k], out);
+        }
+    }
+
+private:
+    void addRow(qint64 index, const SlipRecord& record, RegisterParts::Stretch& out)
+    {
+        QByteArrayView saved;
+        QByteArrayView printed;
+        switch (dates_ ? dates_->state(index, record) : SlipDatesIndex::State::None) {
+        case SlipDatesIndex::State::None:
+            break;
+        case SlipDatesIndex::State::Elsewhere:
+            saved = elsewhere_;
+            break;
+        case SlipDatesIndex::State::Known:
+            if (const qint64 at = dates_->savedAt(index))
+                saved = savedText_.of(at);
+            if (const qint64 at = dates_->printedAt(index))
+                printed = printedText_.of(at);
+            break;
+        }
+        SlipCsvWriter::appendRow(out.bytes, record, saved, printed, deletedColumn_);
+        ++out.items;
+    }
+
+    const SlipDatesIndex* dates_;
+    QByteArrayView elsewhere_;
+    bool deletedColumn_;
+    DateText savedText_;
+    DateText printedText_;
+    std::vector<std::pair<qint64, std::size_t>> order_; // index, row in the stretch
+    std::vector<qint64> wanted_;
+    std::vector<SlipRecord> got_;
+    std::vector<char> present_;
+};
+
+} // namespace
+
+qint64 ExportSlips(RegisterReader& reader, const std::vector<qint64>& records,
+                   const SlipDatesIndex* dates, QIODevice& device,
+                   const std::function<bool(qint64)>& progress, bool deletedColumn)
+{
+    Write(device, SlipCsvWriter::header(deletedColumn));
+    const qint64 rows = qint64(records.size());
+    const int parts = RegisterParts::partsFor(rows);
+    const qint64 stretchRows = StretchRows(rows, parts);
+    const qint64 stretches = (rows + stretchRows - 1) / stretchRows;
+
+    const QByteArray elsewhere = SlipDatesIndex::ElsewhereText().toUtf8();
+    std::vector<RowFormatter> formatters(std::size_t(parts),
+                                         RowFormatter(dates, elsewhere, deletedColumn));
+    qint64 written = 0;
+    RegisterParts::runInOrder(
+        reader, stretches, parts,
+        [&](int part, qint64 stretch, RegisterReader& own, RegisterParts::Stretch& out) {
+            const qint64 first = stretch * stretchRows;
+            const std::span<const qint64> indices(records.data() + first,
+                                                  std::size_t(std::min(stretchRows, rows - first)));
+            formatters[std::size_t(part)].format(indices, own, out);
+        },
+        [&](const RegisterParts::Stretch& made) {
+            Write(device, made.bytes);
+            written += made.items;
+            return !progress || progress(written);
+        });
+    return written;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "history/SlipHistory.h"
+#include "register/SlipRecord.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// A slip of a print job, as it went to the printer.
+struct PrintedSlip
+{
+    qint64 index = -1;                // in the register; -1 for fields that are no saved slip
+    std::optional<SlipRecord> record; // the record printed, for a saved slip
+    QString payee;                    // as the slip names it
+};
+
+// A job the print system took and has not yet printed: its slips go into the
+// history once the printer says how the job ended.
+struct PendingPrint
+{
+    int job = 0; // the print system's number of the job
+    QString printer;
+    int copies = 1;
+    PrintKind kind = PrintKind::Stampa;
+    std::vector<PrintedSlip> slips;
+};
+
+// The jobs still waiting when the program ended, kept beside the register in
+// "salvatox1.stampe" and looked up at the next start. The file is written
+// whole or not at all; a missing or unreadable one holds no job.
+class PendingPrints
+{
+public:
+    explicit PendingPrints(const QString& registerPath);
+    static QString PathFor(const QString& registerPath);
+    const QString& path() const { return path_; }
+
+    std::vector<PendingPrint> load() const;
+    // Writes `jobs` in place of those kept; no jobs removes the file. False,
+    // with the reason in lastError(), when it could not be written.
+    bool store(const std::vector<PendingPrint>& jobs);
+    const QString& lastError() const { return lastError_; }
+
+private:
+    QString path_;
+    QString lastError_;
+};

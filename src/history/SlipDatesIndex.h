@@ -1,0 +1,59 @@
+#pragma once
+
+#include "history/SlipHistory.h"
+
+#include <QString>
+
+#include <vector>
+
+// The history's dates of every slip, as the register window and the export
+// show them: valid only while the slip's record still gives the hash of its
+// last event.
+class SlipDatesIndex
+{
+public:
+    enum class State
+    {
+        None,      // the history knows nothing of the slip (or there is no history)
+        Known,     // the dates belong to the slip as it is
+        Elsewhere, // changed by a program that keeps no history
+    };
+
+    // False when the history could not be read (its text in history.lastError()).
+    bool load(SlipHistory& history);
+    void clear() { dates_.clear(); }
+
+    bool mayKnow(qint64 index) const
+    {
+        return index >= 0 && std::size_t(index) < dates_.size() &&
+               dates_[std::size_t(index)].hash != 0;
+    }
+    State state(qint64 index, const SlipRecord& record) const;
+    // Zero for none; meaningful when state() is Known.
+    qint64 savedAt(qint64 index) const;
+    qint64 printedAt(qint64 index) const;
+
+    // "22/12/2026 09:15", local time; empty for zero.
+    static QString format(qint64 seconds);
+    static QString ElsewhereText() { return QStringLiteral("modificato altrove"); }
+    // The cells of the two date columns; "modificato altrove" in the first
+    // for a slip changed elsewhere.
+    void cells(qint64 index, const SlipRecord& record, QString* saved, QString* printed) const;
+
+private:
+    std::vector<SlipDates> dates_;
+};
+
+// One line of a slip's history as the window lists it.
+struct HistoryLine
+{
+    QString when;
+    QString what;
+    QString detail;
+};
+
+// The slip's events in order from its saving or import, with a "modificato
+// altrove" line wherever the record changed between two events (or after the
+// last) without the history knowing. `current` is the record as it is now
+// (null when it is gone).
+QList<HistoryLine> HistoryLines(const QList<HistoryEntry>& entries, const SlipRecord* current);

@@ -1,0 +1,288 @@
+#include "amount/WordsField.h"
+#include "exchange/LostZeros.h"
+#include "exchange/SlipCsv.h"
+#include "exchange/SlipImport.h"
+#include "register/RegisterReader.h"
+#include "register/SlipFile.h"
+#include "support/SlipPattern.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "support/TestFiles.h"
+
+namespace {
+
+QByteArray csvOf(int rows)
+{
+    QByteArray csv = "Intestato a 1;Causale 1;Importo\r\n";
+    for (int i = 0; i < rows; ++i)
+        csv += "PAYEE " + QByteArray::number(i) + ";RATA " + QByteArray::number(i) + ";" +
+               QByteArray::number(10 + i) + ",50\r\n";
+    return csv;
+}
+
+QList<const ImportRow*> unmarked(const ImportPlan& plan)
+{
+    QList<const ImportRow*> rows;
+    for (const ImportRow& row : plan.rows) {
+        if (!row.hasProblems())
+            rows.append(&row);
+    }
+    return rows;
+}
+
+SlipRecord recordAt(const QByteArray& file, qint64 index)
+{
+    SlipRecord record;
+    std::copy_n(file.constData() + index * SlipRecordSize, SlipRecordSize, record.bytes.data());
+    return record;
+}
+
+} // namespace
+
+class TestSlipImport : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString path_;
+
+private slots:
+    void init()
+    {
+        path_ = dir_.filePath(QStringLiteral("salvatox1.dati"));
+        QFile::remove(path_);
+    }
+
+    void rowsAreNumberedAsSaveNumbersThem()
+    {
+        SlipFile file(path_);
+        file.OpenSlipFile();
+        for (qint64 i = 0; i < 2; ++i) {
+            file.CurrentSlip = patternSlip(i);
+            file.WriteSlip(i);
+        }
+        const ImportPlan plan = PlanImport(csvOf(5));
+        QList<qint64> batches;
+        const ImportOutcome outcome = AppendImportedSlips(
+            file, unmarked(plan),
+            [&](qint64 first, const QList<const ImportRow*>& batch) {
+                batches << first << batch.size();
+            },
+            {}, 2);
+        file.CloseSlipFile();
+        QCOMPARE(outcome.added, 5);
+        QCOMPARE(outcome.firstIndex, 2);
+        QCOMPARE(outcome.nextLine, 0);
+        QCOMPARE(batches, (QList<qint64>{2, 2, 4, 2, 6, 1}));
+
+        const QByteArray bytes = BytesOf(path_);
+        QCOMPARE(bytes.size(), 7 * SlipRecordSize);
+        for (qint64 i = 2; i < 7; ++i) {
+            const SlipRecord slip = recordAt(bytes, i);
+            QCOMPARE(slip.text(SlipField::STATO), QStringLiteral(" "));
+            QCOMPARE(slip.text(SlipField::NUMERO), QString::number(i));
+            QCOMPARE(slip.text(SlipField::INTEST1), QStringLiteral("PAYEE %1").arg(i - 2));
+            QCOMPARE(slip.text(SlipField::IMPORTO), QString::number(10 + i - 2));
+            QCOMPARE(slip.text(SlipField::IMPLETT),
+                     WordsFieldTextOrEmpty(QString::number(10 + i - 2), QStringLiteral("50")));
+        }
+    }
+
+#ifndef _WIN32
+    // A full disk halfway: the slips added are whole and counted, the message
+    // says where to go on, and importing the same file again adds each row once.
+    void failureHalfwayThenTheSameFileAgain()
+    {
+        const QByteArray csv = csvOf(10);
+        {
+            SlipFile file(path_);
+            file.OpenSlipFile();
+            const ImportPlan plan = PlanImport(csv);
+            ImportOutcome outcome;
+            {
+                LoweredLimit limit(RLIMIT_FSIZE, 5 * SlipRecordSize + 100);
+                QVERIFY(limit.ok());
+                outcome = AppendImportedSlips(file, unmarked(plan), {}, {}, 3);
+            }
+            QVERIFY(outcome.failed);
+            QCOMPARE(outcome.added, 5);
+            QCOMPARE(outcome.nextLine, 7); // the sixth row, after the header
+            const QString message = ImportFailureMessage(outcome);
+            QVERIFY2(message.contains(QStringLiteral("5 bollettini, dal N. 0 al N. 4")),
+                     qPrintable(message));
+            QVERIFY2(message.contains(QStringLiteral("riga 7")), qPrintable(message));
+            QVERIFY2(message.contains(QStringLiteral("il disco è pieno; liberate spazio")),
+                     qPrintable(message));
+            QVERIFY2(message.contains(QStringLiteral("(Disk full)")), qPrintable(message));
+            file.CloseSlipFile();
+        }
+        // the torn sixth record is past the last whole one: five slips count
+        QCOMPARE(BytesOf(path_).size() / SlipRecordSize, 5);
+
+        SlipFile file(path_);
+        file.OpenSlipFile();
+        ImportPlan again = PlanImport(csv);
+        RegisterReader reader(path_);
+        MarkSlipsInRegister(again, reader);
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(again.rows[i].sameAs, i < 5 ? qint64(i) : qint64(-1));
+        const ImportOutcome rest = AppendImportedSlips(file, unmarked(again));
+        QVERIFY(!rest.failed);
+        QCOMPARE(rest.added, 5);
+        QCOMPARE(rest.firstIndex, 5);
+        file.CloseSlipFile();
+
+        const QByteArray bytes = BytesOf(path_);
+        QCOMPARE(bytes.size(), 10 * SlipRecordSize);
+        for (qint64 i = 0; i < 10; ++i) {
+            QCOMPARE(recordAt(bytes, i).text(SlipField::NUMERO), QString::number(i));
+            QCOMPARE(recordAt(bytes, i).text(SlipField::INTEST1),
+                     QStringLiteral("PAYEE %1").arg(i));
+        }
+    }
+#endif
+
+    // The register holds a million slips, as many as six-digit numbers
+    // count: the message says so, and sends nobody to import the same file
+    // again, which would stop at the same place.
+    void registerFullHalfway()
+    {
+        {
+            QFile sparse(path_);
+            QVERIFY(sparse.open(QIODevice::WriteOnly));
+            QVERIFY(sparse.resize((SlipFile::MaxRecords - 2) * SlipRecordSize));
+        }
+        SlipFile file(path_);
+        file.OpenSlipFile();
+        const ImportPlan plan = PlanImport(csvOf(5));
+        const ImportOutcome outcome = AppendImportedSlips(file, unmarked(plan));
+        file.CloseSlipFile();
+        QVERIFY(outcome.failed);
+        QCOMPARE(outcome.added, 2);
+        QCOMPARE(outcome.lastIndex, SlipFile::MaxRecords - 1);
+        QCOMPARE(outcome.nextLine, 4);
+        const QString message = ImportFailureMessage(outcome);
+        QVERIFY2(message.contains(QStringLiteral("Il registro è pieno")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("dalla riga 4")), qPrintable(message));
+        QVERIFY2(!message.contains(QStringLiteral("importate di nuovo")), qPrintable(message));
+        QVERIFY2(!message.contains(QStringLiteral("Disk full")), qPrintable(message));
+        QFile::remove(path_);
+    }
+
+    void stopAfterABatch()
+    {
+        SlipFile file(path_);
+        file.OpenSlipFile();
+        const ImportPlan plan = PlanImport(csvOf(7));
+        const ImportOutcome outcome = AppendImportedSlips(
+            file, unmarked(plan), {}, [](qint64) { return false; }, 3);
+        QVERIFY(outcome.cancelled);
+        QCOMPARE(outcome.added, 3);
+        QCOMPARE(outcome.nextLine, 5);
+        QCOMPARE(file.SlipCount(), 3);
+    }
+
+    // Two members paying the same from one account give two equal rows: after a
+    // failure that added one, the same file again adds the other.
+    void equalRowsAreAddedOnceEach()
+    {
+        QByteArray csv = "Intestato a 1;Importo\r\n";
+        for (int i = 0; i < 3; ++i)
+            csv += "CIRCOLO;10,00\r\n";
+        SlipFile file(path_);
+        file.OpenSlipFile();
+        const ImportPlan plan = PlanImport(csv);
+        AppendImportedSlips(file, unmarked(plan).first(1));
+        ImportPlan again = PlanImport(csv);
+        RegisterReader reader(path_);
+        MarkSlipsInRegister(again, reader);
+        QCOMPARE(again.rows[0].sameAs, 0);
+        QCOMPARE(again.rows[1].sameAs, -1);
+        QCOMPARE(again.rows[2].sameAs, -1);
+        QCOMPARE(AppendImportedSlips(file, unmarked(again)).added, 2);
+        QCOMPARE(file.SlipCount(), 3);
+    }
+
+    void deletedSlipsAreNotTheSame()
+    {
+        SlipFile file(path_);
+        file.OpenSlipFile();
+        const ImportPlan plan = PlanImport(csvOf(2));
+        AppendImportedSlips(file, unmarked(plan));
+        file.ReadSlip(0);
+        file.CurrentSlip.setText(SlipField::STATO, QStringLiteral("*"));
+        file.WriteSlip(0);
+        ImportPlan again = PlanImport(csvOf(2));
+        RegisterReader reader(path_);
+        MarkSlipsInRegister(again, reader);
+        QCOMPARE(again.rows[0].sameAs, -1);
+        QCOMPARE(again.rows[1].sameAs, 1);
+    }
+
+    // A spreadsheet drops the zeros in front of an account and of cents: an
+    // account the register holds with zeros gets them back (not one that two
+    // accounts could give), and cents that make the row a slip of the
+    // register as 0 and the digit are read so; each is marked.
+    void zerosPutBackFromTheRegister()
+    {
+        {
+            const ImportPlan slips =
+                PlanImport("Intestato a 1;Conto;Euro;Centesimi\r\n"
+                           "ENTE;00123456;25;05\r\nA;0777;1;00\r\nB;00777;1;00\r\nC;5555;1;00\r\n");
+            SlipFile file(path_);
+            file.OpenSlipFile();
+            QCOMPARE(AppendImportedSlips(file, unmarked(slips)).added, 4);
+        }
+        ImportPlan plan = PlanImport("Intestato a 1;Conto;Euro;Centesimi\r\n"
+                                     "ENTE;123456;25;5\r\n"  // the first slip, as saved again
+                                     "ALTRO;123456;25;5\r\n" // the account, other cents
+                                     "D;777;1;00\r\n"        // two accounts could be it
+                                     "C;5555;1;00\r\n");     // as it stands
+        RegisterReader reader(path_);
+        RestoreLostZeros(plan, reader);
+        MarkSlipsInRegister(plan, reader);
+        const auto text = [&](int row, SlipField field) {
+            return plan.rows[row].record.text(field);
+        };
+        QCOMPARE(text(0, SlipField::CCNR), QStringLiteral("00123456"));
+        QCOMPARE(text(0, SlipField::CENTES), QStringLiteral("05"));
+        QCOMPARE(plan.rows[0].sameAs, 0);
+        QVERIFY(plan.rows[0].problemFields.contains(SlipField::CCNR));
+        QVERIFY(plan.rows[0].problems.join(' ').contains(QStringLiteral("N. 0 del registro")));
+        QCOMPARE(text(1, SlipField::CCNR), QStringLiteral("00123456"));
+        QCOMPARE(text(1, SlipField::CENTES), QStringLiteral("50"));
+        QCOMPARE(plan.rows[1].sameAs, -1);
+        QCOMPARE(text(2, SlipField::CCNR), QStringLiteral("777"));
+        QVERIFY(!plan.rows[2].hasProblems());
+        QCOMPARE(plan.rows[3].sameAs, 3);
+        QCOMPARE(plan.rows[3].problems, QStringList());
+    }
+
+    // The rows another program added while the preview was open are named in
+    // the message; a long list is cut, so the message stays on the screen.
+    void rowsAddedMeanwhileNamed_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("one") << 1 << "1 di questi bollettini (riga 2)";
+        QTest::newRow("three") << 3 << "3 di questi bollettini (righe 2, 3 e 4)";
+        QTest::newRow("a whole file") << 500
+                                      << "500 di questi bollettini (righe 2, 3, 4, 5, 6, 7, 8, "
+                                         "9, 10, 11 e altre 490)";
+    }
+    void rowsAddedMeanwhileNamed()
+    {
+        QFETCH(int, rows);
+        QFETCH(QString, named);
+        QList<int> lines;
+        for (int line = 2; line < rows + 2; ++line)
+            lines << line;
+        const QString told = AddedMeanwhileMessage(lines);
+        QVERIFY2(told.contains(named), qPrintable(told));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSlipImport)
+#include "tst_slip_import.moc"
