@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -36,6 +37,10 @@ PrintKind KindOf(const QString& key)
         return PrintKind::Pdf;
     return PrintKind::Stampa;
 }
+
+// Held for a read and a write of a small file: a program that waits longer
+// tries again at its next look.
+constexpr int LockWithinMs = 2000;
 
 } // namespace
 
@@ -119,4 +124,31 @@ bool PendingPrints::store(const std::vector<PendingPrint>& jobs)
         return false;
     }
     return true;
+}
+
+PendingPrints::Taken PendingPrints::take(int job)
+{
+    QLockFile lock(path_ + QStringLiteral(".lock"));
+    if (!lock.tryLock(LockWithinMs))
+        return Taken::Busy;
+    std::vector<PendingPrint> jobs = load();
+    const auto held = std::find_if(jobs.begin(), jobs.end(),
+                                   [&](const PendingPrint& kept) { return kept.job == job; });
+    if (held == jobs.end())
+        return Taken::Elsewhere;
+    jobs.erase(held);
+    return store(jobs) ? Taken::Here : Taken::NotKept;
+}
+
+bool PendingPrints::add(const PendingPrint& job)
+{
+    QLockFile lock(path_ + QStringLiteral(".lock"));
+    if (!lock.tryLock(LockWithinMs)) {
+        lastError_ = QStringLiteral("Il file è in uso da un altro programma.");
+        return false;
+    }
+    std::vector<PendingPrint> jobs = load();
+    std::erase_if(jobs, [&](const PendingPrint& kept) { return kept.job == job.job; });
+    jobs.push_back(job);
+    return store(jobs);
 }

@@ -41,6 +41,21 @@ public:
     // Writes `jobs` in place of those kept; no jobs removes the file. False,
     // with the reason in lastError(), when it could not be written.
     bool store(const std::vector<PendingPrint>& jobs);
+
+    // Two programs on one register follow the same jobs: each change is made
+    // under a lock of the file, on the jobs as the file holds them then.
+    enum class Taken
+    {
+        Here,      // the job was in the file and is out of it now
+        Elsewhere, // the file does not hold it: another program took it
+        Busy,      // the lock could not be had: try again later
+        NotKept,   // the file could not be written: lastError() says why
+    };
+    // Takes the ended job out of the file, so that one program alone
+    // records it.
+    Taken take(int job);
+    // Adds a job just sent. False when it could not be kept.
+    bool add(const PendingPrint& job);
     const QString& lastError() const { return lastError_; }
 
 private:

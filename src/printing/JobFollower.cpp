@@ -35,16 +35,21 @@ void JobFollower::resume()
 {
     for (PendingPrint& job : store_.load())
         if (std::none_of(jobs_.begin(), jobs_.end(),
-                         [&](const PendingPrint& held) { return held.job == job.job; }))
+                         [&](const PendingPrint& held) { return held.job == job.job; })) {
+            kept_.push_back(job.job);
             jobs_.push_back(std::move(job));
+        }
     if (!jobs_.empty())
         timer_.start();
 }
 
 void JobFollower::follow(PendingPrint job)
 {
+    if (store_.add(job))
+        kept_.push_back(job.job);
+    else if (notKept_)
+        notKept_(store_.lastError());
     jobs_.push_back(std::move(job));
-    keep();
     timer_.start();
     // The first answer comes at once: a job refused at the printer ends in
     // a moment.
@@ -52,24 +57,25 @@ void JobFollower::follow(PendingPrint job)
         ask();
 }
 
-// The jobs waiting, written over those of the file; jobs another window
-// left there stay.
-void JobFollower::keep()
+// Another program on the register may follow the same job: the one that
+// takes it out of the file records it. A job the file never held is this
+// program's alone.
+JobFollower::Claim JobFollower::claim(int job)
 {
-    std::vector<PendingPrint> kept = store_.load();
-    kept.erase(std::remove_if(kept.begin(), kept.end(),
-                              [&](const PendingPrint& job) {
-                                  return std::find(ended_ids_.begin(), ended_ids_.end(), job.job) !=
-                                             ended_ids_.end() ||
-                                         std::any_of(jobs_.begin(), jobs_.end(),
-                                                     [&](const PendingPrint& held) {
-                                                         return held.job == job.job;
-                                                     });
-                              }),
-               kept.end());
-    kept.insert(kept.end(), jobs_.begin(), jobs_.end());
-    if (!store_.store(kept) && notKept_)
-        notKept_(store_.lastError());
+    const bool kept = std::find(kept_.begin(), kept_.end(), job) != kept_.end();
+    switch (store_.take(job)) {
+    case PendingPrints::Taken::Here:
+        return Claim::Record;
+    case PendingPrints::Taken::Elsewhere:
+        return kept ? Claim::Drop : Claim::Record;
+    case PendingPrints::Taken::Busy:
+        return Claim::Later;
+    case PendingPrints::Taken::NotKept:
+        if (notKept_)
+            notKept_(store_.lastError());
+        return Claim::Record;
+    }
+    return Claim::Later;
 }
 
 void JobFollower::tick()
@@ -136,12 +142,14 @@ void JobFollower::deliver(const std::vector<std::pair<int, PrintJobState>>& answ
                          [id = id](const PendingPrint& held) { return held.job == id; });
         if (job == jobs_.end())
             continue;
-        ended.emplace_back(std::move(*job), state);
+        const Claim claimed = claim(id);
+        if (claimed == Claim::Later)
+            continue; // asked again at the next look
+        if (claimed == Claim::Record)
+            ended.emplace_back(std::move(*job), state);
         jobs_.erase(job);
-        ended_ids_.push_back(id);
+        std::erase(kept_, id);
     }
-    if (!ended.empty())
-        keep();
 
     delivering_ = true;
     const auto done = qScopeGuard([this] { delivering_ = false; });

@@ -13,7 +13,9 @@
 // Follows the jobs handed to the print system until the printer says how
 // each ended, asking on a thread of its own so that the window never waits
 // for a spooler; the jobs not yet ended are kept beside the register, and a
-// follower on the same register follows them again at the next start.
+// follower on the same register follows them again at the next start. Two
+// programs on one register record each job once: the one that takes it out
+// of the file.
 class JobFollower : public QObject
 {
 public:
@@ -49,11 +51,17 @@ private:
     void tick();
     void ask();
     void deliver(const std::vector<std::pair<int, PrintJobState>>& answers);
-    void keep();
+    enum class Claim
+    {
+        Record, // this program records how the job ended
+        Drop,   // another program on the register has recorded it
+        Later,  // the file is busy: asked again at the next look
+    };
+    Claim claim(int job);
 
     PendingPrints store_;
     std::vector<PendingPrint> jobs_;
-    std::vector<int> ended_ids_; // ended here, and not to come back from the file
+    std::vector<int> kept_; // jobs the file has held
     QTimer timer_;
     std::shared_ptr<Answers> asking_; // answers on their way from the thread
     qint64 silentSinceMs_ = -1;

@@ -100,6 +100,7 @@ CH8BIS_SPOOLER_BACKENDS="$(dirname "$0")/devices"
 source "$(dirname "$0")/private-spooler.sh"
 CH8BIS_SPOOLER_DIR="$dir" CH8BIS_SPOOLER_PID="$daemon" timeout 60 "$stampa" \
   jobIsFollowedToItsEnd jobWaitingAtTheEndIsLookedUpAtTheNextStart \
+  twoProgramsOnOneRegisterRecordEachJobOnce \
   spoolerThatStopsAnsweringKeepsTheJob defaultPrinterIsFollowedWithoutARestart \
   batchCancelledAtThePrinterNamesItsSlips ||
   fail "jobs followed to the printer"

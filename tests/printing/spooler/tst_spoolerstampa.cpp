@@ -34,6 +34,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstdio>
 
 class TestSpoolerStampa : public QObject
 {
@@ -52,6 +53,9 @@ private slots:
     void jobIsFollowedToItsEnd_data();
     void jobIsFollowedToItsEnd();
     void jobWaitingAtTheEndIsLookedUpAtTheNextStart();
+    void twoProgramsOnOneRegisterRecordEachJobOnce();
+    // The second program of the case above, run by it in its folder.
+    void secondProgramFollowsTheJobs();
     void spoolerThatStopsAnsweringKeepsTheJob();
     void frozenSpoolerLeavesTheWindowAnswering_data();
     void frozenSpoolerLeavesTheWindowAnswering();
@@ -449,6 +453,67 @@ void TestSpoolerStampa::jobWaitingAtTheEndIsLookedUpAtTheNextStart()
     QCOMPARE(PrintsOf(app.registerPath()).first().copies, 2);
     QVERIFY(Dialogs::history().isEmpty());
     QTRY_VERIFY(!QFile::exists(PendingPrints::PathFor(app.registerPath())));
+}
+
+// Two programs open on one register, each following the job one of them
+// sent: the print goes into the history once.
+void TestSpoolerStampa::twoProgramsOnOneRegisterRecordEachJobOnce()
+{
+    const QString folder = qEnvironmentVariable("CH8BIS_SPOOLER_DIR");
+    if (folder.isEmpty())
+        QSKIP("needs the private spooler of test-spooler.sh");
+    const QString queue = QStringLiteral("follow-twice");
+    QVERIFY(DefaultQueue(queue, QStringLiteral("file://") + folder + QStringLiteral("/twice.prn"),
+                         true));
+
+    AppFixture app;
+    WriteOneSlip(app.registerPath());
+    TQRFM report;
+    app.create().setReportForm(&report);
+    app.window().JobsFollower->setPace(50, 60000);
+    QVERIFY(app.start());
+    PrintSavedSlip(app.window());
+    QVERIFY(report.lastJobId() > 0);
+    QVERIFY(QFile::exists(PendingPrints::PathFor(app.registerPath())));
+
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CH8BIS_SECOND_FOLDER"),
+                       QFileInfo(app.registerPath()).absolutePath());
+    second.setProcessEnvironment(environment);
+    second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    second.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("secondProgramFollowsTheJobs")});
+    QByteArray said;
+    while (!said.contains("following") && second.waitForReadyRead(10000))
+        said += second.readAllStandardOutput();
+    QVERIFY2(said.contains("following"), said.constData());
+
+    QVERIFY(Run(QStringLiteral("cupsenable"), {queue}));
+    QVERIFY(second.waitForFinished(20000));
+    said += second.readAllStandardOutput();
+    QVERIFY2(second.exitCode() == 0, said.constData());
+    QTRY_VERIFY_WITH_TIMEOUT(app.window().JobsFollower->waiting().empty(), 20000);
+    QCOMPARE(PrintsOf(app.registerPath()).size(), 1);
+    QCOMPARE(PrintsOf(app.registerPath()).first().copies, 2);
+    QVERIFY(!QFile::exists(PendingPrints::PathFor(app.registerPath())));
+}
+
+void TestSpoolerStampa::secondProgramFollowsTheJobs()
+{
+    const QString folder = qEnvironmentVariable("CH8BIS_SECOND_FOLDER");
+    if (folder.isEmpty())
+        QSKIP("run by twoProgramsOnOneRegisterRecordEachJobOnce");
+    QDir::setCurrent(folder);
+    TQRFM report;
+    TMainFM w({[] {}, QDir(folder).filePath(QStringLiteral("Allinea.ini")), {}});
+    w.setReportForm(&report);
+    w.JobsFollower->setPace(50, 60000);
+    w.show();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.JobsFollower->waiting().empty(), 10000);
+    std::fputs("following\n", stdout);
+    std::fflush(stdout);
+    QTRY_VERIFY_WITH_TIMEOUT(w.JobsFollower->waiting().empty(), 20000);
 }
 
 // A spooler frozen while it holds the job: the window keeps answering, a
