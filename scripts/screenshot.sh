@@ -13,8 +13,13 @@ docs=$PWD/docs
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/empty" "$work/full"
-cp "$build/app/ch8bis" "$work/empty/"
-cp "$build/app/ch8bis" "$work/full/"
+# The program with its guide, each started in a folder that holds a register
+# (an empty one, and a few slips), under a home of its own.
+for folder in empty full; do
+    cp "$build/app/ch8bis" "$build/app/leggimiprima_CH8_BIS.pdf" "$work/$folder/"
+done
+: >"$work/empty/salvatox1.dati"
+mkdir "$work/home"
 
 # One field of a register record: its length byte, its Windows-1252 text,
 # zeros up to its capacity.
@@ -48,7 +53,7 @@ slip() {
         11223344 180 50 "TARI 2025 RATA 3" "" "#CENTOOTTANTA/50#"
 } > "$work/full/salvatox1.dati"
 
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+HOME=$work/home XDG_CONFIG_HOME=$work/home/.config xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   set -e
   # The window named $1 once it is up, or nothing.
   window() {
