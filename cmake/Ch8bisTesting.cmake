@@ -36,3 +36,11 @@ function(ch8bis_add_test)
     ENVIRONMENT_MODIFICATION "LPDEST=unset:;PRINTER=unset:"
     TIMEOUT ${T_TIMEOUT})
 endfunction()
+
+# The X tests' launcher: a server of their own whose display number the
+# server takes itself, so that tests started together never share one.
+find_program(CH8BIS_XVFB Xvfb)
+if(CH8BIS_XVFB)
+  set(CH8BIS_XVFB_RUN ${PROJECT_SOURCE_DIR}/tests/support/xvfb-run-free.sh CACHE INTERNAL "")
+  set(XVFB_RUN ${CH8BIS_XVFB_RUN} CACHE INTERNAL "")
+endif()

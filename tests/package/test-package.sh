@@ -9,7 +9,7 @@
 set -euo pipefail
 here=$(dirname "$(readlink -f "$0")")
 debs=$(readlink -f "$1")
-for tool in lintian desktop-file-validate appstreamcli xvfb-run xdotool; do
+for tool in lintian desktop-file-validate appstreamcli Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 0; }
 done
 fail() { echo "$*"; exit 1; }

@@ -6,6 +6,7 @@
 # INFO asked the desktop to open the guide given.
 # Usage: first-start.sh <program> <settings folder> <guide> (HOME set by the caller)
 set -euo pipefail
+xvfb_run=$(cd "$(dirname "$0")/../../support" && pwd)/xvfb-run-free.sh
 program=$1 settings=$2 guide=$3
 slips=$HOME/Documents/Bollettini
 opened=$HOME/opened.txt
@@ -20,7 +21,7 @@ unset XDG_CONFIG_HOME XDG_DATA_HOME
 export XDG_RUNTIME_DIR=$HOME/runtime
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 cd "$HOME"
-xvfb-run -a -s "-screen 0 1024x768x24" bash -euo pipefail -c '
+"$xvfb_run" -s "-screen 0 1024x768x24" bash -euo pipefail -c '
   wait_for() { for _ in $(seq 100); do eval "$1" && return 0; sleep 0.1; done; echo "timed out: $1"; return 1; }
   window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
   # Presses Return in the message dialog whose caption starts with $1.

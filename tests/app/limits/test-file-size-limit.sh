@@ -6,6 +6,7 @@
 # proves that the slip stayed on screen.
 # Usage: test-file-size-limit.sh <path of the ch8bis executable>
 set -euo pipefail
+xvfb_run=$(cd "$(dirname "$0")/../../support" && pwd)/xvfb-run-free.sh
 program=$(readlink -f "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -13,7 +14,7 @@ cd "$work"
 : > salvatox1.dati
 
 export PROGRAM=$program REGISTER=$work/salvatox1.dati
-xvfb-run -a -s "-screen 0 1024x768x24" bash -euo pipefail -c '
+"$xvfb_run" -s "-screen 0 1024x768x24" bash -euo pipefail -c '
   wait_for() { for _ in $(seq 100); do eval "$1" && return 0; sleep 0.1; done; echo "timed out: $1"; return 1; }
   window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
   # Presses Return in the message dialog whose caption is $1.
