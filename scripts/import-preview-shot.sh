@@ -11,7 +11,9 @@ build=${1:-build}
 out=$PWD/docs/anteprima_importazione.png
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$build/app/ch8bis" "$work/"
+# The program with its guide, started in a folder that holds a register.
+cp "$build/app/ch8bis" "$build/app/leggimiprima_CH8_BIS.pdf" "$work/"
+: >"$work/salvatox1.dati"
 printf '%s\r\n' \
   'Conto;Intestato a 1;Causale 1;Importo;Eseguito da 1;Via;CAP;Località' \
   '1023456789;ASSOCIAZIONE AMICI DELLA MUSICA;QUOTA SOCIALE 2027;50,00;BIANCHI LUCIA;VIA GARIBALDI 4;10122;TORINO' \
@@ -22,7 +24,7 @@ printf '%s\r\n' \
   '1023456789;ASSOCIAZIONE AMICI DELLA MUSICA;QUOTA RIDOTTA 2027;25,00;GALLO SARA;VIA CIBRARIO 12;10143;TORINO' \
   > "$work/soci.csv"
 cd "$work"
-export HOME=$work
+export HOME=$work XDG_CONFIG_HOME=$work/.config
 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   wait_for() {
     for _ in $(seq 50); do
@@ -37,10 +39,10 @@ xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
   wait_for "CH8-BIS"
   sleep 1
   xdotool key --window "$id" ctrl+f
-  wait_for "^Registro$"
+  wait_for "^Registro( |$)"
   sleep 0.5
   xdotool key --window "$id" alt+i
-  wait_for "^Importa CSV$"
+  wait_for "^Importa CSV( |$)"
   sleep 0.5
   xdotool type --delay 20 "$PWD/soci.csv"
   xdotool key Return
