@@ -11,7 +11,10 @@ build=${1:-build}
 out=$PWD/docs/foglio_di_prova.png
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp "$build/app/ch8bis" "$work/"
+# The program with its guide, started in a folder that holds a register: it
+# works there and asks nothing at start.
+cp "$build/app/ch8bis" "$build/app/leggimiprima_CH8_BIS.pdf" "$work/"
+: >"$work/salvatox1.dati"
 printf '[ALLINEA]\r\nEDITC=0\r\nEDIT1=15\r\nEDIT2=20\r\n' >"$work/Allinea.ini"
 mkdir -p "$work/home/Documents"
 cd "$work"
@@ -39,8 +42,8 @@ HOME=$work/home XDG_CONFIG_HOME=$work/home/.config xvfb-run -a -s "-screen 0 128
   # The slip list fills the bottom of the main window.
   xdotool mousemove --window "$main" 250 400 click 3
   sleep 0.5
-  # The last entry of the menu: "Anteprima del foglio di prova".
-  xdotool key Up Return
+  # "Anteprima del foglio di prova", above the two entries of the backup.
+  xdotool key Up Up Up Return
   preview=$(bash wait-window.sh "Foglio di prova")
   sleep 0.5
   xdotool key --window "$preview" ctrl+s
@@ -48,12 +51,12 @@ HOME=$work/home XDG_CONFIG_HOME=$work/home/.config xvfb-run -a -s "-screen 0 128
   sleep 0.5
   xdotool key Return
   for _ in $(seq 50); do
-    ls "$HOME"/Documents/foglio-di-prova-*.pdf >/dev/null 2>&1 && break
+    [ -n "$(find "$PWD" -name "foglio-di-prova-*.pdf")" ] && break
     sleep 0.2
   done
   sleep 0.5
 '
-pdf=$(ls "$work"/home/Documents/foglio-di-prova-*.pdf)
+pdf=$(find "$work" -name "foglio-di-prova-*.pdf" | head -n 1)
 pdftoppm -png -gray -r 100 -singlefile "$pdf" sheet
 mv sheet.png "$out"
 echo "wrote $out"
