@@ -1,11 +1,11 @@
 #include "app/SummaryWindow.h"
 
 #include "amount/ItalianAmount.h"
-#include "exchange/CsvText.h"
 #include "history/SlipHistory.h"
 #include "register/SlipFile.h"
 #include "shell/FailureGuard.h"
 #include "shell/MessageDialogs.h"
+#include "summary/SummaryExport.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -154,6 +154,9 @@ void SummaryWindow::buildControls()
     QPushButton* csv =
         button("EsportaBtn", QStringLiteral("&Esporta CSV..."),
                QStringLiteral("Scrive le somme di ogni raggruppamento in un foglio CSV"));
+    QPushButton* excel =
+        button("EsportaExcelBtn", QStringLiteral("Esporta E&xcel..."),
+               QStringLiteral("Scrive le somme di ogni raggruppamento in un file .xlsx"));
     QPushButton* close =
         button("ChiudiBtn", QStringLiteral("&Chiudi"), QStringLiteral("Chiude il riepilogo (Esc)"));
     close->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -164,6 +167,8 @@ void SummaryWindow::buildControls()
             [this] { Guarded(this, [this] { SalvaPdfBtnClick(); }); });
     connect(csv, &QPushButton::clicked, this,
             [this] { Guarded(this, [this] { EsportaBtnClick(); }); });
+    connect(excel, &QPushButton::clicked, this,
+            [this] { Guarded(this, [this] { EsportaExcelBtnClick(); }); });
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(BaseCombo, &QComboBox::currentIndexChanged, this,
             [this] { Guarded(this, [this] { refresh(); }); });
@@ -467,43 +472,54 @@ void SummaryWindow::SalvaPdfBtnClick()
 
 void SummaryWindow::EsportaBtnClick()
 {
+    exportAs(QStringLiteral("Esporta CSV"), QStringLiteral("csv"),
+             QStringLiteral("Fogli CSV (*.csv)"));
+}
+
+void SummaryWindow::EsportaExcelBtnClick()
+{
+    exportAs(QStringLiteral("Esporta Excel"), QStringLiteral("xlsx"),
+             QStringLiteral("Cartelle di Excel (*.xlsx)"));
+}
+
+void SummaryWindow::exportAs(const QString& title, const QString& suffix, const QString& filter)
+{
     const QString proposed =
         QDir(DocumentsFolder())
-            .filePath(QStringLiteral("riepilogo-%1.csv")
-                          .arg(summary_.period.from.toString(QStringLiteral("yyyy-MM-dd"))));
-    QString path =
-        chooseFile(QStringLiteral("Esporta CSV"), proposed, QStringLiteral("Fogli CSV (*.csv)"));
+            .filePath(
+                QStringLiteral("riepilogo-%1.%2")
+                    .arg(summary_.period.from.toString(QStringLiteral("yyyy-MM-dd")), suffix));
+    QString path = chooseFile(title, proposed, filter);
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".csv");
-    QByteArray out("\xEF\xBB\xBF"); // as the register's export: a spreadsheet reads it as UTF-8
-    const auto row = [&](const QStringList& fields) {
-        for (qsizetype k = 0; k < fields.size(); ++k) {
-            if (k > 0)
-                out += ';';
-            const QByteArray field = fields[k].toUtf8();
-            AppendCsvField(out, field.constData(), field.size(), ';');
-        }
-        out += "\r\n";
-    };
-    row({QStringLiteral("Raggruppamento"), QStringLiteral("Voce"), QStringLiteral("Bollettini"),
-         QStringLiteral("Somma"), QStringLiteral("Stampati")});
-    const std::vector<SummaryLine>* groups[] = {&summary_.byMonth, &summary_.byPayee,
-                                                &summary_.byReason, &summary_.byPayer};
-    for (int k = 0; k < 4; ++k)
-        for (const SummaryLine& l : *groups[k])
-            row({QString::fromLatin1(GroupTitles[k]), l.label, QString::number(l.count),
-                 FormatAmount(l.cents), QString::number(l.printed)});
-    row({QStringLiteral("Totale"), summary_.period.text(), QString::number(summary_.total.count),
-         FormatAmount(summary_.total.cents), QString::number(summary_.total.printed)});
+        path += QLatin1Char('.') + suffix;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit()) {
+    QString problem;
+    if (!file.open(QIODevice::WriteOnly)) {
+        problem = file.errorString();
+    } else {
+        try {
+            if (suffix == QLatin1String("csv")) {
+                const QByteArray bytes = SummaryExport::csv(summary_);
+                if (file.write(bytes) != bytes.size())
+                    problem = file.errorString();
+            } else {
+                SummaryExport::xlsx(summary_, file);
+            }
+        } catch (const std::runtime_error& failure) {
+            problem = QString::fromLocal8Bit(failure.what());
+        }
+        if (problem.isEmpty() && !file.commit())
+            problem = file.errorString();
+    }
+    if (!problem.isEmpty()) {
+        file.cancelWriting();
         ShowMessage(
             DialogKind::Notice,
             QStringLiteral(
                 "Il file %1 non si è potuto scrivere: %2. Nessun file è stato lasciato a metà.")
-                .arg(QDir::toNativeSeparators(path), file.errorString()));
+                .arg(QDir::toNativeSeparators(path), problem));
         return;
     }
     ShowMessage(DialogKind::Notice,

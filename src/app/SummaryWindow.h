@@ -44,9 +44,11 @@ private slots:
     void StampaBtnClick();
     void SalvaPdfBtnClick();
     void EsportaBtnClick();
+    void EsportaExcelBtnClick();
 
 private:
     void buildControls();
+    void exportAs(const QString& title, const QString& suffix, const QString& filter);
     void periodChanged();
     SummaryPeriod chosenPeriod() const;
     void fillTables();

@@ -1,5 +1,6 @@
 #include "support/AppFixture.h"
 #include "support/ModalDialogs.h"
+#include "support/OpenpyxlPython.h"
 #include "support/RecordBytes.h"
 #include "support/TestFiles.h"
 
@@ -146,6 +147,39 @@ private slots:
         QVERIFY(pages[0].size.height() > pages[0].size.width()); // portrait
         for (const char* word : {"Riepilogo", "dicembre", "1.225,50", "Totale"})
             QVERIFY2(pages[0].contains(QString::fromUtf8(word)), word);
+    }
+
+    // The Excel sheet read back by openpyxl: sums as numbers in euro format.
+    void xlsxExport()
+    {
+        chosen_ = app_->path(QStringLiteral("dicembre.xlsx"));
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        summary_->findChild<QPushButton*>(QStringLiteral("EsportaExcelBtn"))->click();
+        const QString interpreter = OpenpyxlPython();
+        if (interpreter.isEmpty())
+            QSKIP("python3-openpyxl is not installed");
+        QProcess python;
+        python.start(
+            interpreter,
+            {QStringLiteral("-c"),
+             QStringLiteral("import sys, openpyxl\n"
+                            "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                            "for r in ws.iter_rows(values_only=True): print(r)\n"
+                            "print(ws['D2'].number_format, ws.freeze_panes, ws.auto_filter.ref)"),
+             chosen_});
+        QVERIFY(python.waitForFinished(30000));
+        QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+        const QString out = QString::fromUtf8(python.readAllStandardOutput());
+        QVERIFY2(out.contains(QStringLiteral(
+                     "('Per intestatario', 'COMUNE DI TORINO (c/c 2222)', 1, 1200, 1)")),
+                 qPrintable(out));
+        QVERIFY2(out.contains(
+                     QStringLiteral("('Totale', 'dal 01/12/2026 al 31/12/2026', 2, 1225.5, 2)")),
+                 qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("\u20ac")) || out.contains(QStringLiteral("€")),
+                 qPrintable(out));
+        QVERIFY2(out.contains(QStringLiteral("A2")),
+                 qPrintable(out)); // the header stays in view
     }
 
     void csvExport()

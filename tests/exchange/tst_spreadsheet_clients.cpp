@@ -12,6 +12,7 @@
 #include "history/SlipHistory.h"
 #include "register/RegisterReader.h"
 #include "register/SlipFile.h"
+#include "support/OpenpyxlPython.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -39,19 +40,6 @@ const QList<QStringList> Slips = {
     {"VERDI", "", "CONSORZIO", "", "", "00010", "ROMA", "0012345678", "999999", "99", "", ""},
     {"NERI", "", "CONDOMINIO", "", "", "39100", "BOLZANO", "9876543210", "100", "00", "", ""},
 };
-
-QString Python()
-{
-    // Debian's own, where the package openpyxl lives, before any other.
-    for (const QString& python :
-         {QStringLiteral("/usr/bin/python3"), QStandardPaths::findExecutable("python3")}) {
-        if (python.isEmpty() || !QFile::exists(python))
-            continue;
-        if (QProcess::execute(python, {"-c", "import openpyxl"}) == 0)
-            return python;
-    }
-    return QString();
-}
 
 bool Run(const QString& program, const QStringList& arguments, int timeout = 60000)
 {
@@ -182,7 +170,7 @@ private slots:
     // bold, kept in view and filtering, the columns wide enough.
     void workbookCellsAsOpenpyxlReadsThem()
     {
-        const QString python = Python();
+        const QString python = OpenpyxlPython();
         if (python.isEmpty())
             QSKIP("python3-openpyxl is not installed");
         const QString xlsx = exportXlsx();
@@ -250,7 +238,7 @@ print(json.dumps({"cells": cells, "freeze": ws.freeze_panes, "filter": ws.auto_f
     // Cancellato; a slip stored with one cent digit shows the tens.
     void workbookMarksDeletedSlips()
     {
-        const QString python = Python();
+        const QString python = OpenpyxlPython();
         if (python.isEmpty())
             QSKIP("python3-openpyxl is not installed");
         const QString path = dir_.filePath(QStringLiteral("cancellati.dati"));
