@@ -225,7 +225,7 @@ void TMainFM::BatchPrinted(const SlipBatch& batch, const QString& where, int cop
 {
     history_.printedBatch(
         batch.indexes(), [&batch](int page) -> const SlipRecord& { return batch.recordOf(page); },
-        where, copies, kind, Register.isOpen() && Register.IsReadOnly());
+        where, copies, kind, Register.IsOpen() && Register.IsReadOnly());
 }
 
 // Followed to the printer as STAMPA's job is.

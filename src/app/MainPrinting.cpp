@@ -103,7 +103,7 @@ bool TMainFM::StillSaved(const LoadedSlip& slip)
 
 void TMainFM::PrintedInHistory(const QString& printer, int copies, PrintKind kind)
 {
-    const bool readOnly = Register.isOpen() && Register.IsReadOnly();
+    const bool readOnly = Register.IsOpen() && Register.IsReadOnly();
     if (onPage_)
         history_.printed(onPage_->index, &onPage_->record, printer, copies, kind, readOnly);
     else
@@ -146,7 +146,7 @@ void TMainFM::JobEnded(const PendingPrint& job, const PrintJobState& state)
     if (!printed)
         ShowMessage(DialogKind::Notice, JobEndText(job, state));
     const QString notPrinted = printed ? QString() : NotPrintedReason(state);
-    const bool readOnly = Register.isOpen() && Register.IsReadOnly();
+    const bool readOnly = Register.IsOpen() && Register.IsReadOnly();
     std::vector<qint64> indexes;
     bool allSaved = true;
     for (const PrintedSlip& slip : job.slips) {

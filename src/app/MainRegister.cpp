@@ -212,7 +212,7 @@ void TMainFM::SalvaBtnClick()
             index = Register.AppendSlip(); // numbered by the count on disk now
         } catch (const IoError& error) {
             // A register of a million slips refuses the next as a full disk does.
-            if (error.code() == IoError::DiskFull && Register.isOpen() &&
+            if (error.code() == IoError::DiskFull && Register.IsOpen() &&
                 Register.SlipCount() >= SlipFile::MaxRecords)
                 Notice(QStringLiteral("Il bollettino non è stato salvato: %1.\rI dati restano "
                                       "sullo schermo.")

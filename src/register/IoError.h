@@ -15,6 +15,9 @@ public:
     // "File not found", "Disk full", ... and "I/O error %d" where no row fits.
     static std::string textFor(int code);
 
+    static constexpr int FileNotFound = 2;
+    // A folder on the way to the file is missing.
+    static constexpr int PathNotFound = 3;
     static constexpr int AccessDenied = 5;
     // The device or the network share went away under the file (the
     // system's "device not ready").

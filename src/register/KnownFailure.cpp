@@ -13,10 +13,10 @@ QString KnownFailureReading(int ioCode)
     case IoError::AccessDenied:
         return QStringLiteral("il registro non si può più scrivere: la cartella o il file è "
                               "protetto, o un altro programma lo tiene bloccato");
-    case 2:
+    case IoError::FileNotFound:
         return QStringLiteral("il registro non si trova più: la cartella è stata spostata o "
                               "il disco staccato");
-    case 3:
+    case IoError::PathNotFound:
         return QStringLiteral("la cartella del registro non c'è più: è stata spostata, "
                               "rinominata o cancellata, o il disco è stato staccato; rimettetela "
                               "al suo posto e riprovate");

@@ -44,7 +44,7 @@ SlipFile::SlipFile(QString path) : path_(std::move(path)) {}
 
 SlipFile::~SlipFile() = default;
 
-bool SlipFile::isOpen() const
+bool SlipFile::IsOpen() const
 {
     return file_ != nullptr;
 }

@@ -45,7 +45,7 @@ public:
     void WriteSlipUnsynced(qint64 index);
     void SyncSlips();
     void CloseSlipFile(); // closing a register that is not open is no failure
-    bool isOpen() const;
+    bool IsOpen() const;
     bool IsReadOnly() const; // writes fail with code 5
 
     // When the open file is no longer the one at the register's path (another

@@ -40,7 +40,7 @@ private slots:
         QVERIFY(file.exists());
         QCOMPARE(file.size(), 0);
         QVERIFY(Dialogs::history().isEmpty());
-        QVERIFY(app.window().Register.isOpen());
+        QVERIFY(app.window().Register.IsOpen());
         QVERIFY(app.window().ModificaBtn->isHidden());
         QVERIFY(app.window().Cancellabtn->isHidden());
         QCOMPARE(QApplication::focusWidget(), app.window().CCNR);
@@ -68,7 +68,7 @@ private slots:
         QCOMPARE(Dialogs::history().last().text, MessageTexts::EndQuestion);
         QCOMPARE(app.endRequests, ends);
         // OK ends the loop without closing the window, so the register stays open.
-        QVERIFY(w.Register.isOpen());
+        QVERIFY(w.Register.IsOpen());
         if (!ends)
             QCOMPARE(QApplication::focusWidget(), w.CCNR);
     }
@@ -78,7 +78,7 @@ private slots:
         AppFixture app;
         QVERIFY(app.start());
         QVERIFY(app.window().close());
-        QVERIFY(!app.window().Register.isOpen());
+        QVERIFY(!app.window().Register.IsOpen());
         QCOMPARE(app.endRequests, 1);
         QVERIFY(Dialogs::history().isEmpty());
     }

@@ -84,9 +84,9 @@ private slots:
     void freshRegister()
     {
         SlipFile file(path_);
-        QVERIFY(!file.isOpen());
+        QVERIFY(!file.IsOpen());
         file.OpenSlipFile();
-        QVERIFY(file.isOpen());
+        QVERIFY(file.IsOpen());
         QVERIFY(QFile::exists(path_));
         QCOMPARE(QFileInfo(path_).size(), 0);
         QCOMPARE(file.SlipCount(), 0);
@@ -96,7 +96,7 @@ private slots:
         QCOMPARE(file.SlipCount(), 1);
         QCOMPARE(BytesOf(path_), bytesOf(patternSlip(0)));
         file.CloseSlipFile();
-        QVERIFY(!file.isOpen());
+        QVERIFY(!file.IsOpen());
     }
 
     void defaultNameInCurrentDirectory()
@@ -237,7 +237,7 @@ private slots:
         QString got;
         QCOMPARE(ioCode([&] { file.OpenSlipFile(); }, &got), code);
         QCOMPARE(got, text);
-        QVERIFY(!file.isOpen());
+        QVERIFY(!file.IsOpen());
         QCOMPARE(ioCode([&] { file.SlipCount(); }), 103);
         QCOMPARE(ioCode([&] { file.CloseSlipFile(); }), 0);
         QCOMPARE(QFileInfo(path).isDir(), makeDirectory);
