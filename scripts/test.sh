@@ -4,7 +4,8 @@
 # UndefinedBehaviorSanitizer (build-asan, with short fuzzing runs), then the
 # plain gcc build (build-gcc), ending with CTest's summary. Both treat
 # warnings as errors (CMakePresets.json). Last the Debian package is built
-# (build-deb) and checked.
+# (build-deb) and checked, and the sources go through clang-format and
+# clang-tidy.
 # CH8BIS_QUICK=1 skips the sanitizer build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,3 +37,6 @@ if command -v dpkg-buildpackage >/dev/null; then
   scripts/package.sh build-deb
   tests/package/test-package.sh build-deb
 fi
+
+# The format and clang-tidy's checks over src/ (.clang-tidy).
+scripts/tidy.sh

@@ -27,9 +27,8 @@ const QColor Navy(0, 0, 128);
 QStringList WindowFamilies()
 {
     static const QStringList families = [] {
-        const QStringList wanted{QStringLiteral("MS Sans Serif"),
-                                 QStringLiteral("Microsoft Sans Serif"),
-                                 QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")};
+        QStringList wanted{QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                           QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")};
         // The installed names only: asking after a missing one by name would
         // look for what it stands for, as slow as the stand-in itself.
         const QStringList installed = QFontDatabase::families();

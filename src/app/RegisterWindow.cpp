@@ -574,7 +574,7 @@ void RegisterWindow::keepFound(const RegisterSearch& wanted,
 // meanwhile are searched together once it ends. The rows shown stay until
 // then, and the summary says that the search is running.
 void RegisterWindow::searchAside(const RegisterSearch& wanted,
-                                 std::shared_ptr<const RegisterFound> within)
+                                 const std::shared_ptr<const RegisterFound>& within)
 {
     if (aside_) {
         asidePending_ = true;

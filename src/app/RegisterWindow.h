@@ -110,7 +110,8 @@ private:
     // The slips shown, or those chosen, into a CSV file or an Excel workbook.
     void exportShown(bool excel);
     void search(bool mayNarrow);
-    void searchAside(const RegisterSearch& wanted, std::shared_ptr<const RegisterFound> within);
+    void searchAside(const RegisterSearch& wanted,
+                     const std::shared_ptr<const RegisterFound>& within);
     void keepFound(const RegisterSearch& wanted, const std::shared_ptr<RegisterFound>& found);
     void showFound(const std::shared_ptr<const RegisterFound>& found);
     void updateButtons();

@@ -111,7 +111,7 @@ QString SlipListModel::readLine(qint64 recordIndex) const
         file_.CurrentSlip = held;
         throw;
     }
-    const QString line = ListLine(file_.CurrentSlip);
+    QString line = ListLine(file_.CurrentSlip);
     file_.CurrentSlip = held;
     return line;
 }

@@ -51,7 +51,7 @@ QString AutomaticCopies::keep(const BackupSources& sources, const QDateTime& now
             // A damaged newest copy is one more reason to make a new one.
         }
     }
-    const QString made = folder.filePath(CopyRotation::nameFor(now));
+    QString made = folder.filePath(CopyRotation::nameFor(now));
     BackupArchive::write(sources, made, now);
     const std::vector<QString> all(names.begin(), names.end());
     std::vector<QString> withNew = all;

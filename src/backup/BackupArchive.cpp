@@ -274,7 +274,7 @@ BackupManifest BackupArchive::manifestOf(const QString& zipPath)
 
 BackupManifest BackupArchive::verify(const QString& zipPath)
 {
-    const BackupManifest manifest = manifestOf(zipPath);
+    BackupManifest manifest = manifestOf(zipPath);
     const Zip zip = openZip(zipPath, ZIP_RDONLY | ZIP_CHECKCONS);
     const QString damaged =
         QStringLiteral("La copia \"%1\" è rovinata: %2 non corrisponde a quello "

@@ -136,7 +136,7 @@ void TUpDown::mousePressEvent(QMouseEvent* event)
         QWidget::mousePressEvent(event);
         return;
     }
-    pressed_ = event->position().y() < height() / 2 ? +1 : -1;
+    pressed_ = event->position().y() < height() / 2.0 ? +1 : -1;
     step(pressed_);
     repeat_->start(FirstRepeatDelay);
     update();

@@ -79,7 +79,7 @@ CsvRows ParseCsv(const QByteArray& bytes, char separator)
     csv_set_delim(&parser, static_cast<unsigned char>(separator));
     csv_set_space_func(&parser, NoSpace);
     // A long field grows its buffer in large steps, not the library's 128 bytes.
-    csv_set_blk_size(&parser, 64 * 1024);
+    csv_set_blk_size(&parser, std::size_t(64) * 1024);
     Collector collector{&result, {}, 1, 1};
 
     // Fed a line at a time, so that each row knows the line it began on.

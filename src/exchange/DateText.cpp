@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr qint64 QuarterSeconds = 15 * 60;
+constexpr qint64 QuarterSeconds = qint64(15) * 60;
 constexpr qint64 DaySeconds = 86400;
 
 qint64 FloorDiv(qint64 a, qint64 b)

@@ -243,7 +243,8 @@ constexpr qsizetype MaxRowBytes()
 {
     // CRLF, separators, quotes, formula guards, at most three bytes a stored
     // byte, and the word that a copy by words may write past the end
-    return 2 + ExportedColumnCount + 3 * qsizetype(Columns.size()) + 3 * SlipRecordSize + WordBytes;
+    return 2 + ExportedColumnCount + 3 * qsizetype(Columns.size()) + 3 * qsizetype(SlipRecordSize) +
+           WordBytes;
 }
 
 void AppendText(QByteArray& out, const QString& text)

@@ -58,14 +58,14 @@ std::vector<PendingPrint> PendingPrints::load() const
     if (!file.open(QIODevice::ReadOnly))
         return jobs;
     const QJsonArray saved = QJsonDocument::fromJson(file.readAll()).object()["jobs"].toArray();
-    for (const QJsonValue& value : saved) {
+    for (const auto& value : saved) {
         const QJsonObject object = value.toObject();
         PendingPrint job;
         job.job = object["job"].toInt();
         job.printer = object["printer"].toString();
         job.copies = std::max(1, object["copies"].toInt(1));
         job.kind = KindOf(object["kind"].toString());
-        for (const QJsonValue& slipValue : object["slips"].toArray()) {
+        for (const auto& slipValue : object["slips"].toArray()) {
             const QJsonObject slipObject = slipValue.toObject();
             PrintedSlip slip;
             slip.index = qint64(slipObject["index"].toDouble(-1));

@@ -698,7 +698,7 @@ bool SlipHistory::tryWrite(const std::vector<HistoryEvent>& events)
     return false;
 }
 
-bool SlipHistory::store(std::vector<HistoryEvent> events)
+bool SlipHistory::store(const std::vector<HistoryEvent>& events)
 {
     kept_ = false;
     if (writing_) {
@@ -791,7 +791,7 @@ bool SlipHistory::recordImport(qint64 firstIndex, const QList<SlipRecord>& recor
         e.note = note;
         TakeFigures(e, records[i]);
     }
-    return store(std::move(events));
+    return store(events);
 }
 
 bool SlipHistory::recordPrint(qint64 index, const SlipRecord* record, const QString& printer,
@@ -824,7 +824,7 @@ bool SlipHistory::recordPrints(const std::vector<qint64>& indexes,
         if (record)
             TakeFigures(e, *record);
     }
-    return store(std::move(events));
+    return store(events);
 }
 
 bool SlipHistory::loadDates(std::vector<SlipDates>& dates)

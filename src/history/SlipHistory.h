@@ -167,7 +167,7 @@ private:
     bool insert(class QSqlDatabase& db, const std::vector<HistoryEvent>& events);
     bool write(const std::vector<HistoryEvent>& events, bool wait);
     bool tryWrite(const std::vector<HistoryEvent>& events);
-    bool store(std::vector<HistoryEvent> events);
+    bool store(const std::vector<HistoryEvent>& events);
 
     bool refusePlantedLinks();
 

@@ -35,7 +35,7 @@ namespace {
 constexpr char Section[] = "ALLINEA";
 
 // Far more than the three keys need; whatever lies beyond is not read.
-constexpr qsizetype ReadLimit = 16 * 1024;
+constexpr qsizetype ReadLimit = qsizetype(16) * 1024;
 
 bool IsQuote(char c)
 {

@@ -110,7 +110,7 @@ QString FirstLineThatFits(const QString& text, qreal width,
     for (qsizetype end = line.size() - 1; end > 0; --end) {
         if (!IsBreakAfter(line[end - 1]))
             continue;
-        const QString candidate = WithoutTrailingBlanks(line.left(end));
+        QString candidate = WithoutTrailingBlanks(line.left(end));
         if (!candidate.isEmpty() && fits(candidate))
             return candidate;
     }

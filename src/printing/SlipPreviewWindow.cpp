@@ -26,7 +26,8 @@
 
 namespace {
 
-QAction* AddAction(QToolBar* bar, const char* name, const QString& text, QKeySequence shortcut = {})
+QAction* AddAction(QToolBar* bar, const char* name, const QString& text,
+                   const QKeySequence& shortcut = {})
 {
     QAction* action = bar->addAction(text);
     // A tool button drops the dots that say the action opens a dialog,

@@ -127,6 +127,7 @@ QString SpooledJob::send()
 #ifdef CH8BIS_HAVE_CUPS
     const std::vector<std::pair<QByteArray, QByteArray>> options = JobOptions(printer_);
     std::vector<cups_option_t> cupsOptions;
+    cupsOptions.reserve(options.size());
     for (const auto& [name, value] : options)
         cupsOptions.push_back(
             {const_cast<char*>(name.constData()), const_cast<char*>(value.constData())});

@@ -12,7 +12,7 @@ qint64 centsOf(const SlipRecord& record)
 
 QString shownWords(const SlipRecord& record)
 {
-    const QString stored = record.text(SlipField::IMPLETT);
+    QString stored = record.text(SlipField::IMPLETT);
     if (record.stored(SlipField::CENTES).size() != 1)
         return stored;
     const QString words =

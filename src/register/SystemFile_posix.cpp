@@ -1,4 +1,4 @@
-#define _FILE_OFFSET_BITS 64
+#define _FILE_OFFSET_BITS 64 // NOLINT(bugprone-reserved-identifier): the C library reads it
 
 #include "register/SystemFile.h"
 
