@@ -15,29 +15,20 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/full" "$work/home"
 cp "$build/app/ch8bis" "$build/app/leggimiprima_CH8_BIS.pdf" "$work/full/"
 
-field() {
-    local capacity=$1 text
-    text=$(printf '%s' "$2" | iconv -f UTF-8 -t CP1252)
-    printf "\\x$(printf %02x ${#text})"
-    printf '%s' "$text"
-    head -c $((capacity - ${#text})) /dev/zero
-}
+. scripts/lib/slip-records.sh
 # number, payer, payee, account, euro, cents, reason
-slip() {
-    printf '\x01 '
-    field 6 "$1"; field 23 "$2"; field 23 ""; field 34 "$3"; field 34 ""
-    field 23 "Via Po 12"; field 5 10123; field 17 Torino; field 10 "$4"; field 6 "$5"
-    field 2 "$6"; field 45 "$7"; field 45 ""; field 45 ""
+sample() {
+    slip "$1" "$2" "" "$3" "" "Via Po 12" 10123 Torino "$4" "$5" "$6" "$7" "" ""
 }
 {
-    slip 0 "ROSSI MARIO" "COMUNE DI TORINO" 11223344 180 50 "TARI 2026 RATA 1"
-    slip 1 "ROSSI MARIO" "ACEA ATO 2" 55667788 64 20 "BOLLETTA ACQUA"
-    slip 2 "BIANCHI ANNA" "CONDOMINIO VIA ROMA 3" 99887766 350 00 "RATA CONDOMINIALE"
-    slip 3 "ROSSI MARIO" "COMUNE DI TORINO" 11223344 180 50 "TARI 2026 RATA 2"
-    slip 4 "ASS. CITTÀ APERTA" "PRO LOCO TORINO" 44556677 25 00 "QUOTA ASSOCIATIVA"
-    slip 5 "ROSSI MARIO" "ACEA ATO 2" 55667788 71 80 "BOLLETTA ACQUA"
-    slip 6 "BIANCHI ANNA" "CONDOMINIO VIA ROMA 3" 99887766 350 00 "RATA CONDOMINIALE"
-    slip 7 "ROSSI MARIO" "COMUNE DI TORINO" 11223344 180 50 "TARI 2026 RATA 3"
+    sample 0 "ROSSI MARIO" "COMUNE DI TORINO" 11223344 180 50 "TARI 2026 RATA 1"
+    sample 1 "ROSSI MARIO" "ACEA ATO 2" 55667788 64 20 "BOLLETTA ACQUA"
+    sample 2 "BIANCHI ANNA" "CONDOMINIO VIA ROMA 3" 99887766 350 00 "RATA CONDOMINIALE"
+    sample 3 "ROSSI MARIO" "COMUNE DI TORINO" 11223344 180 50 "TARI 2026 RATA 2"
+    sample 4 "ASS. CITTÀ APERTA" "PRO LOCO TORINO" 44556677 25 00 "QUOTA ASSOCIATIVA"
+    sample 5 "ROSSI MARIO" "ACEA ATO 2" 55667788 71 80 "BOLLETTA ACQUA"
+    sample 6 "BIANCHI ANNA" "CONDOMINIO VIA ROMA 3" 99887766 350 00 "RATA CONDOMINIALE"
+    sample 7 "ROSSI MARIO" "COMUNE DI TORINO" 11223344 180 50 "TARI 2026 RATA 3"
 } > "$work/full/salvatox1.dati"
 
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '

@@ -2,6 +2,8 @@
 
 #include "amount/ItalianAmount.h"
 #include "app/RestoreCopyDialog.h"
+#include "app/SlipCount.h"
+#include "app/UserFiles.h"
 #include "backup/AutomaticCopies.h"
 #include "backup/BackupError.h"
 #include "backup/BackupRestore.h"
@@ -30,17 +32,6 @@ QString AskCopyFile(QWidget* parent, bool save, const QString& proposed)
                                                proposed, filter)
                 : QFileDialog::getOpenFileName(parent, QStringLiteral("Ripristina da copia"),
                                                proposed, filter);
-}
-
-QString DocumentsFolder()
-{
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
-}
-
-QString Slips(qint64 n)
-{
-    return n == 1 ? QStringLiteral("1 bollettino") : QStringLiteral("%1 bollettini").arg(n);
 }
 
 } // namespace
@@ -113,7 +104,7 @@ void BackupFlow::makeCopy()
     }
     ShowMessage(DialogKind::Notice,
                 QStringLiteral("Copia di sicurezza salvata e controllata:\r%1\r%2, somma € %3%4.")
-                    .arg(QDir::toNativeSeparators(path), Slips(manifest.live),
+                    .arg(QDir::toNativeSeparators(path), SlipsText(manifest.live),
                          FormatAmount(manifest.liveCents),
                          manifest.deleted > 0
                              ? QStringLiteral(" (e %1 cancellati)").arg(manifest.deleted)

@@ -1,6 +1,7 @@
 #include "amount/NumberText.h"
 #include "app/MainU.h"
 #include "app/RegisterWindow.h"
+#include "app/SlipCount.h"
 #include "controls/SlipEdit.h"
 #include "history/PendingPrints.h"
 #include "page/AlignmentSettings.h"
@@ -26,11 +27,6 @@
 #include <memory>
 
 namespace {
-
-QString SlipsTitle(std::size_t count)
-{
-    return count == 1 ? QStringLiteral("1 bollettino") : QStringLiteral("%1 bollettini").arg(count);
-}
 
 // A batch fills many forms at once, so it prints with the corrections the
 // user saved, not with arrows moved for a trial and left unsaved.
@@ -210,7 +206,7 @@ void TMainFM::PreviewSlips(const std::vector<qint64>& records)
     // what its printer setup chooses after.
     QRFM->setCopies(TextToInt32(Edit3->text()));
     PreviewDocument document{
-        batch, SlipsTitle(std::size_t(batch->pageCount())), QStringLiteral("bollettini"),
+        batch, SlipsText(std::size_t(batch->pageCount())), QStringLiteral("bollettini"),
         [this, batch, leftOut](QWidget* preview) {
             if (PrintBatch(*QRFM, *batch, preview, leftOut))
                 BatchPrinted(*batch);

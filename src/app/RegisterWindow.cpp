@@ -1,5 +1,8 @@
 #include "app/RegisterWindow.h"
 
+#include "app/SlipCount.h"
+#include "app/UserFiles.h"
+
 #include "amount/ItalianAmount.h"
 #include "app/ImportPreviewDialog.h"
 #include "app/RegisterNotices.h"
@@ -92,14 +95,6 @@ void MarkDay(QLineEdit* edit, bool ok)
                         : QStringLiteral("Non è un giorno: scrivere per esempio 01/03/2026"));
 }
 
-QString DefaultFolder()
-{
-    // The system names a documents folder even where none was made: the
-    // file dialog would then take its name for the file to open.
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
-}
-
 QString AskFile(QWidget* parent, bool save, const QString& proposed)
 {
     if (save && proposed.endsWith(QLatin1String(".xlsx")))
@@ -111,11 +106,6 @@ QString AskFile(QWidget* parent, bool save, const QString& proposed)
                                                filter)
                 : QFileDialog::getOpenFileName(parent, QStringLiteral("Importa CSV"), proposed,
                                                filter);
-}
-
-QString Slips(qint64 n)
-{
-    return n == 1 ? QStringLiteral("1 bollettino") : QStringLiteral("%1 bollettini").arg(n);
 }
 
 const QSize DefaultSize(900, 520);
@@ -653,8 +643,7 @@ void RegisterWindow::showFound(const std::shared_ptr<const RegisterFound>& found
     RegistroView->verticalScrollBar()->setValue(scrolled);
 
     const qint64 shown = qint64(model_->records().size());
-    QString summary =
-        shown == 1 ? QStringLiteral("1 bollettino") : QStringLiteral("%1 bollettini").arg(shown);
+    QString summary = SlipsText(shown);
     // Deleted slips pay nothing: the total is the live ones', and what the
     // deleted ones hold is said apart.
     if (found->deleted > 0)
@@ -884,7 +873,7 @@ void RegisterWindow::exportShown(bool excel)
         return;
     }
     const QString proposed =
-        QDir(DefaultFolder())
+        QDir(DocumentsFolder())
             .filePath(QStringLiteral("bollettini-%1.%2")
                           .arg(QDate::currentDate().toString(Qt::ISODate), suffix));
     QString name = ChooseFile(this, true, proposed);
@@ -955,13 +944,13 @@ void RegisterWindow::exportShown(bool excel)
                    .arg(QDir::toNativeSeparators(name), out.errorString()));
         return;
     }
-    Notice(
-        QStringLiteral("Esportati %1 in %2.").arg(Slips(written), QDir::toNativeSeparators(name)));
+    Notice(QStringLiteral("Esportati %1 in %2.")
+               .arg(SlipsText(written), QDir::toNativeSeparators(name)));
 }
 
 void RegisterWindow::ImportaBtnClick()
 {
-    const QString name = ChooseFile(this, false, DefaultFolder());
+    const QString name = ChooseFile(this, false, DocumentsFolder());
     if (name.isEmpty())
         return;
     const QString shown = QDir::toNativeSeparators(name);
@@ -1001,7 +990,7 @@ void RegisterWindow::ImportaBtnClick()
     if (rows.isEmpty())
         return;
     if (ShowMessage(DialogKind::Confirmation,
-                    QStringLiteral("Aggiungere %1 al registro?").arg(Slips(rows.size()))) !=
+                    QStringLiteral("Aggiungere %1 al registro?").arg(SlipsText(rows.size()))) !=
         DialogAnswer::Ok)
         return;
     file_.FollowPath();

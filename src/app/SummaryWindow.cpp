@@ -1,6 +1,8 @@
 #include "app/SummaryWindow.h"
 
 #include "amount/ItalianAmount.h"
+#include "app/SlipCount.h"
+#include "app/UserFiles.h"
 #include "history/SlipHistory.h"
 #include "register/SlipFile.h"
 #include "shell/FailureGuard.h"
@@ -39,21 +41,10 @@ namespace {
 
 const char* const GroupTitles[] = {"Per mese", "Per intestatario", "Per causale", "Per esecutore"};
 
-QString Slips(qint64 n)
-{
-    return n == 1 ? QStringLiteral("1 bollettino") : QStringLiteral("%1 bollettini").arg(n);
-}
-
 QString BasisText(SummaryBasis basis)
 {
     return basis == SummaryBasis::Saved ? QStringLiteral("per giorno di salvataggio")
                                         : QStringLiteral("per giorno di stampa");
-}
-
-QString DocumentsFolder()
-{
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 } // namespace
@@ -246,17 +237,18 @@ QString SummaryWindow::totalText() const
     const SlipSummary& s = summary_;
     QString text = QStringLiteral("%1, %2: %3, somma € %4, %5 stampati.")
                        .arg(BasisText(s.basis).replace(0, 1, QStringLiteral("P")), s.period.text(),
-                            Slips(s.total.count), FormatAmount(s.total.cents))
+                            SlipsText(s.total.count), FormatAmount(s.total.cents))
                        .arg(s.total.printed);
     if (s.deleted > 0)
         text += QStringLiteral(" Cancellati, non contati: %1 (€ %2).")
                     .arg(s.deleted)
                     .arg(FormatAmount(s.deletedCents));
     if (s.undated > 0)
-        text += QStringLiteral(" Senza data nello storico, non contati: %1.").arg(Slips(s.undated));
+        text +=
+            QStringLiteral(" Senza data nello storico, non contati: %1.").arg(SlipsText(s.undated));
     if (s.total.unreadable > 0)
         text += QStringLiteral(" Con un importo che non è un numero: %1.")
-                    .arg(Slips(s.total.unreadable));
+                    .arg(SlipsText(s.total.unreadable));
     return text;
 }
 

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QStandardPaths>
 
 namespace {
 
@@ -60,4 +61,10 @@ UserFiles PrepareUserFiles(bool systemInstall)
 
     return {QDir(slips.folder).filePath(QString::fromLatin1(SlipFile::DefaultName)),
             SettingsFilePath(settings.folder)};
+}
+
+QString DocumentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }

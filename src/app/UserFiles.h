@@ -13,3 +13,8 @@ struct UserFiles
 // start, makes the slip folder the current directory, and tells the user in
 // Italian what keeps a folder, the guide or the history from being used.
 UserFiles PrepareUserFiles(bool systemInstall);
+
+// The folder a file dialog opens on: the documents folder, or the home
+// folder where the system names one that was never made (the dialog would
+// take its name for the file to open).
+QString DocumentsFolder();
