@@ -38,5 +38,6 @@ if command -v dpkg-buildpackage >/dev/null; then
   tests/package/test-package.sh build-deb
 fi
 
-# The format and clang-tidy's checks over src/ (.clang-tidy).
-scripts/tidy.sh
+# The format and clang-tidy's checks over src/ (.clang-tidy), with the
+# sanitized build's compile commands where it was made.
+scripts/tidy.sh build-asan
