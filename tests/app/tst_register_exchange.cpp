@@ -33,13 +33,6 @@ using namespace RecordBytes;
 
 namespace {
 
-SlipRecord RecordOf(const QByteArray& bytes)
-{
-    SlipRecord record;
-    std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
-    return record;
-}
-
 QDateTime March(int day)
 {
     return QDateTime(QDate(2026, 3, day), QTime(10, 0));
@@ -219,7 +212,7 @@ private slots:
         {
             SlipHistory history(path_);
             QVERIFY(history.recordChange(HistoryKind::Salva, 0, 0,
-                                         RecordOf(RecordAt(BytesOf(path_), 0))));
+                                         slipOf(RecordAt(BytesOf(path_), 0))));
         }
         const QByteArray registerBytes = BytesOf(path_);
         const QByteArray historyBytes = BytesOf(in(QStringLiteral("salvatox1.storico")));
@@ -451,9 +444,9 @@ private slots:
             QDateTime now = March(1);
             history.setClock([&] { return now; });
             const QByteArray bytes = BytesOf(path_);
-            QVERIFY(history.recordChange(HistoryKind::Salva, 0, 0, RecordOf(RecordAt(bytes, 0))));
+            QVERIFY(history.recordChange(HistoryKind::Salva, 0, 0, slipOf(RecordAt(bytes, 0))));
             now = March(5);
-            const SlipRecord acea = RecordOf(RecordAt(bytes, 1));
+            const SlipRecord acea = slipOf(RecordAt(bytes, 1));
             QVERIFY(history.recordChange(HistoryKind::Salva, 1, 0, acea));
             now = March(6);
             QVERIFY(history.recordPrint(1, &acea, QStringLiteral("Ufficio"), 2, PrintKind::Stampa));
@@ -506,7 +499,7 @@ private slots:
             SlipHistory history(path_);
             QDateTime now = March(1);
             history.setClock([&] { return now; });
-            const SlipRecord acea = RecordOf(RecordAt(BytesOf(path_), 1));
+            const SlipRecord acea = slipOf(RecordAt(BytesOf(path_), 1));
             QVERIFY(history.recordChange(HistoryKind::Salva, 1, 0, acea));
             now = March(6);
             QVERIFY(history.recordPrint(1, &acea, QStringLiteral("Ufficio"), 2, PrintKind::Stampa));
@@ -572,14 +565,14 @@ private slots:
             SlipHistory history(path_);
             QDateTime now = March(1);
             history.setClock([&] { return now; });
-            const SlipRecord lastYear = RecordOf(Live("1", {{"INTEST1", "ENEL 2025"}}));
+            const SlipRecord lastYear = slipOf(Live("1", {{"INTEST1", "ENEL 2025"}}));
             QVERIFY(history.recordChange(HistoryKind::Salva, 1, 0, lastYear));
             now = March(2);
             QVERIFY(
                 history.recordPrint(1, &lastYear, QStringLiteral("Ufficio"), 1, PrintKind::Stampa));
             now = March(10);
             QVERIFY(history.recordChange(HistoryKind::Salva, 1, 0,
-                                         RecordOf(RecordAt(BytesOf(path_), 1))));
+                                         slipOf(RecordAt(BytesOf(path_), 1))));
         }
         open();
         QCOMPARE(cell(1, 9), QStringLiteral("10/03/2026 10:00"));
@@ -634,9 +627,9 @@ private slots:
             QDateTime now = March(9);
             history.setClock([&] { return now; });
             const QByteArray bytes = BytesOf(path_);
-            QVERIFY(history.recordChange(HistoryKind::Salva, 0, 0, RecordOf(RecordAt(bytes, 0))));
+            QVERIFY(history.recordChange(HistoryKind::Salva, 0, 0, slipOf(RecordAt(bytes, 0))));
             now = March(2);
-            QVERIFY(history.recordChange(HistoryKind::Salva, 3, 0, RecordOf(RecordAt(bytes, 3))));
+            QVERIFY(history.recordChange(HistoryKind::Salva, 3, 0, slipOf(RecordAt(bytes, 3))));
         }
         open();
         model()->sort(9, Qt::AscendingOrder);

@@ -6,6 +6,7 @@
 #include "support/HeldHistory.h"
 #include "support/ModalDialogs.h"
 #include "support/RecordBytes.h"
+#include "support/SlipPattern.h"
 #include "support/TestFiles.h"
 
 #include "app/SlipListModel.h"
@@ -83,10 +84,7 @@ class TestSlipHistoryApp : public QObject
 
     SlipRecord recordOnDisk(qint64 index)
     {
-        SlipRecord record;
-        const QByteArray bytes = BytesOf(registerPath()).mid(index * Size, Size);
-        std::copy(bytes.begin(), bytes.end(), record.bytes.begin());
-        return record;
+        return slipOf(RecordAt(BytesOf(registerPath()), int(index)));
     }
 
 private slots:

@@ -6,7 +6,7 @@
 #include "register/IoError.h"
 #include "register/SlipFile.h"
 #include "register/SystemFile.h"
-#include "support/SlipPattern.h"
+#include "support/SlipFileCalls.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -43,21 +43,6 @@ bool Plant(const QString& link, const QString& target, Owner linkOwner, Owner ta
     if (!QFile::link(target, link))
         return false;
     return linkOwner == Owner::Me || ::lchown(QFile::encodeName(link), Other, Other) == 0;
-}
-
-int ioCode(const std::function<void()>& operation)
-{
-    try {
-        operation();
-    } catch (const IoError& error) {
-        return error.code();
-    }
-    return 0;
-}
-
-QByteArray bytesOf(const SlipRecord& record)
-{
-    return QByteArray(reinterpret_cast<const char*>(record.bytes.data()), SlipRecordSize);
 }
 
 } // namespace

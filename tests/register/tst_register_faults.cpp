@@ -3,7 +3,7 @@
 #include "register/IoError.h"
 #include "register/SlipFile.h"
 #include "support/CutProbe.h"
-#include "support/SlipPattern.h"
+#include "support/SlipFileCalls.h"
 #include "SyncProbe.h"
 
 #include <QDir>
@@ -31,38 +31,6 @@ namespace {
 
 // Whole records in the scan's reads of about a megabyte.
 constexpr int ScanBlock = (1 << 20) / SlipRecordSize;
-
-QByteArray bytesOf(const SlipRecord& record)
-{
-    return QByteArray(reinterpret_cast<const char*>(record.bytes.data()), SlipRecordSize);
-}
-
-int ioCode(const std::function<void()>& operation)
-{
-    try {
-        operation();
-    } catch (const IoError& error) {
-        return error.code();
-    }
-    return 0;
-}
-
-qint64 save(SlipFile& file)
-{
-    const qint64 index = file.SlipCount();
-    file.CurrentSlip = patternSlip(index);
-    file.WriteSlip(file.SlipCount());
-    return index;
-}
-
-QByteArray patternRegister(int count)
-{
-    QByteArray bytes;
-    for (int i = 0; i < count; ++i) {
-        bytes += bytesOf(patternSlip(i));
-    }
-    return bytes;
-}
 
 } // namespace
 

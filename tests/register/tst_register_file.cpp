@@ -1,6 +1,6 @@
 #include "register/IoError.h"
 #include "register/SlipFile.h"
-#include "support/SlipPattern.h"
+#include "support/SlipFileCalls.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,38 +10,6 @@
 #include "support/TestFiles.h"
 
 #include <functional>
-
-namespace {
-
-QByteArray bytesOf(const SlipRecord& record)
-{
-    return QByteArray(reinterpret_cast<const char*>(record.bytes.data()), SlipRecordSize);
-}
-
-// Runs `operation` and gives the code of the IoError it raised (0 for none).
-int ioCode(const std::function<void()>& operation, QString* text = nullptr)
-{
-    try {
-        operation();
-    } catch (const IoError& error) {
-        if (text) {
-            *text = QString::fromStdString(error.what());
-        }
-        return error.code();
-    }
-    return 0;
-}
-
-// Appends a slip the way the save does: numbered by the count asked afresh.
-qint64 save(SlipFile& file)
-{
-    const qint64 index = file.SlipCount();
-    file.CurrentSlip = patternSlip(index);
-    file.WriteSlip(file.SlipCount());
-    return index;
-}
-
-} // namespace
 
 class TestRegisterFile : public QObject
 {

@@ -1,11 +1,10 @@
 #include "register/Cp1252.h"
 #include "register/SlipRecord.h"
 #include "support/RecordBytes.h"
+#include "support/SlipPattern.h"
 
 #include <QStringDecoder>
 #include <QTest>
-
-#include <cstring>
 
 namespace {
 
@@ -17,19 +16,6 @@ const SlipField Fields[] = {
     SlipField::LOCAL,   SlipField::CCNR,    SlipField::IMPORTO, SlipField::CENTES,
     SlipField::CAUSAL1, SlipField::CAUSAL2, SlipField::IMPLETT,
 };
-
-SlipRecord fromBytes(const QByteArray& bytes)
-{
-    SlipRecord record;
-    Q_ASSERT(bytes.size() == SlipRecordSize);
-    std::memcpy(record.bytes.data(), bytes.constData(), SlipRecordSize);
-    return record;
-}
-
-QByteArray toBytes(const SlipRecord& record)
-{
-    return QByteArray(reinterpret_cast<const char*>(record.bytes.data()), SlipRecordSize);
-}
 
 } // namespace
 
@@ -105,9 +91,9 @@ private slots:
         record.setText(SlipField::CAUSAL1, QString::fromUtf8("TASSA 2024 € 100"));
         record.setText(SlipField::CAUSAL2, "SALDO");
         record.setText(SlipField::IMPLETT, "Centoventitre/45");
-        QCOMPARE(toBytes(record), expected);
+        QCOMPARE(bytesOf(record), expected);
 
-        const SlipRecord read = fromBytes(expected);
+        const SlipRecord read = slipOf(expected);
         QCOMPARE(read.text(SlipField::INTEST1), QString::fromUtf8("COMUNE DI CITTÀ ALTA"));
         QCOMPARE(read.text(SlipField::CAUSAL1), QString::fromUtf8("TASSA 2024 € 100"));
         QCOMPARE(read.text(SlipField::NUMERO), QStringLiteral("41"));

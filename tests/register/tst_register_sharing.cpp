@@ -5,7 +5,7 @@
 #include "register/IoError.h"
 #include "register/RegisterWatcher.h"
 #include "register/SlipFile.h"
-#include "support/SlipPattern.h"
+#include "support/SlipFileCalls.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,29 +23,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray bytesOf(const SlipRecord& record)
-{
-    return QByteArray(reinterpret_cast<const char*>(record.bytes.data()), SlipRecordSize);
-}
-
-QByteArray patternRegister(int count)
-{
-    QByteArray bytes;
-    for (int i = 0; i < count; ++i)
-        bytes += bytesOf(patternSlip(i));
-    return bytes;
-}
-
-int ioCode(const std::function<void()>& operation)
-{
-    try {
-        operation();
-    } catch (const IoError& error) {
-        return error.code();
-    }
-    return 0;
-}
 
 std::vector<std::uint32_t> liveOf(SlipFile& file)
 {

@@ -10,6 +10,7 @@
 #include "search/RegisterSearch.h"
 #include "search/SearchFold.h"
 #include "search/SlipMatcher.h"
+#include "support/SlipPattern.h"
 #include "support/TestFiles.h"
 
 #include <QFile>
@@ -18,18 +19,10 @@
 #include <QTest>
 
 #include <algorithm>
-#include <cstring>
 
 using namespace RecordBytes;
 
 namespace {
-
-SlipRecord Record(const QByteArray& bytes)
-{
-    SlipRecord record;
-    std::memcpy(record.bytes.data(), bytes.constData(), SlipRecordSize);
-    return record;
-}
 
 QByteArray Cp(const char* utf8)
 {
@@ -154,7 +147,7 @@ private slots:
                                       {"CENTES", "5"},
                                       {"ESEG1", QByteArray("A\0B", 3)}});
         bytes[PlaceOf("CAP").offset] = char(200); // length above capacity
-        const SlipRecord record = Record(bytes);
+        const SlipRecord record = slipOf(bytes);
         QCOMPARE(RegisterCellText(record, RegisterColumn::Intestato), QStringLiteral("ROSSI SRL"));
         QCOMPARE(RegisterCellText(record, RegisterColumn::Importo), QStringLiteral("x1,5"));
         QCOMPARE(RegisterCellText(record, RegisterColumn::Eseguito), QStringLiteral("A B"));
@@ -261,7 +254,7 @@ private slots:
         for (qsizetype at = 0; at < file.size(); ++at)
             file[at] = char((at / SlipRecordSize * 31 + at % SlipRecordSize) & 0xFF);
         WriteBytes(path_, file);
-        const auto bytesOf = [&](qint64 index) {
+        const auto written = [&](qint64 index) {
             return file.mid(index * SlipRecordSize, SlipRecordSize);
         };
         RegisterReader reader(path_);
@@ -270,9 +263,7 @@ private slots:
             QList<qint64> seen;
             reader.scanSome(two, [&](qint64 index, const SlipRecord& record) {
                 seen.append(index);
-                QCOMPARE(
-                    QByteArray(reinterpret_cast<const char*>(record.bytes.data()), SlipRecordSize),
-                    bytesOf(index));
+                QCOMPARE(bytesOf(record), written(index));
             });
             QCOMPARE(seen, (QList<qint64>{first, first + 1}));
         }
