@@ -2,7 +2,38 @@
 
 #include "amount/CentsRule.h"
 
+#include <QLocale>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The figures of an amount text without the blanks around them and the euro
+// sign before or after.
+QString WithoutEuroSign(const QString& text)
+{
+    QString plain = text.trimmed();
+    const QChar euroSign(0x20AC);
+    if (plain.startsWith(euroSign))
+        plain = plain.mid(1).trimmed();
+    else if (plain.endsWith(euroSign))
+        plain = plain.chopped(1).trimmed();
+    return plain;
+}
+
+// Euro digits and cent digits as one amount, or why they are none.
+void TakeAmount(AmountReading& reading, const QString& whole, const QString& cents)
+{
+    if (whole.size() > 13 || whole.toLongLong() > MaxReadEuro) {
+        reading.problem = QStringLiteral("è troppo grande");
+        return;
+    }
+    reading.cents = SlipCents(whole, cents);
+}
+
+} // namespace
 
 QString FormatAmount(std::int64_t cents)
 {
@@ -44,12 +75,7 @@ QString ShownAmount(const QString& euro, const QString& cents)
 AmountReading ReadItalianAmount(const QString& text)
 {
     AmountReading reading;
-    QString plain = text.trimmed();
-    const QChar euroSign(0x20AC);
-    if (plain.startsWith(euroSign))
-        plain = plain.mid(1).trimmed();
-    else if (plain.endsWith(euroSign))
-        plain = plain.chopped(1).trimmed();
+    const QString plain = WithoutEuroSign(text);
     if (plain.isEmpty()) {
         reading.empty = text.trimmed().isEmpty();
         if (!reading.empty)
@@ -88,12 +114,44 @@ AmountReading ReadItalianAmount(const QString& text)
         return reading;
     }
 
-    const QString whole = match.captured(1).remove(QLatin1Char('.'));
-    if (whole.size() > 13 || whole.toLongLong() > MaxReadEuro) {
-        reading.problem = QStringLiteral("è troppo grande");
-        return reading;
-    }
-    const std::int64_t cents = SlipCents(whole, match.captured(2));
-    reading.cents = cents;
+    TakeAmount(reading, match.captured(1).remove(QLatin1Char('.')), match.captured(2));
     return reading;
+}
+
+AmountReading ReadAmountOrSpreadsheet(const QString& text)
+{
+    AmountReading reading = ReadItalianAmount(text);
+    if (reading.problem.isEmpty())
+        return reading;
+    const QString plain = WithoutEuroSign(text);
+    static const QRegularExpression sheet(
+        QStringLiteral("^(\\d{1,3}(?:,\\d{3})+|\\d+)\\.(\\d{1,2})$"));
+    static const QRegularExpression englishThousands(QStringLiteral("^\\d{1,3}(?:,\\d{3})+$"));
+    const QRegularExpressionMatch match = sheet.match(plain);
+    if (match.hasMatch()) {
+        AmountReading read;
+        TakeAmount(read, match.captured(1).remove(QLatin1Char(',')), match.captured(2));
+        return read;
+    }
+    if (englishThousands.match(plain).hasMatch())
+        reading.problem = QStringLiteral("si legge in due modi: con la virgola tra le migliaia "
+                                         "all'inglese o con tre cifre di centesimi; scrivete "
+                                         "per esempio 1.234 oppure 1,23");
+    return reading;
+}
+
+std::optional<std::int64_t> SpreadsheetNumberCents(QString text)
+{
+    text.remove(QChar(0x20AC)).remove(QChar(0xA0)).remove(QChar(0x202F));
+    text = text.trimmed();
+    static const QRegularExpression form(
+        QStringLiteral("^(\\d{1,3}(,\\d{3})+|\\d{1,13})(\\.\\d+)?$"));
+    if (!form.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double cents = QLocale::c().toDouble(text.remove(QLatin1Char(',')), &ok) * 100;
+    const double whole = std::round(cents);
+    if (!ok || std::abs(cents - whole) > 1e-6 * std::max(1.0, cents))
+        return std::nullopt;
+    return std::int64_t(whole);
 }

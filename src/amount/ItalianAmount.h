@@ -34,5 +34,20 @@ struct AmountReading
 };
 AmountReading ReadItalianAmount(const QString& text);
 
+// The same, and also an amount as a spreadsheet writes it, with a point
+// before one or two cent digits and commas between thousands ("25.05",
+// "1234.5", "1,234.56"): what a user copies from a sheet into a search.
+// A text that can be read both ways is refused, never guessed: "1,234"
+// may be 1.234 euro written in English or a slip of the Italian 1,23;
+// "1.234" reads as the Italian 1.234 euro, as a spreadsheet never writes
+// three cent digits.
+AmountReading ReadAmountOrSpreadsheet(const QString& text);
+
+// A spreadsheet's own number as its CSV writes it, in whole cents ("25.05",
+// "1,234.50 €", "0.070000000000000010002"); nothing for a text that is
+// no such number or no whole number of cents. Only to check an amount
+// read otherwise: "1,234" is taken as 1.234 euro.
+std::optional<std::int64_t> SpreadsheetNumberCents(QString text);
+
 // The largest amount ReadItalianAmount takes: a thousand billion euro.
 constexpr std::int64_t MaxReadEuro = 1'000'000'000'000LL;

@@ -4,6 +4,8 @@
 #include "amount/CentsRule.h"
 #include "amount/NumberText.h"
 
+#include <QRegularExpression>
+
 QString WordsFieldText(const QString& euro, const QString& cents)
 {
     if (euro.isEmpty() || cents.isEmpty() || IsStartingAmount(euro, cents))
@@ -28,4 +30,11 @@ QString WordsFieldTextOrEmpty(const QString& euro, const QString& cents)
     } catch (const ConversionError&) {
         return {};
     }
+}
+
+QString CentsOfWordsField(const QString& words)
+{
+    static const QRegularExpression form(QStringLiteral("/(\\d\\d)#\\s*$"));
+    const QRegularExpressionMatch match = form.match(words);
+    return match.hasMatch() ? match.captured(1) : QString();
 }

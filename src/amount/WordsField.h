@@ -17,3 +17,7 @@ bool IsStartingAmount(const QString& euro, const QString& cents);
 // The same words, empty instead of throwing: for texts read from a file or
 // figures still being typed.
 QString WordsFieldTextOrEmpty(const QString& euro, const QString& cents);
+
+// The two cent digits a words field ends with ("#VENTICINQUE/05#" gives
+// "05"), or the empty text: what a file's words say of its cents.
+QString CentsOfWordsField(const QString& words);

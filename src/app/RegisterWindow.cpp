@@ -398,8 +398,8 @@ RegisterSearch RegisterWindow::currentSearch(QString* boundsProblem) const
 {
     RegisterSearch search;
     search.words = SlipMatcher(FiltroEdit->text());
-    const AmountReading from = ReadItalianAmount(ImportoDa->text());
-    const AmountReading to = ReadItalianAmount(ImportoA->text());
+    const AmountReading from = ReadAmountOrSpreadsheet(ImportoDa->text());
+    const AmountReading to = ReadAmountOrSpreadsheet(ImportoA->text());
     search.fromCents = from.cents;
     search.toCents = to.cents;
     search.withDeleted = CancellatiBox->isChecked();

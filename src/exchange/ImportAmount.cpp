@@ -2,46 +2,10 @@
 
 #include "amount/CentsRule.h"
 #include "amount/ItalianAmount.h"
+#include "amount/WordsField.h"
 #include "register/FieldText.h"
 
-#include <QLocale>
-#include <QRegularExpression>
-
 #include <algorithm>
-#include <cmath>
-#include <optional>
-
-namespace {
-
-// The cents a file's words give ("#VENTICINQUE/05#" gives 05), or empty.
-QString CentsOfWords(const QString& words)
-{
-    static const QRegularExpression form(QStringLiteral("/(\\d\\d)#\\s*$"));
-    const QRegularExpressionMatch match = form.match(words);
-    return match.hasMatch() ? match.captured(1) : QString();
-}
-
-// A spreadsheet's own number in its CSV, as an Excel export opened and saved
-// again in another language writes the Importo ("25.05", "1,234.50 €",
-// "0.070000000000000010002"): read only to see that it is the amount Euro
-// and Centesimi give, never taken instead of them.
-std::optional<std::int64_t> SpreadsheetNumber(QString text)
-{
-    text.remove(QChar(0x20AC)).remove(QChar(0xA0)).remove(QChar(0x202F));
-    text = text.trimmed();
-    static const QRegularExpression form(
-        QStringLiteral("^(\\d{1,3}(,\\d{3})+|\\d{1,13})(\\.\\d+)?$"));
-    if (!form.match(text).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double cents = QLocale::c().toDouble(text.remove(QLatin1Char(',')), &ok) * 100;
-    const double whole = std::round(cents);
-    if (!ok || std::abs(cents - whole) > 1e-6 * std::max(1.0, cents))
-        return std::nullopt;
-    return std::int64_t(whole);
-}
-
-} // namespace
 
 void ReadImportAmount(QString& euro, QString& cents, const QString& amount, const QString& words,
                       ImportRow& row)
@@ -56,7 +20,7 @@ void ReadImportAmount(QString& euro, QString& cents, const QString& amount, cons
     if (amountRead)
         told = *reading.cents;
     else if (anyParts)
-        told = SpreadsheetNumber(amount).value_or(NoAmount);
+        told = SpreadsheetNumberCents(amount).value_or(NoAmount);
     if (!AllDigits(euro))
         problem(SlipField::IMPORTO, QStringLiteral("Euro «%1» non è un numero").arg(euro));
     if (!AllDigits(cents))
@@ -71,7 +35,7 @@ void ReadImportAmount(QString& euro, QString& cents, const QString& amount, cons
         QString why;
         if (told != NoAmount && SlipCents(euro, zero) == told)
             why = QStringLiteral(", come nell'Importo");
-        else if (told == NoAmount && CentsOfWords(words) == zero)
+        else if (told == NoAmount && CentsOfWordsField(words) == zero)
             why = QStringLiteral(", come nell'importo in lettere");
         const QString taken = why.isEmpty() ? TwoCentDigits(cents) : zero;
         if (why.isEmpty()) {

@@ -14,6 +14,8 @@ private slots:
     void reading();
     void refusalsSayWhy_data();
     void refusalsSayWhy();
+    void spreadsheetForms_data();
+    void spreadsheetForms();
     void totalKeepsDeletedApart();
 };
 
@@ -139,6 +141,43 @@ void ItalianAmountTest::refusalsSayWhy()
     QVERIFY(!reading.cents);
     QVERIFY(!reading.empty);
     QVERIFY2(reading.problem.contains(reason), qPrintable(reading.problem));
+}
+
+// What a search reads besides the Italian forms: the figures a spreadsheet
+// writes, where they can mean one amount only; -1 is refused, with a reason.
+void ItalianAmountTest::spreadsheetForms_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("cents");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("point before cents") << "25.05" << qint64(2505) << "";
+    QTest::newRow("one decimal is tens") << "1234.5" << qint64(123450) << "";
+    QTest::newRow("English thousands") << "1,234.56" << qint64(123456) << "";
+    QTest::newRow("with the euro sign") << "\u20ac 1,000,000.10" << qint64(100000010) << "";
+    QTest::newRow("Italian still Italian") << "1.234,56" << qint64(123456) << "";
+    QTest::newRow("Italian thousands") << "1.234" << qint64(123400) << "";
+    QTest::newRow("comma and three digits") << "1,234" << qint64(-1) << "si legge in due modi";
+    QTest::newRow("English millions") << "1,234,567" << qint64(-1) << "si legge in due modi";
+    QTest::newRow("three decimals") << "1234.567" << qint64(-1) << "punti delle migliaia";
+    QTest::newRow("both marks wrong") << "1.234.5" << qint64(-1) << "punti delle migliaia";
+    QTest::newRow("short thousands") << "1,23.45" << qint64(-1) << "";
+    QTest::newRow("negative") << "-25.05" << qint64(-1) << "negativo";
+    QTest::newRow("too large") << "99999999999999.00" << qint64(-1) << "troppo grande";
+}
+
+void ItalianAmountTest::spreadsheetForms()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, cents);
+    QFETCH(QString, reason);
+    const AmountReading reading = ReadAmountOrSpreadsheet(text);
+    QCOMPARE(reading.cents.value_or(-1), cents);
+    QCOMPARE(reading.problem.isEmpty(), cents >= 0);
+    QVERIFY2(reading.problem.contains(reason), qPrintable(reading.problem));
+    // The import's check of a spreadsheet's number agrees on what is no
+    // Italian amount.
+    if (cents >= 0 && !ReadItalianAmount(text).cents)
+        QCOMPARE(SpreadsheetNumberCents(text).value_or(-1), cents);
 }
 
 void ItalianAmountTest::totalKeepsDeletedApart()

@@ -135,6 +135,34 @@ private slots:
             w_->RiepilogoLabel->text().endsWith(QStringLiteral("il filtro non ne tiene conto")));
     }
 
+    // Bounds copied from a spreadsheet, which writes a point before the
+    // cents, find what the Italian figures find; a bound that reads two ways
+    // is left out and says so.
+    void boundsAsASpreadsheetWritesThem_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QStringList>("found");
+        QTest::addColumn<QString>("tip"); // the start of the lower bound's tip
+        QTest::newRow("point before cents") << "1180.5"
+                                            << "1,180.50" << QStringList{"0"} << "Importo in euro";
+        QTest::newRow("just above") << "1180.51"
+                                    << "" << QStringList{} << "Importo in euro";
+        QTest::newRow("two readings")
+            << "1,180"
+            << "100" << QStringList{"1", "3"} << "Importo da «1,180» si legge in due modi";
+    }
+    void boundsAsASpreadsheetWritesThem()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QTest::keyClicks(w_->ImportoDa, from);
+        QTest::keyClicks(w_->ImportoA, to);
+        QTEST(column(0), "found");
+        QFETCH(QString, tip);
+        QVERIFY2(w_->ImportoDa->toolTip().startsWith(tip), qPrintable(w_->ImportoDa->toolTip()));
+    }
+
     // A page pasted into Cerca is searched up to the first hundred
     // characters, and the summary says so: the words after them are left out.
     void longPasteIsCut()
