@@ -1,5 +1,5 @@
 #include "shell/ActivationWatcher.h"
-#include "support/AppFixture.h"
+#include "support/AppTestCase.h"
 #include "support/ModalDialogs.h"
 #include "support/RecordBytes.h"
 
@@ -43,47 +43,9 @@ QList<QByteArray> ThreeSlips()
 
 // SALVA, MOSTRA, the load, MODIFICA, CANCELLA and NUOVO through the real
 // window, with the register file read back byte by byte.
-class TestRegisterOps : public QObject
+class TestRegisterOps : public AppTestCase
 {
     Q_OBJECT
-
-    DialogWatchdog watchdog_;
-
-    std::unique_ptr<AppFixture> app_;
-
-    TMainFM& w() { return app_->window(); }
-    QString registerPath() const { return app_->registerPath(); }
-    QByteArray file() const { return BytesOf(registerPath()); }
-
-    // Starts the window over a register holding these records.
-    bool startWith(const QList<QByteArray>& records)
-    {
-        app_ = std::make_unique<AppFixture>();
-        WriteRecords(registerPath(), records);
-        return app_->start();
-    }
-
-    QStringList lines()
-    {
-        QStringList all;
-        for (int row = 0; row < w().ListModel->rowCount(); ++row)
-            all << w().ListModel->index(row).data().toString();
-        return all;
-    }
-
-    int selectedRow()
-    {
-        const QModelIndexList rows = w().ListBox1->selectionModel()->selectedIndexes();
-        return rows.isEmpty() ? -1 : rows.front().row();
-    }
-
-    void clickLine(int row)
-    {
-        QListView* list = w().ListBox1;
-        list->scrollTo(w().ListModel->index(row));
-        const QRect place = list->visualRect(w().ListModel->index(row));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, place.center().y()));
-    }
 
     bool buttonsShown() { return w().ModificaBtn->isVisible() && w().Cancellabtn->isVisible(); }
     bool buttonsHidden() { return !w().ModificaBtn->isVisible() && !w().Cancellabtn->isVisible(); }
@@ -102,24 +64,10 @@ class TestRegisterOps : public QObject
         QTest::keyClicks(field, text);
     }
 
-    QStringList errorsShown()
-    {
-        QStringList texts;
-        for (const Dialogs::Shown& shown : Dialogs::history())
-            if (shown.kind == DialogKind::Error)
-                texts << shown.text;
-        return texts;
-    }
+    static QStringList errorsShown() { return textsShown({DialogKind::Error}); }
 
 private slots:
-    void cleanup()
-    {
-        const int unscripted = std::exchange(watchdog_.closed, 0);
-        const int unasked = Dialogs::queuedAnswers();
-        app_.reset();
-        QCOMPARE(unscripted, 0);
-        QCOMPARE(unasked, 0);
-    }
+    void cleanup() { finish(); }
 
     void saveAppendsNumberedRecord()
     {
@@ -195,7 +143,7 @@ private slots:
 
     void saveOverTrailingFragment()
     {
-        app_ = std::make_unique<AppFixture>();
+        freshFolder();
         QByteArray bytes = Live("0") + Live("1");
         bytes += QByteArray(1000 - bytes.size(), 'x');
         QFile f(registerPath());
@@ -203,7 +151,7 @@ private slots:
         f.write(bytes);
         f.close();
         Dialogs::queueAnswer(DialogAnswer::Ok); // the torn tail set aside
-        QVERIFY(app_->start());
+        QVERIFY(start());
         QVERIFY(QTest::qWaitFor([] { return Dialogs::queuedAnswers() == 0; }));
         QVERIFY(Dialogs::history().last().text.contains(QStringLiteral("scritto a metà")));
         const QStringList aside =

@@ -1,6 +1,6 @@
 // The register shared with another window or program, replaced under the
 // program, or readable only: through the real windows, on real files.
-#include "support/AppFixture.h"
+#include "support/AppTestCase.h"
 #include "support/ModalDialogs.h"
 #include "support/RecordBytes.h"
 
@@ -38,45 +38,6 @@ QList<QByteArray> ThreeSlips()
     };
 }
 
-QStringList linesOf(TMainFM& window)
-{
-    QStringList all;
-    for (int row = 0; row < window.ListModel->rowCount(); ++row)
-        all << window.ListModel->index(row).data().toString();
-    return all;
-}
-
-int selectedRowOf(TMainFM& window)
-{
-    const QModelIndexList rows = window.ListBox1->selectionModel()->selectedIndexes();
-    return rows.isEmpty() ? -1 : rows.front().row();
-}
-
-// A line chosen as the keyboard or the mouse chooses it: the load runs.
-void choose(TMainFM& window, int row)
-{
-    window.ListBox1->selectionModel()->setCurrentIndex(window.ListModel->index(row),
-                                                       QItemSelectionModel::ClearAndSelect);
-}
-
-QStringList noticesShown()
-{
-    QStringList texts;
-    for (const Dialogs::Shown& shown : Dialogs::history())
-        if (shown.kind == DialogKind::Notice)
-            texts << shown.text;
-    return texts;
-}
-
-QStringList errorsShown()
-{
-    QStringList texts;
-    for (const Dialogs::Shown& shown : Dialogs::history())
-        if (shown.kind == DialogKind::Error || shown.kind == DialogKind::DefaultReport)
-            texts << shown.text;
-    return texts;
-}
-
 bool renameOver(const QString& from, const QString& to)
 {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
@@ -84,23 +45,14 @@ bool renameOver(const QString& from, const QString& to)
 
 } // namespace
 
-class TestSharedRegister : public QObject
+class TestSharedRegister : public AppTestCase
 {
     Q_OBJECT
 
-    DialogWatchdog watchdog_;
-    std::unique_ptr<AppFixture> app_;
-    std::unique_ptr<TQRFM> report_;
-
-    TMainFM& w() { return app_->window(); }
-    QString registerPath() const { return app_->registerPath(); }
-    QByteArray file() const { return BytesOf(registerPath()); }
-
-    bool startWith(const QList<QByteArray>& records)
+    static QStringList noticesShown() { return textsShown({DialogKind::Notice}); }
+    static QStringList errorsShown()
     {
-        app_ = std::make_unique<AppFixture>();
-        WriteRecords(registerPath(), records);
-        return app_->start();
+        return textsShown({DialogKind::Error, DialogKind::DefaultReport});
     }
 
     // A second window of the program on the same register.
@@ -108,7 +60,7 @@ class TestSharedRegister : public QObject
     {
         WindowSeams seams;
         seams.endApplication = [] {};
-        seams.settingsPath = app_->path(QStringLiteral("Allinea.ini"));
+        seams.settingsPath = app().path(QStringLiteral("Allinea.ini"));
         auto other = std::make_unique<TMainFM>(seams, registerPath());
         other->MostraBtnClick();
         return other;
@@ -117,15 +69,7 @@ class TestSharedRegister : public QObject
     bool buttonsShown() { return w().ModificaBtn->isVisible() && w().Cancellabtn->isVisible(); }
 
 private slots:
-    void cleanup()
-    {
-        const int unscripted = std::exchange(watchdog_.closed, 0);
-        const int unasked = Dialogs::queuedAnswers();
-        app_.reset();
-        report_.reset();
-        QCOMPARE(unscripted, 0);
-        QCOMPARE(unasked, 0);
-    }
+    void cleanup() { finish(); }
 
     // Window A loads a slip, window B (or another copy of the program) changes
     // or deletes it, then A presses MODIFICA or CANCELLA: nothing is written, a
@@ -153,7 +97,7 @@ private slots:
         QFETCH(bool, otherProgram);
         QFETCH(int, outcome);
         QVERIFY(startWith(ThreeSlips()));
-        choose(w(), 1);
+        choose(1);
         QCOMPARE(w().CCNR->text(), QStringLiteral("2222"));
         w().INTEST1->setText(QStringLiteral("EDITED IN A"));
 
@@ -202,7 +146,7 @@ private slots:
     void listFollowsRegister()
     {
         QVERIFY(startWith(ThreeSlips()));
-        choose(w(), 1);
+        choose(1);
         w().INTEST2->setText(QStringLiteral("typing"));
 
         QProcess writer;
@@ -210,7 +154,7 @@ private slots:
         QVERIFY(writer.waitForFinished(10000));
         QCOMPARE(writer.exitCode(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(w().ListModel->rowCount(), 4, 5000);
-        QCOMPARE(selectedRowOf(w()), 1);
+        QCOMPARE(selectedRow(), 1);
 
         SlipFile other(registerPath());
         other.OpenSlipFile();
@@ -219,22 +163,22 @@ private slots:
             other.CurrentSlip.setText(SlipField::STATO, QStringLiteral("*"));
         });
         QTRY_COMPARE_WITH_TIMEOUT(w().ListModel->rowCount(), 3, 5000);
-        QCOMPARE(selectedRowOf(w()), 0);
-        QVERIFY(linesOf(w()).front().startsWith(QStringLiteral("1 2222  BIANCHI")));
+        QCOMPARE(selectedRow(), 0);
+        QVERIFY(lines().front().startsWith(QStringLiteral("1 2222  BIANCHI")));
 
         other.ReadSlip(1);
         other.ReplaceSlip(1, other.CurrentSlip, [&] {
             other.CurrentSlip.setText(SlipField::CCNR, QStringLiteral("5555"));
         });
-        QTRY_VERIFY_WITH_TIMEOUT(linesOf(w()).front().startsWith(QStringLiteral("1 5555  ")), 5000);
-        QCOMPARE(selectedRowOf(w()), -1);
+        QTRY_VERIFY_WITH_TIMEOUT(lines().front().startsWith(QStringLiteral("1 5555  ")), 5000);
+        QCOMPARE(selectedRow(), -1);
         QCOMPARE(w().CCNR->text(), QStringLiteral("2222"));
         QCOMPARE(w().INTEST2->text(), QStringLiteral("typing"));
         QVERIFY(buttonsShown());
         QVERIFY(noticesShown().isEmpty());
 
         // The line shows what a click on it loads.
-        choose(w(), 0);
+        choose(0);
         QCOMPARE(w().CCNR->text(), QStringLiteral("5555"));
     }
 
@@ -282,8 +226,8 @@ private slots:
     {
         QFETCH(int, read);
         QVERIFY(startWith(ThreeSlips()));
-        choose(w(), 2);
-        QCOMPARE(linesOf(w()).size(), 3); // shown: drawing the list reads no more
+        choose(2);
+        QCOMPARE(lines().size(), 3); // shown: drawing the list reads no more
         CutProbe::cutBeforeRead(registerPath(), Size + 100, read);
         QCOMPARE(QProcess::execute(QStringLiteral(REGISTER_WRITER), {registerPath(), "1"}), 0);
         QTRY_VERIFY_WITH_TIMEOUT(CutProbe::cut(), 5000);
@@ -308,7 +252,7 @@ private slots:
     {
         QFETCH(bool, removed);
         QVERIFY(startWith(ThreeSlips()));
-        const QString old = app_->path(QStringLiteral("old.dati"));
+        const QString old = app().path(QStringLiteral("old.dati"));
         QCOMPARE(::link(QFile::encodeName(registerPath()).constData(),
                         QFile::encodeName(old).constData()),
                  0);
@@ -316,8 +260,8 @@ private slots:
         if (removed) {
             QVERIFY(QFile::remove(registerPath()));
         } else {
-            WriteRecords(app_->path(QStringLiteral("restored.dati")), restored);
-            QVERIFY(renameOver(app_->path(QStringLiteral("restored.dati")), registerPath()));
+            WriteRecords(app().path(QStringLiteral("restored.dati")), restored);
+            QVERIFY(renameOver(app().path(QStringLiteral("restored.dati")), registerPath()));
         }
         w().MostraBtn->click();
         const int count = removed ? 0 : 2;
@@ -358,14 +302,14 @@ private slots:
                          {registerPath(), QStringLiteral("--delete"), QStringLiteral("2")}),
                      0);
         } else if (meanwhile == QLatin1String("rename")) {
-            WriteRecords(app_->path(QStringLiteral("restored.dati")),
+            WriteRecords(app().path(QStringLiteral("restored.dati")),
                          {Live("0", {{"CCNR", "7777"}})});
-            QVERIFY(renameOver(app_->path(QStringLiteral("restored.dati")), registerPath()));
+            QVERIFY(renameOver(app().path(QStringLiteral("restored.dati")), registerPath()));
         } else {
             QVERIFY(QFile::remove(registerPath()));
         }
         Dialogs::queueAnswer(DialogAnswer::Ok);
-        choose(w(), 2); // at once: the list has not followed yet
+        choose(2); // at once: the list has not followed yet
         QCOMPARE(noticesShown(), QStringList{RegisterNotices::LineGone(QStringLiteral("2"))});
         QVERIFY(errorsShown().isEmpty());
         QCOMPARE(w().ListModel->rowCount(), lines);
@@ -380,19 +324,19 @@ private slots:
     // the slip saves into the register once it is back.
     void registerFolderGoneAndBack()
     {
-        app_ = std::make_unique<AppFixture>();
-        const QString stick = app_->path(QStringLiteral("CHIAVETTA"));
+        freshFolder();
+        const QString stick = app().path(QStringLiteral("CHIAVETTA"));
         QVERIFY(QDir().mkpath(stick));
         const QString onStick = QDir(stick).filePath(QStringLiteral("salvatox1.dati"));
         WriteRecords(onStick, ThreeSlips());
-        TMainFM window(app_->seams(), onStick);
+        TMainFM window(app().seams(), onStick);
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         QTRY_COMPARE(window.ListModel->rowCount(), 3);
         window.CCNR->setText(QStringLiteral("8888"));
 
-        const QString pulled = app_->path(QStringLiteral("elsewhere"));
+        const QString pulled = app().path(QStringLiteral("elsewhere"));
         QVERIFY(renameOver(stick, pulled));
         // The list looks at the register's path within a second, as it
         // does when another program changes the register.
@@ -414,23 +358,23 @@ private slots:
     // work; SALVA, MODIFICA and CANCELLA say so and write nothing.
     void readOnlyRegister()
     {
-        app_ = std::make_unique<AppFixture>();
+        freshFolder();
         WriteRecords(registerPath(), ThreeSlips());
         ReadOnlyFile readOnly(registerPath());
         QVERIFY(readOnly.ok());
-        QVERIFY(app_->start());
+        QVERIFY(start());
         QCOMPARE(w().ListModel->rowCount(), 3);
-        choose(w(), 2);
+        choose(2);
         QCOMPARE(w().CCNR->text(), QStringLiteral("3333"));
 
         Dialogs::queueAnswer(DialogAnswer::Ok);
         Dialogs::queueAnswer(DialogAnswer::Ok); // each notice
         w().SalvaBtn->click();
         QCOMPARE(w().CCNR->text(), QStringLiteral("3333")); // the slip stays on screen
-        choose(w(), 1);
+        choose(1);
         Dialogs::queueAnswer(DialogAnswer::Ok);
         w().ModificaBtn->click();
-        choose(w(), 0);
+        choose(0);
         Dialogs::queueAnswer(DialogAnswer::Yes);
         Dialogs::queueAnswer(DialogAnswer::Ok);
         w().Cancellabtn->click();
@@ -449,17 +393,16 @@ private slots:
     // be kept there.
     void readOnlyMediumPrints()
     {
-        app_ = std::make_unique<AppFixture>();
+        freshFolder();
         WriteRecords(registerPath(), ThreeSlips());
         QTemporaryDir elsewhere;
         const QString job = elsewhere.filePath(QStringLiteral("job.pdf"));
         ReadOnlyFile folder(QFileInfo(registerPath()).absolutePath());
         ReadOnlyFile slips(registerPath());
         QVERIFY(folder.ok() && slips.ok());
-        report_ = std::make_unique<TQRFM>();
-        app_->create({job, {}}).setReportForm(report_.get());
-        QVERIFY(app_->start());
-        choose(w(), 1);
+        create(Printing::ToJobFile, job);
+        QVERIFY(start());
+        choose(1);
         QCOMPARE(w().CCNR->text(), QStringLiteral("2222"));
 
         w().StampaBtn->click();
@@ -467,7 +410,7 @@ private slots:
         for (const Dialogs::Shown& shown : Dialogs::history())
             QFAIL(qPrintable(shown.text));
         QCOMPARE(file(), ThreeSlips().join());
-        QVERIFY(!QFile::exists(app_->path(QStringLiteral("salvatox1.storico"))));
+        QVERIFY(!QFile::exists(app().path(QStringLiteral("salvatox1.storico"))));
     }
 #endif
 };

@@ -2,7 +2,7 @@
 // STAMPA (to a job file) and CANCELLA each leave their dated event, and a
 // history that cannot be written leaves the register change standing, with
 // a notice.
-#include "support/AppFixture.h"
+#include "support/AppTestCase.h"
 #include "support/HeldHistory.h"
 #include "support/ModalDialogs.h"
 #include "support/RecordBytes.h"
@@ -29,32 +29,11 @@
 
 using namespace RecordBytes;
 
-class TestSlipHistoryApp : public QObject
+class TestSlipHistoryApp : public AppTestCase
 {
     Q_OBJECT
 
-    DialogWatchdog watchdog_;
-    std::unique_ptr<AppFixture> app_;
-    std::unique_ptr<TQRFM> report_;
-
-    TMainFM& w() { return app_->window(); }
-    QString registerPath() const { return app_->registerPath(); }
-    QString historyPath() const { return app_->path(QStringLiteral("salvatox1.storico")); }
-
-    bool start()
-    {
-        app_ = std::make_unique<AppFixture>();
-        report_ = std::make_unique<TQRFM>();
-        app_->create({app_->path(QStringLiteral("job.pdf")), {}}).setReportForm(report_.get());
-        return app_->start();
-    }
-
-    void clickLine(int row)
-    {
-        QListView* list = w().ListBox1;
-        const QRect place = list->visualRect(w().ListModel->index(row));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, place.center().y()));
-    }
+    QString historyPath() const { return app().path(QStringLiteral("salvatox1.storico")); }
 
     void save(const QString& payee)
     {
@@ -88,16 +67,11 @@ class TestSlipHistoryApp : public QObject
     }
 
 private slots:
-    void cleanup()
-    {
-        QCOMPARE(Dialogs::queuedAnswers(), 0);
-        app_.reset();
-        report_.reset();
-    }
+    void cleanup() { finish(); }
 
     void saveChangePrintDelete()
     {
-        QVERIFY(start());
+        QVERIFY(startWith({}, Printing::ToJobFile));
         QVERIFY(!QFile::exists(historyPath())); // made when first needed
         save(QStringLiteral("ROSSI"));
         save(QStringLiteral("BIANCHI"));
@@ -139,11 +113,11 @@ private slots:
     // printer setup: the file holds the slip once, and so does its history.
     void printToAChosenFileIsOneCopy()
     {
-        QVERIFY(start());
+        QVERIFY(startWith({}, Printing::ToJobFile));
         save(QStringLiteral("ROSSI"));
         QTest::mouseClick(w().MostraBtn, Qt::LeftButton);
         clickLine(0);
-        const QString chosen = app_->path(QStringLiteral("stampa.pdf"));
+        const QString chosen = app().path(QStringLiteral("stampa.pdf"));
         report_->printer().setOutputFileName(chosen); // what the printer setup stores
         w().Edit3->setText(QStringLiteral("3"));
         QTest::mouseClick(w().StampaBtn, Qt::LeftButton);
@@ -157,7 +131,7 @@ private slots:
 
     void printOfUnsavedFields()
     {
-        QVERIFY(start());
+        QVERIFY(startWith({}, Printing::ToJobFile));
         save(QStringLiteral("ROSSI"));
         QTest::mouseClick(w().MostraBtn, Qt::LeftButton);
         clickLine(0);
@@ -178,7 +152,7 @@ private slots:
     void printAfterPreviewOrPrintIsOfTheSlipLoaded()
     {
         QFETCH(bool, previewFirst);
-        QVERIFY(start());
+        QVERIFY(startWith({}, Printing::ToJobFile));
         save(QStringLiteral("ROSSI"));
         QTest::mouseClick(w().MostraBtn, Qt::LeftButton);
         clickLine(0);
@@ -203,7 +177,7 @@ private slots:
     // screen are no longer the slip saved, and their print is no slip's.
     void printOfASlipChangedElsewhereIsNoSlips()
     {
-        QVERIFY(start());
+        QVERIFY(startWith({}, Printing::ToJobFile));
         save(QStringLiteral("ROSSI"));
         QTest::mouseClick(w().MostraBtn, Qt::LeftButton);
         clickLine(0);
@@ -226,10 +200,9 @@ private slots:
     void printFromThePreviewIsOfTheSlipItShows()
     {
         QFETCH(bool, pdf);
-        QVERIFY(start());
-        const QString pdfFile = app_->path(QStringLiteral("ROSSI.pdf"));
-        report_->setOutput({app_->path(QStringLiteral("job.pdf")),
-                            [&](QWidget*, const QString&) { return pdfFile; }});
+        QVERIFY(startWith({}, Printing::ToJobFile));
+        const QString pdfFile = app().path(QStringLiteral("ROSSI.pdf"));
+        report_->setOutput({jobFile(), [&](QWidget*, const QString&) { return pdfFile; }});
         save(QStringLiteral("ROSSI"));
         save(QStringLiteral("BIANCHI"));
         QTest::mouseClick(w().MostraBtn, Qt::LeftButton);
@@ -244,8 +217,7 @@ private slots:
         });
         QTest::mouseClick(w().PreviewBtn, Qt::LeftButton);
         QCOMPARE(loadedMeanwhile, QStringLiteral("BIANCHI"));
-        const QList<PdfPage> pages =
-            ReadPdfWords(pdf ? pdfFile : app_->path(QStringLiteral("job.pdf")));
+        const QList<PdfPage> pages = ReadPdfWords(pdf ? pdfFile : jobFile());
         QCOMPARE(pages.size(), 1);
         QCOMPARE(pages.first().matching(QStringLiteral("ROSSI")).size(), 2);
         QCOMPARE(kindsOf(0), (QList<HistoryKind>{HistoryKind::Salva, HistoryKind::Stampa}));
@@ -257,7 +229,7 @@ private slots:
     // kept beside and written once the folder is gone.
     void historyThatIsAFolderLeavesTheSaveStanding()
     {
-        QVERIFY(start());
+        QVERIFY(startWith({}, Printing::ToJobFile));
         QVERIFY(QDir().mkpath(historyPath()));  // a folder where the file should be
         Dialogs::queueAnswer(DialogAnswer::Ok); // the notice, after the question
         save(QStringLiteral("ROSSI"));
@@ -289,7 +261,7 @@ private slots:
         QFETCH(QString, begin);
         if (HeldHistory::Shell().isEmpty())
             QSKIP("the sqlite3 shell is not installed");
-        QVERIFY(start());
+        QVERIFY(startWith({}, Printing::ToJobFile));
         save(QStringLiteral("PRIMO")); // the history exists, with one event
         QCOMPARE(entriesOf(0).size(), 1);
         auto other = std::make_unique<HeldHistory>();
@@ -333,19 +305,19 @@ private slots:
     {
         if (HeldHistory::Shell().isEmpty())
             QSKIP("the sqlite3 shell is not installed");
-        QVERIFY(start());
+        QVERIFY(startWith({}, Printing::ToJobFile));
         save(QStringLiteral("PRIMO"));
         {
             HeldHistory other;
             QVERIFY(other.hold(historyPath(), QStringLiteral("BEGIN EXCLUSIVE")));
             Dialogs::queueAnswer(DialogAnswer::Ok); // the notice
             save(QStringLiteral("SECONDO"));
-            app_->destroy(); // the program ends, the shell still holding
+            endWindow(); // the program ends, the shell still holding
         }
         QVERIFY(QFileInfo(historyPath() + QStringLiteral("-attesa")).size() > 0);
         QCOMPARE(entriesOf(1).size(), 0);
-        app_->create({app_->path(QStringLiteral("job.pdf")), {}}).setReportForm(report_.get());
-        QVERIFY(app_->start());
+        create(Printing::ToJobFile);
+        QVERIFY(start());
         QTRY_COMPARE_WITH_TIMEOUT(entriesOf(1).size(), 1, 10000);
         QCOMPARE(entriesOf(1).front().kind, HistoryKind::Salva);
     }
@@ -361,7 +333,7 @@ private slots:
     void heldHistoryLeavesThePrintDone()
     {
         QFETCH(bool, batch);
-        app_ = std::make_unique<AppFixture>();
+        freshFolder();
         WriteRecords(registerPath(), {Live("0", {{"CCNR", "1111"}}), Live("1", {{"CCNR", "2222"}}),
                                       Live("2", {{"CCNR", "3333"}})});
         // Another program holds the history.
@@ -373,9 +345,8 @@ private slots:
             QVERIFY(history.recordChange(HistoryKind::Salva, 0, 0, SlipRecord()));
         }
         QVERIFY(other.hold(historyPath(), QStringLiteral("BEGIN EXCLUSIVE")));
-        report_ = std::make_unique<TQRFM>();
-        app_->create({app_->path(QStringLiteral("job.pdf")), {}}).setReportForm(report_.get());
-        QVERIFY(app_->start());
+        create(Printing::ToJobFile);
+        QVERIFY(start());
         if (batch)
             Dialogs::queueAnswer(DialogAnswer::Ok); // load the forms
         Dialogs::queueAnswer(DialogAnswer::Ok);     // the notice
@@ -386,11 +357,8 @@ private slots:
             clickLine(1);
             QTest::mouseClick(w().StampaBtn, Qt::LeftButton);
         }
-        QTRY_VERIFY(QFileInfo(app_->path(QStringLiteral("job.pdf"))).size() > 0);
-        QStringList notices;
-        for (const Dialogs::Shown& shown : Dialogs::history())
-            if (shown.kind == DialogKind::Notice)
-                notices << shown.text;
+        QTRY_VERIFY(QFileInfo(jobFile()).size() > 0);
+        const QStringList notices = textsShown({DialogKind::Notice});
         QCOMPARE(notices.size(), 1);
         QVERIFY2(notices.front().startsWith(QStringLiteral("La stampa è fatta, ma lo storico")),
                  qPrintable(notices.front()));
@@ -402,7 +370,7 @@ private slots:
     // is held elsewhere: the notice does not call it a print done.
     void heldHistoryTellsAJobNotPrintedAsSuch()
     {
-        app_ = std::make_unique<AppFixture>();
+        freshFolder();
         HeldHistory other;
         if (HeldHistory::Shell().isEmpty())
             QSKIP("the sqlite3 shell is not installed");
@@ -435,16 +403,13 @@ private slots:
         QTemporaryDir home;
         const QString mine = home.filePath(QStringLiteral("mio.db"));
         WriteBytes(mine, "mio\n");
-        QVERIFY(start());
+        QVERIFY(startWith({}, Printing::ToJobFile));
         QVERIFY(QFile::link(mine, historyPath()));
         QCOMPARE(::lchown(QFile::encodeName(historyPath()).constData(), 4271, 4271), 0);
         Dialogs::queueAnswer(DialogAnswer::Ok); // the notice
         save(QStringLiteral("ROSSI"));
         save(QStringLiteral("VERDI"));
-        QStringList notices;
-        for (const Dialogs::Shown& shown : Dialogs::history())
-            if (shown.kind == DialogKind::Notice)
-                notices << shown.text;
+        const QStringList notices = textsShown({DialogKind::Notice});
         QCOMPARE(notices.size(), 1);
         QVERIFY2(notices.front().contains(QStringLiteral("salvatox1.storico è un collegamento")) &&
                      notices.front().contains(QStringLiteral("non si ripete")),
