@@ -5,7 +5,7 @@
 #include "history/SlipHistory.h"
 #include "printing/QREPU.h"
 #include "printing/SlipPreviewWindow.h"
-#include "support/AppFixture.h"
+#include "support/AppTestCase.h"
 #include "support/ModalDialogs.h"
 #include "support/PdfWords.h"
 #include "support/RecordBytes.h"
@@ -30,16 +30,11 @@
 
 using namespace RecordBytes;
 
-class TestBatchPrinting : public QObject
+class TestBatchPrinting : public AppTestCase
 {
     Q_OBJECT
 
-    std::unique_ptr<AppFixture> app_;
-    std::unique_ptr<TQRFM> report_;
-    TMainFM* w_ = nullptr;
     RegisterWindow* r_ = nullptr;
-
-    QString jobFile() const { return app_->path(QStringLiteral("job.pdf")); }
 
     // A click on the row of a record, with the keys held.
     void clickRecord(qint64 record, Qt::KeyboardModifiers keys = {})
@@ -68,26 +63,16 @@ class TestBatchPrinting : public QObject
 private slots:
     void init()
     {
-        app_ = std::make_unique<AppFixture>();
-        WriteRecords(app_->registerPath(),
-                     {Live("0", {{"CCNR", "1111"}, {"IMPORTO", "10"}, {"CENTES", "00"}}),
-                      Deleted("1", {{"CCNR", "2222"}, {"IMPORTO", "5"}, {"CENTES", "00"}}),
-                      Live("2", {{"CCNR", "3333"}, {"IMPORTO", "30"}, {"CENTES", "00"}}),
-                      Live("3", {{"CCNR", "4444"}, {"IMPORTO", "20"}, {"CENTES", "00"}})});
-        report_ = std::make_unique<TQRFM>();
-        app_->create({jobFile(), {}}).setReportForm(report_.get());
-        QVERIFY(app_->start());
-        w_ = &app_->window();
+        QVERIFY(startWith({Live("0", {{"CCNR", "1111"}, {"IMPORTO", "10"}, {"CENTES", "00"}}),
+                           Deleted("1", {{"CCNR", "2222"}, {"IMPORTO", "5"}, {"CENTES", "00"}}),
+                           Live("2", {{"CCNR", "3333"}, {"IMPORTO", "30"}, {"CENTES", "00"}}),
+                           Live("3", {{"CCNR", "4444"}, {"IMPORTO", "20"}, {"CENTES", "00"}})},
+                          Printing::ToJobFile));
         w_->RegistroBtn->click();
         r_ = w_->RegistroFM;
         QVERIFY(r_ && w_->StampaSelBtn && w_->AnteprimaSelBtn && w_->SelezionaTuttiBtn);
     }
-    void cleanup()
-    {
-        QCOMPARE(Dialogs::queuedAnswers(), 0);
-        app_.reset();
-        report_.reset();
-    }
+    void cleanup() { finish(); }
 
     void printsTheChosenSlipsInTheOrderShown()
     {
@@ -114,7 +99,7 @@ private slots:
         QTRY_VERIFY(w_->activation().runs() > activations);
 
         // Each slip printed goes into its history as one of a batch.
-        SlipHistory history(app_->registerPath());
+        SlipHistory history(registerPath());
         for (qint64 slip : {0, 2}) {
             QList<HistoryEntry> entries;
             QVERIFY(history.entriesOf(slip, entries));
@@ -132,7 +117,7 @@ private slots:
     // copies: the question and the history count what the file holds.
     void printToAChosenFileCountsTheCopiesItHolds()
     {
-        const QString chosen = app_->path(QStringLiteral("stampa.pdf"));
+        const QString chosen = app().path(QStringLiteral("stampa.pdf"));
         report_->printer().setOutputFileName(chosen); // what the printer setup stores
         clickRecord(0);
         clickRecord(2, Qt::ControlModifier);
@@ -146,7 +131,7 @@ private slots:
         QCOMPARE(ReadPdfWords(chosen).size(), 2);
         QVERIFY(!QFile::exists(jobFile()));
 
-        SlipHistory history(app_->registerPath());
+        SlipHistory history(registerPath());
         for (qint64 slip : {0, 2}) {
             QList<HistoryEntry> entries;
             QVERIFY(history.entriesOf(slip, entries));
@@ -200,7 +185,7 @@ private slots:
     // prints a blank form only when the user says so.
     void deletedAndBlankSlipsAreLeftOutOrAskedAbout()
     {
-        QFile file(app_->registerPath());
+        QFile file(registerPath());
         QVERIFY(file.open(QIODevice::Append));
         file.write(Live("4", {{"INTEST1", "VUOTO"}}));
         file.close();
@@ -278,13 +263,12 @@ private slots:
         const auto changeSlip2 = [&] {
             if (deleted) {
                 QProcess other;
-                other.start(
-                    QStringLiteral(REGISTER_WRITER),
-                    {app_->registerPath(), QStringLiteral("--delete"), QStringLiteral("2")});
+                other.start(QStringLiteral(REGISTER_WRITER),
+                            {registerPath(), QStringLiteral("--delete"), QStringLiteral("2")});
                 other.waitForFinished(20000);
                 exitCode = other.exitCode();
             } else {
-                QFile file(app_->registerPath());
+                QFile file(registerPath());
                 if (file.open(QIODevice::ReadWrite) && file.seek(2 * Size))
                     file.write(
                         Live("2", {{"CCNR", "3333"}, {"IMPORTO", "3000"}, {"CENTES", "00"}}));
@@ -319,7 +303,7 @@ private slots:
         QVERIFY2(told.contains(QStringLiteral("Nessuno dei 3 moduli è stato inviato")),
                  qPrintable(told));
         QList<HistoryEntry> none;
-        QVERIFY(SlipHistory(app_->registerPath()).entriesOf(0, none));
+        QVERIFY(SlipHistory(registerPath()).entriesOf(0, none));
         QVERIFY(none.isEmpty());
     }
 
@@ -327,7 +311,7 @@ private slots:
     {
         // Saved as 15 and 20; the arrows moved since and not saved.
         {
-            QFile ini(app_->path(QStringLiteral("Allinea.ini")));
+            QFile ini(app().path(QStringLiteral("Allinea.ini")));
             QVERIFY(ini.open(QIODevice::WriteOnly));
             ini.write("[ALLINEA]\r\nEDITC=0\r\nEDIT1=15\r\nEDIT2=20\r\n");
         }
@@ -406,7 +390,7 @@ private slots:
 
     void batchSavedAsPdfGoesIntoEachSlipsHistory()
     {
-        const QString chosen = app_->path(QStringLiteral("serie.pdf"));
+        const QString chosen = app().path(QStringLiteral("serie.pdf"));
         report_->setOutput({jobFile(), [&](QWidget*, const QString&) { return chosen; }});
         clickRecord(3);
         clickRecord(0, Qt::ControlModifier);
@@ -417,7 +401,7 @@ private slots:
         QTest::mouseClick(w_->AnteprimaSelBtn, Qt::LeftButton);
         QCOMPARE(ReadPdfWords(chosen).size(), 2);
 
-        SlipHistory history(app_->registerPath());
+        SlipHistory history(registerPath());
         for (qint64 slip : {0, 3}) {
             QList<HistoryEntry> entries;
             QVERIFY(history.entriesOf(slip, entries));
@@ -440,11 +424,11 @@ private slots:
     {
         QFETCH(QString, name);
         {
-            SlipHistory history(app_->registerPath());
+            SlipHistory history(registerPath());
             QVERIFY(
                 history.recordPrint(-1, nullptr, QStringLiteral("laser"), 1, PrintKind::Stampa));
         }
-        const QString chosen = app_->path(name);
+        const QString chosen = app().path(name);
         const QByteArray before = BytesOf(chosen);
         report_->setOutput({jobFile(), [&](QWidget*, const QString&) { return chosen; }});
         Dialogs::queueAnswer(DialogAnswer::Ok);

@@ -1,4 +1,4 @@
-#include "support/AppFixture.h"
+#include "support/AppTestCase.h"
 #include "support/ModalDialogs.h"
 #include "support/RecordBytes.h"
 #include "support/TestFiles.h"
@@ -17,49 +17,40 @@ using namespace RecordBytes;
 
 // "Copia di sicurezza..." and "Ripristina da copia..." as the user takes them
 // from the slip list's menu, and the copy kept at exit.
-class TestCopies : public QObject
+class TestCopies : public AppTestCase
 {
     Q_OBJECT
 
-    std::unique_ptr<AppFixture> app_;
     QString chosen_;
-    TMainFM& w() { return app_->window(); }
     void trigger(const char* action)
     {
         QAction* item = w().ListMenu->findChild<QAction*>(QString::fromLatin1(action));
         QVERIFY(item);
         item->trigger();
     }
-    QString lastMessage() const
-    {
-        return Dialogs::history().isEmpty() ? QString() : Dialogs::history().back().text;
-    }
 
 private slots:
     void init()
     {
-        app_ = std::make_unique<AppFixture>();
-        WriteRecords(app_->registerPath(),
-                     {Live("0", {{"INTEST1", "ENEL ENERGIA"}, {"IMPORTO", "25"}, {"CENTES", "50"}}),
-                      Live("1", {{"INTEST1", "COMUNE"}, {"IMPORTO", "100"}})});
-        app_->create();
-        QVERIFY(app_->start());
+        QVERIFY(startWith(
+            {Live("0", {{"INTEST1", "ENEL ENERGIA"}, {"IMPORTO", "25"}, {"CENTES", "50"}}),
+             Live("1", {{"INTEST1", "COMUNE"}, {"IMPORTO", "100"}})}));
         w().ChooseCopyFile = [this](QWidget*, bool, const QString&) { return chosen_; };
     }
-    void cleanup() { app_.reset(); }
+    void cleanup() { finish(); }
 
     // The copy is made, checked, and said with its count and sum; put back
     // after a later save, the list shows the slips of the copy again.
     void copyAndRestore()
     {
-        const QByteArray then = BytesOf(app_->registerPath());
+        const QByteArray then = BytesOf(registerPath());
         // A date still waiting for a busy history goes into the copy too.
-        WriteBytes(app_->path(QStringLiteral("salvatox1.storico-attesa")),
+        WriteBytes(app().path(QStringLiteral("salvatox1.storico-attesa")),
                    "{\"kind\":\"SALVA\",\"at\":1}\n");
-        chosen_ = app_->path(QStringLiteral("marzo")); // ".zip" is added
+        chosen_ = app().path(QStringLiteral("marzo")); // ".zip" is added
         Dialogs::queueAnswer(DialogAnswer::Ok);
         trigger("CopiaAction");
-        const QString zip = app_->path(QStringLiteral("marzo.zip"));
+        const QString zip = app().path(QStringLiteral("marzo.zip"));
         QVERIFY2(lastMessage().contains(QStringLiteral("2 bollettini, somma € 125,50")),
                  qPrintable(lastMessage()));
         QCOMPARE(BackupArchive::verify(zip).live, qint64(2));
@@ -67,7 +58,7 @@ private slots:
                  std::size_t(1));
 
         QByteArray later = then + Live("2", {{"INTEST1", "ACQUA"}});
-        WriteBytes(app_->registerPath(), later);
+        WriteBytes(registerPath(), later);
         w().MostraBtnClick();
         QCOMPARE(w().ListModel->rowCount(), 3);
 
@@ -85,24 +76,24 @@ private slots:
             shown.contains(QStringLiteral("1 bollettino salvato dopo la copia andrebbe perso")),
             qPrintable(shown));
         QVERIFY2(lastMessage().contains(QStringLiteral("ripristinata")), qPrintable(lastMessage()));
-        QCOMPARE(BytesOf(app_->registerPath()), then);
+        QCOMPARE(BytesOf(registerPath()), then);
         QCOMPARE(w().ListModel->rowCount(), 2);
         // The register it replaced is kept as a copy in "copie".
         const QStringList kept =
-            QDir(app_->path(QStringLiteral("copie"))).entryList({"copia-*.zip"});
+            QDir(app().path(QStringLiteral("copie"))).entryList({"copia-*.zip"});
         QCOMPARE(kept.size(), 1);
-        QCOMPARE(BackupArchive::verify(app_->path(QStringLiteral("copie/")) + kept[0]).records,
+        QCOMPARE(BackupArchive::verify(app().path(QStringLiteral("copie/")) + kept[0]).records,
                  qint64(3));
     }
 
     // Cancelled at the question, nothing changes.
     void restoreCancelledTouchesNothing()
     {
-        chosen_ = app_->path(QStringLiteral("copia.zip"));
+        chosen_ = app().path(QStringLiteral("copia.zip"));
         Dialogs::queueAnswer(DialogAnswer::Ok);
         trigger("CopiaAction");
-        const QByteArray later = BytesOf(app_->registerPath()) + Live("2");
-        WriteBytes(app_->registerPath(), later);
+        const QByteArray later = BytesOf(registerPath()) + Live("2");
+        WriteBytes(registerPath(), later);
         WhenModal<RestoreCopyDialog>([&](RestoreCopyDialog* dialog) {
             dialog->findChild<QPushButton*>(QStringLiteral("AltroFileBtn"))->click();
             Dialogs::queueAnswer(DialogAnswer::Cancel);
@@ -110,23 +101,23 @@ private slots:
             dialog->reject();
         });
         trigger("RipristinoCopiaAction");
-        QCOMPARE(BytesOf(app_->registerPath()), later);
+        QCOMPARE(BytesOf(registerPath()), later);
     }
 
     // At exit a copy goes into "copie", and none when nothing changed.
     void copyKeptAtExit()
     {
         w().KeepAutomaticCopy();
-        QCOMPARE(QDir(app_->path(QStringLiteral("copie"))).entryList({"copia-*.zip"}).size(), 1);
+        QCOMPARE(QDir(app().path(QStringLiteral("copie"))).entryList({"copia-*.zip"}).size(), 1);
         QTest::qWait(1100); // another second, another name
         w().KeepAutomaticCopy();
-        QCOMPARE(QDir(app_->path(QStringLiteral("copie"))).entryList({"copia-*.zip"}).size(), 1);
+        QCOMPARE(QDir(app().path(QStringLiteral("copie"))).entryList({"copia-*.zip"}).size(), 1);
     }
 
     // A folder "copie" that cannot be made is told, and the exit goes on.
     void copyFolderThatCannotBeMade()
     {
-        WriteBytes(app_->path(QStringLiteral("copie")), "a file where the folder would be");
+        WriteBytes(app().path(QStringLiteral("copie")), "a file where the folder would be");
         Dialogs::queueAnswer(DialogAnswer::Ok);
         w().KeepAutomaticCopy();
         QVERIFY2(lastMessage().contains(QStringLiteral("non si può creare")),

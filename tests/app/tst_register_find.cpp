@@ -1,4 +1,4 @@
-#include "support/AppFixture.h"
+#include "support/AppTestCase.h"
 #include "support/RecordBytes.h"
 #include "support/TestFiles.h"
 
@@ -19,14 +19,9 @@ using namespace RecordBytes;
 
 // The register window and the drop-downs joined to the main window: a slip
 // opened, duplicated, saved again, and payees and payers filled in.
-class TestRegisterFind : public QObject
+class TestRegisterFind : public AppTestCase
 {
     Q_OBJECT
-
-    std::unique_ptr<AppFixture> app_;
-    TMainFM* w_ = nullptr;
-
-    QString registerPath() const { return app_->registerPath(); }
 
     // The register window opened with Ctrl+F, the row of a record current.
     RegisterWindow* registerWindowAt(qint64 record)
@@ -56,35 +51,27 @@ class TestRegisterFind : public QObject
 private slots:
     void init()
     {
-        app_ = std::make_unique<AppFixture>();
-        WriteRecords(registerPath(),
-                     {Live("0", {{"INTEST1", "COMUNE DI TORINO"},
-                                 {"INTEST2", "TRIBUTI"},
-                                 {"CCNR", "1111"},
-                                 {"IMPORTO", "1180"},
-                                 {"CENTES", "50"},
-                                 {"CAUSAL1", "TARI"},
-                                 {"ESEG1", "Rossi Mario"},
-                                 {"ESEG2", "presso Bianchi"},
-                                 {"VIA", "Via Po 1"},
-                                 {"CAP", "10100"},
-                                 {"LOCAL", "Torino"},
-                                 {"IMPLETT", "#OLD#"}}),
-                      Deleted("1", {{"INTEST1", "Comune di Torino"}, {"CAUSAL1", "IMU"}}),
-                      Live("2", {{"INTEST1", "Acea"},
-                                 {"CCNR", "2222"},
-                                 {"IMPORTO", "90"},
-                                 {"CENTES", "00"},
-                                 {"ESEG1", "Bianchi Anna"},
-                                 {"CAP", "1A23"}})});
-        QVERIFY(app_->start());
-        w_ = &app_->window();
+        QVERIFY(startWith({Live("0", {{"INTEST1", "COMUNE DI TORINO"},
+                                      {"INTEST2", "TRIBUTI"},
+                                      {"CCNR", "1111"},
+                                      {"IMPORTO", "1180"},
+                                      {"CENTES", "50"},
+                                      {"CAUSAL1", "TARI"},
+                                      {"ESEG1", "Rossi Mario"},
+                                      {"ESEG2", "presso Bianchi"},
+                                      {"VIA", "Via Po 1"},
+                                      {"CAP", "10100"},
+                                      {"LOCAL", "Torino"},
+                                      {"IMPLETT", "#OLD#"}}),
+                           Deleted("1", {{"INTEST1", "Comune di Torino"}, {"CAUSAL1", "IMU"}}),
+                           Live("2", {{"INTEST1", "Acea"},
+                                      {"CCNR", "2222"},
+                                      {"IMPORTO", "90"},
+                                      {"CENTES", "00"},
+                                      {"ESEG1", "Bianchi Anna"},
+                                      {"CAP", "1A23"}})}));
     }
-    void cleanup()
-    {
-        QCOMPARE(Dialogs::queuedAnswers(), 0);
-        app_.reset();
-    }
+    void cleanup() { finish(); }
 
     // The button sits where the window had room: over no other visible control.
     void buttonLeavesEveryControlInPlace()

@@ -1,4 +1,4 @@
-#include "support/AppFixture.h"
+#include "support/AppTestCase.h"
 #include "support/ModalDialogs.h"
 #include "support/OpenpyxlPython.h"
 #include "support/RecordBytes.h"
@@ -24,11 +24,10 @@ using namespace RecordBytes;
 
 // "Riepilogo" as a treasurer takes it from the register window: December's
 // slips by the day of printing, on paper as PDF and as a spreadsheet.
-class TestSummaryWindow : public QObject
+class TestSummaryWindow : public AppTestCase
 {
     Q_OBJECT
 
-    std::unique_ptr<AppFixture> app_;
     QString chosen_;
     SummaryWindow* summary_ = nullptr;
 
@@ -37,7 +36,7 @@ class TestSummaryWindow : public QObject
     void prepare()
     {
         WriteRecords(
-            app_->registerPath(),
+            registerPath(),
             {Live("0", {{"INTEST1", "ENEL ENERGIA"},
                         {"CCNR", "1111"},
                         {"IMPORTO", "25"},
@@ -45,9 +44,9 @@ class TestSummaryWindow : public QObject
              Live("1", {{"INTEST1", "COMUNE DI TORINO"}, {"CCNR", "2222"}, {"IMPORTO", "1200"}}),
              Deleted("2", {{"INTEST1", "ACQUA"}, {"IMPORTO", "99"}}),
              Live("3", {{"INTEST1", "ACQUA"}, {"IMPORTO", "7"}})});
-        SlipFile file(app_->registerPath());
+        SlipFile file(registerPath());
         file.OpenSlipFile();
-        SlipHistory history(app_->registerPath());
+        SlipHistory history(registerPath());
         const QDate saved[] = {QDate(2026, 11, 28), QDate(2026, 12, 5), QDate(2026, 12, 6),
                                QDate(2026, 12, 7)};
         const QDate printed[] = {QDate(2026, 12, 2), QDate(2026, 12, 21), QDate(2026, 12, 9),
@@ -67,16 +66,14 @@ class TestSummaryWindow : public QObject
 private slots:
     void init()
     {
-        app_ = std::make_unique<AppFixture>();
+        freshFolder();
         prepare();
-        app_->create();
-        QVERIFY(app_->start());
-        app_->window().RegistroBtnClick();
-        auto* button =
-            app_->window().RegistroFM->findChild<QPushButton*>(QStringLiteral("RiepilogoBtn"));
+        QVERIFY(start());
+        w().RegistroBtnClick();
+        auto* button = w().RegistroFM->findChild<QPushButton*>(QStringLiteral("RiepilogoBtn"));
         QVERIFY(button);
         button->click();
-        summary_ = app_->window().findChild<SummaryWindow*>(QStringLiteral("RiepilogoFM"));
+        summary_ = w().findChild<SummaryWindow*>(QStringLiteral("RiepilogoFM"));
         QVERIFY(summary_);
         summary_->ChooseFile = [this](QWidget*, const QString&, const QString&, const QString&) {
             return chosen_;
@@ -86,14 +83,14 @@ private slots:
         summary_->findChild<QDateEdit*>(QStringLiteral("DaData"))->setDate(QDate(2026, 12, 1));
         summary_->findChild<QDateEdit*>(QStringLiteral("AData"))->setDate(QDate(2026, 12, 31));
     }
-    void cleanup() { app_.reset(); }
+    void cleanup() { finish(); }
 
     // Ctrl+G in the main window brings it back once closed.
     void keyOpensIt()
     {
         summary_->close();
         QVERIFY(!summary_->isVisible());
-        QTest::keyClick(&app_->window(), Qt::Key_G, Qt::ControlModifier);
+        QTest::keyClick(w_, Qt::Key_G, Qt::ControlModifier);
         QVERIFY(summary_->isVisible());
     }
 
@@ -116,7 +113,7 @@ private slots:
     {
         summary_->findChild<QTabWidget*>(QStringLiteral("GruppiTabs"))
             ->setCurrentIndex(1); // by payee
-        chosen_ = app_->path(QStringLiteral("dicembre.pdf"));
+        chosen_ = app().path(QStringLiteral("dicembre.pdf"));
         Dialogs::queueAnswer(DialogAnswer::Ok);
         summary_->findChild<QPushButton*>(QStringLiteral("SalvaPdfBtn"))->click();
         const QList<PdfPage> pages = ReadPdfWords(chosen_);
@@ -135,7 +132,7 @@ private slots:
     // chosen in the print dialog) holds the same figures.
     void printedPage()
     {
-        const QString file = app_->path(QStringLiteral("stampato.pdf"));
+        const QString file = app().path(QStringLiteral("stampato.pdf"));
         WhenModal<QPrintDialog>([&](QPrintDialog* dialog) {
             ChoosePrintToFile(dialog, file);
             dialog->accept();
@@ -152,7 +149,7 @@ private slots:
     // The Excel sheet read back by openpyxl: sums as numbers in euro format.
     void xlsxExport()
     {
-        chosen_ = app_->path(QStringLiteral("dicembre.xlsx"));
+        chosen_ = app().path(QStringLiteral("dicembre.xlsx"));
         Dialogs::queueAnswer(DialogAnswer::Ok);
         summary_->findChild<QPushButton*>(QStringLiteral("EsportaExcelBtn"))->click();
         const QString interpreter = OpenpyxlPython();
@@ -184,7 +181,7 @@ private slots:
 
     void csvExport()
     {
-        chosen_ = app_->path(QStringLiteral("dicembre.csv"));
+        chosen_ = app().path(QStringLiteral("dicembre.csv"));
         Dialogs::queueAnswer(DialogAnswer::Ok);
         summary_->findChild<QPushButton*>(QStringLiteral("EsportaBtn"))->click();
         const QByteArray bytes = BytesOf(chosen_);

@@ -1,4 +1,4 @@
-#include "support/AppFixture.h"
+#include "support/AppTestCase.h"
 #include "support/RecordBytes.h"
 #include "support/TestFiles.h"
 
@@ -67,12 +67,9 @@ QRect DeviceRect(const QRect& logical, qreal ratio)
 // run with (1x, QT_SCALE_FACTOR=2, a 144 dpi screen): captions whole, frames
 // and raised marks that show, the words from their start, short messages on
 // one line.
-class TestWindowLook : public QObject
+class TestWindowLook : public AppTestCase
 {
     Q_OBJECT
-
-    std::unique_ptr<AppFixture> app_;
-    TMainFM* w_ = nullptr;
 
     QImage windowImage() const { return w_->grab().toImage(); }
 
@@ -80,16 +77,13 @@ private slots:
     void initTestCase()
     {
         qInfo("device pixel ratio %g", qApp->devicePixelRatio());
-        app_ = std::make_unique<AppFixture>();
-        WriteRecords(app_->registerPath(),
-                     {Live("0", {{"CCNR", "1"},
-                                 {"IMPORTO", "44444"},
-                                 {"CENTES", "0"},
-                                 {"IMPLETT", "#QUARANTAQUATTROMILAQUATTROCENTOQUARANTAQUAT"}})});
-        QVERIFY(app_->start());
-        w_ = &app_->window();
+        QVERIFY(
+            startWith({Live("0", {{"CCNR", "1"},
+                                  {"IMPORTO", "44444"},
+                                  {"CENTES", "0"},
+                                  {"IMPLETT", "#QUARANTAQUATTROMILAQUATTROCENTOQUARANTAQUAT"}})}));
     }
-    void cleanupTestCase() { app_.reset(); }
+    void cleanupTestCase() { finish(); }
 
     // Each label's caption drawn whole: its ink in the window as wide as the
     // caption's drawn on its own, and inside the window.
