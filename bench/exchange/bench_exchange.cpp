@@ -280,7 +280,7 @@ int main(int argc, char* argv[])
         w.show();
         QCoreApplication::processEvents();
         UntilSearched(w);
-        datesShown = !w.RegistroView->model()->index(0, 9).data().toString().isEmpty();
+        datesShown = !w.table()->model()->index(0, 9).data().toString().isEmpty();
     });
     // The same window without a history: what the dates add.
     const QString storico = SlipHistory::PathFor(path);

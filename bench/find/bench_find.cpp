@@ -37,6 +37,7 @@
 #include "shell/FailureGuard.h"
 
 #include "BenchSupport.h"
+#include "support/NamedChild.h"
 
 #include <QApplication>
 #include <QDir>
@@ -231,9 +232,9 @@ int WindowRun(const QString& dir)
         return 0;
     figures[QStringLiteral("rows")] = double(live);
 
-    QHeaderView* header = r->RegistroView->horizontalHeader();
+    QHeaderView* header = r->table()->horizontalHeader();
     double slowestSort = 0;
-    for (int column = 0; column < r->RegistroView->model()->columnCount(); ++column) {
+    for (int column = 0; column < r->table()->model()->columnCount(); ++column) {
         for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
             clock.start();
             header->setSortIndicator(column, order); // as a click on the header does
@@ -248,15 +249,15 @@ int WindowRun(const QString& dir)
     figures[QStringLiteral("sortmax")] = slowestSort;
     header->setSortIndicator(-1, Qt::AscendingOrder);
 
-    r->FiltroEdit->setFocus(Qt::OtherFocusReason);
+    Named<QLineEdit>(*r, "FiltroEdit")->setFocus(Qt::OtherFocusReason);
     bool found = false;
     // A word in the payees' names, then an amount as it is shown.
     std::vector<double> filterAnswers;
     std::vector<double> filterKeys = TypeWord(
-        r->FiltroEdit, QStringLiteral("castello 1234"),
+        Named<QLineEdit>(*r, "FiltroEdit"), QStringLiteral("castello 1234"),
         [&] { return !r->shownRecords().empty() && qint64(r->shownRecords().size()) < live; },
         &found, searching, &filterAnswers);
-    r->FiltroEdit->clear();
+    Named<QLineEdit>(*r, "FiltroEdit")->clear();
     QCoreApplication::processEvents();
     UntilDone(searching);
     figures[QStringLiteral("filteranswer")] =

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/FileChooser.h"
 #include "backup/BackupArchive.h"
 
 #include <QString>
@@ -15,7 +16,7 @@ class BackupFlow
 {
 public:
     // Where the copy goes, or where it is read from; empty when cancelled.
-    using FileChooser = std::function<QString(QWidget* parent, bool save, const QString& proposed)>;
+    using FileChooser = ::FileChooser;
 
     BackupFlow(QWidget* parent, BackupSources sources, FileChooser chooser = {});
 

@@ -73,13 +73,13 @@ void TMainFM::wireRegisterBatch()
 
     const auto selected = [window] { return window->selectedRecords(); };
     connect(SelezionaTuttiBtn, &QPushButton::clicked, window,
-            [window] { window->RegistroView->selectAll(); });
+            [window] { window->table()->selectAll(); });
     connect(StampaSelBtn, &QPushButton::clicked, this,
             [this, selected] { Guarded(RegistroFM, [&] { PrintSlips(selected()); }); });
     connect(AnteprimaSelBtn, &QPushButton::clicked, this,
             [this, selected] { Guarded(RegistroFM, [&] { PreviewSlips(selected()); }); });
 
-    RegistroMenu = new QMenu(window->RegistroView);
+    RegistroMenu = new QMenu(window->table());
     RegistroMenu->setObjectName(QStringLiteral("RegistroMenu"));
     const auto item = [this](const char* name, const QString& text, QPushButton* same) {
         QAction* action = RegistroMenu->addAction(text);
@@ -101,9 +101,9 @@ void TMainFM::wireRegisterBatch()
     }
 
     RegistroMenu->addSeparator();
-    RegistroMenu->addMenu(window->SortMenu);
+    RegistroMenu->addMenu(window->sortMenu());
 
-    QTableView* view = window->RegistroView;
+    QTableView* view = window->table();
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& at) {
         // From the Menu key the point is the current cell's middle, which
@@ -114,7 +114,7 @@ void TMainFM::wireRegisterBatch()
         RegistroMenu->popup(view->viewport()->mapToGlobal(place));
     });
     const auto follow = [this, window, printItem, previewItem] {
-        const bool any = window->RegistroView->selectionModel()->hasSelection();
+        const bool any = window->table()->selectionModel()->hasSelection();
         for (QWidget* choice :
              {static_cast<QWidget*>(StampaSelBtn), static_cast<QWidget*>(AnteprimaSelBtn)})
             choice->setEnabled(any);

@@ -92,8 +92,7 @@ void TMainFM::RegistroBtnClick()
     RegistroFM->show();
     RegistroFM->raise();
     RegistroFM->activateWindow();
-    RegistroFM->FiltroEdit->setFocus(Qt::ShortcutFocusReason);
-    RegistroFM->FiltroEdit->selectAll();
+    RegistroFM->focusSearch();
 }
 
 void TMainFM::OpenRegisterRecord(qint64 record)

@@ -1,48 +1,32 @@
 #include "app/RegisterWindow.h"
 
-#include "app/SlipCount.h"
-#include "app/UserFiles.h"
-
 #include "amount/ItalianAmount.h"
-#include "app/ImportPreviewDialog.h"
-#include "app/RegisterNotices.h"
+#include "app/ExportFlow.h"
+#include "app/HistoryFlow.h"
+#include "app/ImportFlow.h"
 #include "app/RegisterSortMenu.h"
 #include "app/RegisterTableModel.h"
-#include "app/SlipHistoryDialog.h"
-#include "exchange/CsvText.h"
-#include "exchange/LostZeros.h"
-#include "exchange/SlipExport.h"
-#include "exchange/SlipImport.h"
-#include "exchange/SlipXlsx.h"
-#include "history/RegisterFiles.h"
+#include "app/RestoreFlow.h"
+#include "app/SlipCount.h"
 #include "register/KnownFailure.h"
 #include "register/RegisterWatcher.h"
-#include "register/SlipAmount.h"
 #include "register/SlipFile.h"
-#include "register/SlipRestore.h"
-#include "register/SystemFile.h"
 #include "shell/FailureGuard.h"
 #include "shell/MessageDialogs.h"
 
 #include <QCheckBox>
 #include <QDate>
 #include <QDateTime>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressDialog>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTableView>
 #include <QThread>
 #include <QTimer>
@@ -51,14 +35,9 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
-#include <stdexcept>
 #include <unordered_map>
 
 namespace {
-
-// A spreadsheet of slips is a few hundred bytes a row: this is far beyond a
-// full register, and a file this large is surely something else.
-constexpr qint64 MaxImportBytes = qint64(512) << 20;
 
 void Notice(const QString& text)
 {
@@ -93,19 +72,6 @@ void MarkDay(QLineEdit* edit, bool ok)
     edit->setPalette(palette);
     edit->setToolTip(ok ? QStringLiteral("Giorno di salvataggio, per esempio 01/03/2026")
                         : QStringLiteral("Non è un giorno: scrivere per esempio 01/03/2026"));
-}
-
-QString AskFile(QWidget* parent, bool save, const QString& proposed)
-{
-    if (save && proposed.endsWith(QLatin1String(".xlsx")))
-        return QFileDialog::getSaveFileName(parent, QStringLiteral("Esporta Excel"), proposed,
-                                            QStringLiteral("Cartelle di Excel (*.xlsx);;Tutti i "
-                                                           "file (*)"));
-    const QString filter = QStringLiteral("Fogli CSV (*.csv *.txt);;Tutti i file (*)");
-    return save ? QFileDialog::getSaveFileName(parent, QStringLiteral("Esporta CSV"), proposed,
-                                               filter)
-                : QFileDialog::getOpenFileName(parent, QStringLiteral("Importa CSV"), proposed,
-                                               filter);
 }
 
 const QSize DefaultSize(900, 520);
@@ -153,7 +119,7 @@ QPushButton* AddButton(QWidget* window, QBoxLayout* row, const char* name, const
 } // namespace
 
 RegisterWindow::RegisterWindow(SlipFile& file, QString sizesPath, QWidget* parent)
-    : QWidget(parent, Qt::Window), ChooseFile(AskFile), file_(file),
+    : QWidget(parent, Qt::Window), ChooseFile(AskSheetFile), file_(file),
       sizesPath_(std::move(sizesPath)), reader_(file.path()), history_(file.path())
 {
     setObjectName(QStringLiteral("RegistroFM"));
@@ -214,6 +180,18 @@ QPushButton* RegisterWindow::addActionButton(const char* name, const QString& ca
 void RegisterWindow::buildControls()
 {
     auto* layout = new QVBoxLayout(this);
+    buildSearchRow(layout);
+    buildDatesRow(layout);
+    buildTable(layout);
+    buildActionRow(layout);
+    wireControls();
+    watchFiles();
+    updateButtons();
+}
+
+// Words, amount bounds and the deleted slips.
+void RegisterWindow::buildSearchRow(QBoxLayout* layout)
+{
     auto* searchRow = new QHBoxLayout;
     layout->addLayout(searchRow);
 
@@ -247,7 +225,11 @@ void RegisterWindow::buildControls()
     CancellatiBox = new QCheckBox(QStringLiteral("&Mostra cancellati"), this);
     CancellatiBox->setObjectName(QStringLiteral("CancellatiBox"));
     searchRow->addWidget(CancellatiBox);
+}
 
+// The days the slips were saved, and the spreadsheets in and out.
+void RegisterWindow::buildDatesRow(QBoxLayout* layout)
+{
     auto* datesRow = new QHBoxLayout;
     layout->addLayout(datesRow);
     auto* savedLabel = new QLabel(QStringLiteral("Sal&vati dal"), this);
@@ -281,7 +263,10 @@ void RegisterWindow::buildControls()
                                   "di Excel, con conti, CAP e centesimi come testo"));
     ImportaBtn = fileButton("ImportaBtn", QStringLiteral("&Importa CSV..."),
                             QStringLiteral("Aggiunge al registro i bollettini di un foglio CSV"));
+}
 
+void RegisterWindow::buildTable(QBoxLayout* layout)
+{
     model_ = new RegisterTableModel(reader_, catalogue_, this);
     RegistroView = new QTableView(this);
     RegistroView->setObjectName(QStringLiteral("RegistroView"));
@@ -311,7 +296,10 @@ void RegisterWindow::buildControls()
     RegistroView->setTabKeyNavigation(false);
     SortMenu = NewSortMenu(RegistroView);
     layout->addWidget(RegistroView, 1);
+}
 
+void RegisterWindow::buildActionRow(QBoxLayout* layout)
+{
     // The summary on a line of its own above the buttons, which need the
     // whole width on a narrow screen; wrapped where even that is too narrow,
     // never widening the window (Ripristina shown).
@@ -337,6 +325,11 @@ void RegisterWindow::buildControls()
     StoricoBtn = addActionButton("StoricoBtn", QStringLiteral("St&orico..."),
                                  QStringLiteral("Quando il bollettino è stato salvato, modificato, "
                                                 "stampato"));
+}
+
+void RegisterWindow::wireControls()
+{
+    QHeaderView* header = RegistroView->horizontalHeader();
     auto guarded = [this](void (RegisterWindow::*handler)()) {
         return [this, handler] { Guarded(this, [&] { (this->*handler)(); }); };
     };
@@ -374,7 +367,11 @@ void RegisterWindow::buildControls()
             [this] { updateButtons(); });
     connect(RegistroView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { updateButtons(); });
+}
 
+// The register, and the history with its journal, followed on disk.
+void RegisterWindow::watchFiles()
+{
     watcher_ = new RegisterWatcher(file_.path(), this);
     connect(watcher_, &RegisterWatcher::Changed, this,
             [this] { Guarded(this, [this] { follow(); }); });
@@ -391,7 +388,6 @@ void RegisterWindow::buildControls()
     sizeTimer_->setSingleShot(true);
     sizeTimer_->setInterval(300);
     connect(sizeTimer_, &QTimer::timeout, this, [this] { saveSize(); });
-    updateButtons();
 }
 
 RegisterSearch RegisterWindow::currentSearch(QString* boundsProblem) const
@@ -714,36 +710,9 @@ void RegisterWindow::RipristinaBtnClick()
     const QModelIndex current = RegistroView->selectionModel()->currentIndex();
     if (!current.isValid() || !model_->isDeletedRow(current.row()))
         return;
-    const qint64 record = model_->recordAt(current.row());
-    SlipRecord seen;
-    if (!reader_.read(record, seen)) {
-        follow();
-        return;
-    }
-    file_.FollowPath();
-    if (file_.IsReadOnly()) {
-        Notice(RegisterNotices::ReadOnly(QFileInfo(file_.path()).fileName(),
-                                         RegisterNotices::Operation::Restore));
-        return;
-    }
-    const QString number = model_->data(model_->index(current.row(), 0)).toString();
-    if (ShowMessage(DialogKind::Confirmation,
-                    QStringLiteral("Volete ripristinare il bollettino N. %1 ?").arg(number)) !=
-        DialogAnswer::Ok)
-        return;
-    const RestoreOutcome outcome = RestoreSlip(file_, record, seen);
-    if (outcome == RestoreOutcome::Restored) {
-        SlipRecord restored = seen; // as RestoreSlip writes it
-        restored.bytes[0] = 1;
-        restored.bytes[1] = ' ';
-        history_.changed(HistoryKind::Ripristina, record, &seen, restored);
-    }
-    follow();
-    if (outcome == RestoreOutcome::Changed)
-        ShowMessage(DialogKind::Notice,
-                    QStringLiteral("Il bollettino N. %1 è stato cambiato nel frattempo:\rnon è "
-                                   "stato ripristinato. Controllare il registro e riprovare.")
-                        .arg(number));
+    RestoreFlow(file_, reader_, history_, [this] { follow(); })
+        .run(model_->recordAt(current.row()),
+             model_->data(model_->index(current.row(), 0)).toString());
 }
 
 bool RegisterWindow::eventFilter(QObject* watched, QEvent* event)
@@ -811,239 +780,32 @@ void RegisterWindow::saveSize()
     sizes.setValue(QStringLiteral("Registro/Dimensioni"), size());
 }
 
-QString RegisterWindow::numberOf(qint64 record)
-{
-    SlipRecord slip;
-    return reader_.read(record, slip) ? slip.text(SlipField::NUMERO) : QString::number(record);
-}
-
 void RegisterWindow::StoricoBtnClick()
 {
     const qint64 record = currentRecord();
-    if (record < 0)
-        return;
-    SlipRecord now;
-    const bool there = reader_.read(record, now);
-    QList<HistoryEntry> entries;
-    if (!history_.history().entriesOf(record, entries)) {
-        if (history_.history().lastFailureIsHeld())
-            Notice(QStringLiteral("Lo storico dei bollettini è in uso da un altro programma e "
-                                  "ora non si può leggere.\rRiprovate fra poco, o chiudete il "
-                                  "programma che lo tiene aperto."));
-        else
-            Notice(QStringLiteral("Lo storico dei bollettini non si può leggere:\r%1")
-                       .arg(history_.history().lastError()));
-        return;
-    }
-    history_.tellNotice();
-    SlipHistoryDialog dialog(there ? now.text(SlipField::NUMERO) : QString::number(record),
-                             HistoryLines(entries, there ? &now : nullptr), this);
-    dialog.exec();
+    if (record >= 0)
+        HistoryFlow(this, reader_, history_).show(record);
 }
 
 void RegisterWindow::EsportaBtnClick()
 {
-    exportShown(false);
+    ExportFlow(this, reader_, catalogue_, dates_, file_.path(), ChooseFile)
+        .run(false, shownRecords(), selectedRecords());
 }
 
 void RegisterWindow::EsportaExcelBtnClick()
 {
-    exportShown(true);
-}
-
-void RegisterWindow::exportShown(bool excel)
-{
-    const QString suffix = excel ? QStringLiteral("xlsx") : QStringLiteral("csv");
-    std::vector<qint64> records = shownRecords();
-    const std::vector<qint64> selected = selectedRecords();
-    if (!selected.empty() && selected.size() < records.size()) {
-        const DialogAnswer answer = ShowMessage(
-            DialogKind::Information,
-            QStringLiteral("Esportare solo i bollettini selezionati (%1)?\rNo: si esportano "
-                           "tutti i %2 mostrati.")
-                .arg(selected.size())
-                .arg(records.size()));
-        if (answer == DialogAnswer::Yes)
-            records = selected;
-        else if (answer != DialogAnswer::No)
-            return;
-    }
-    if (records.empty()) {
-        Notice(QStringLiteral("Nessun bollettino da esportare: la ricerca non ne mostra."));
-        return;
-    }
-    const QString proposed =
-        QDir(DocumentsFolder())
-            .filePath(QStringLiteral("bollettini-%1.%2")
-                          .arg(QDate::currentDate().toString(Qt::ISODate), suffix));
-    QString name = ChooseFile(this, true, proposed);
-    if (name.isEmpty())
-        return;
-    if (QFileInfo(name).suffix().isEmpty()) {
-        name += QLatin1Char('.') + suffix;
-        // The file dialog asked only about the name as typed.
-        if (QFileInfo(name).exists() &&
-            ShowMessage(DialogKind::Confirmation,
-                        QStringLiteral("Il file %1 esiste già.\rSostituirlo con questi "
-                                       "bollettini?")
-                            .arg(QDir::toNativeSeparators(name))) != DialogAnswer::Ok)
-            return;
-    }
-
-    // Never over the register or its history: the export would take their place.
-    if (IsOneOfFiles(name, RegisterFiles(file_.path()))) {
-        Notice(KeptFileNotice(name, QStringLiteral("l'esportazione"),
-                              QStringLiteral("Nessun file è stato scritto: scegliete un altro "
-                                             "nome.")));
-        return;
-    }
-
-    // Written whole or not at all: a file of that name stays as it was on a failure.
-    QSaveFile out(name);
-    if (!out.open(QIODevice::WriteOnly)) {
-        Notice(QStringLiteral("Il file %1 non si può scrivere:\r%2")
-                   .arg(QDir::toNativeSeparators(name), out.errorString()));
-        return;
-    }
-    QProgressDialog progress(QStringLiteral("Esportazione dei bollettini..."),
-                             QStringLiteral("Interrompi"), 0, int(records.size()), this);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    bool stopped = false;
-    qint64 written = 0;
-    // The export's threads read the dates while the dialog lets the window
-    // follow the register, which reads the history anew: they read a copy.
-    const SlipDatesIndex dates = dates_;
-    try {
-        const auto shown = [&](qint64 done) {
-            progress.setValue(int(done));
-            stopped = progress.wasCanceled();
-            return !stopped;
-        };
-        // Deleted slips shown with the live ones are marked as such.
-        const bool anyDeleted = std::any_of(records.begin(), records.end(), [&](qint64 index) {
-            return catalogue_.isDeleted(index);
-        });
-        written = excel ? ExportSlipsXlsx(reader_, records, &dates, out, shown, anyDeleted)
-                        : ExportSlips(reader_, records, &dates, out, shown, anyDeleted);
-    } catch (const std::runtime_error& failure) {
-        out.cancelWriting();
-        progress.close();
-        Notice(QStringLiteral("Il file %1 non si è potuto scrivere:\r%2\rNessun file è stato "
-                              "lasciato a metà.")
-                   .arg(QDir::toNativeSeparators(name), QString::fromStdString(failure.what())));
-        return;
-    }
-    progress.close();
-    if (stopped) {
-        out.cancelWriting();
-        return;
-    }
-    if (!out.commit()) {
-        Notice(QStringLiteral("Il file %1 non si è potuto scrivere:\r%2")
-                   .arg(QDir::toNativeSeparators(name), out.errorString()));
-        return;
-    }
-    Notice(QStringLiteral("Esportati %1 in %2.")
-               .arg(SlipsText(written), QDir::toNativeSeparators(name)));
+    ExportFlow(this, reader_, catalogue_, dates_, file_.path(), ChooseFile)
+        .run(true, shownRecords(), selectedRecords());
 }
 
 void RegisterWindow::ImportaBtnClick()
 {
-    const QString name = ChooseFile(this, false, DocumentsFolder());
-    if (name.isEmpty())
-        return;
-    const QString shown = QDir::toNativeSeparators(name);
-    QFile in(name);
-    if (!in.open(QIODevice::ReadOnly)) {
-        Notice(QStringLiteral("Il file %1 non si può leggere:\r%2").arg(shown, in.errorString()));
-        return;
-    }
-    if (in.size() > MaxImportBytes) {
-        Notice(QStringLiteral("Il file %1 è troppo grande per un foglio di bollettini (%2 MB).")
-                   .arg(shown)
-                   .arg(in.size() >> 20));
-        return;
-    }
-    const QByteArray bytes = in.readAll();
-    in.close();
-    ImportPlan plan;
-    try {
-        plan = PlanImport(bytes);
-    } catch (const CsvError& error) {
-        Notice(QStringLiteral("Il file %1 non si può importare:\r%2").arg(shown, error.message()));
-        return;
-    }
-    if (plan.rows.isEmpty()) {
-        Notice(QStringLiteral("Il file %1 non contiene bollettini: c'è solo la riga "
-                              "d'intestazione.")
-                   .arg(shown));
-        return;
-    }
-    RestoreLostZeros(plan, reader_);
-    MarkSlipsInRegister(plan, reader_);
+    ImportFlow(this, file_, reader_, history_, ChooseFile, [this] { reload(); }).run();
+}
 
-    ImportPreviewDialog preview(plan, name, this);
-    if (preview.exec() != QDialog::Accepted)
-        return;
-    const QList<const ImportRow*> rows = preview.included();
-    if (rows.isEmpty())
-        return;
-    if (ShowMessage(DialogKind::Confirmation,
-                    QStringLiteral("Aggiungere %1 al registro?").arg(SlipsText(rows.size()))) !=
-        DialogAnswer::Ok)
-        return;
-    file_.FollowPath();
-    if (file_.IsReadOnly()) {
-        Notice(RegisterNotices::ReadOnly(QFileInfo(file_.path()).fileName(),
-                                         RegisterNotices::Operation::Save));
-        return;
-    }
-    // The rows were held against the register as it was when the preview
-    // opened: what another window or program added since would go in twice.
-    if (const QList<int> lines = LinesAddedSince(plan, rows, reader_); !lines.isEmpty()) {
-        reload();
-        Notice(AddedMeanwhileMessage(lines));
-        return;
-    }
-
-    QProgressDialog progress(QStringLiteral("Importazione dei bollettini..."),
-                             QStringLiteral("Interrompi"), 0, int(rows.size()), this);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    bool historyWritten = true;
-    const QString note = QFileInfo(name).fileName();
-    const SlipRecord held = file_.CurrentSlip; // the main window's slip in hand
-    const ImportOutcome outcome = AppendImportedSlips(
-        file_, rows,
-        [&](qint64 first, const QList<const ImportRow*>& batch) {
-            QList<SlipRecord> records;
-            records.reserve(batch.size());
-            for (qsizetype k = 0; k < batch.size(); ++k) {
-                SlipRecord record = batch[k]->record; // as the batch wrote it
-                record.setText(SlipField::STATO, QStringLiteral(" "));
-                record.setText(SlipField::NUMERO, QString::number(first + k));
-                records.append(record);
-            }
-            historyWritten =
-                history_.history().recordImport(first, records, note) && historyWritten;
-        },
-        [&](qint64 done) {
-            progress.setValue(int(done));
-            return !progress.wasCanceled();
-        });
-    file_.CurrentSlip = held;
-    progress.close();
-    reload();
-    if (outcome.failed || outcome.cancelled)
-        Notice(ImportFailureMessage(outcome));
-    else
-        Notice(outcome.added == 1
-                   ? QStringLiteral("Aggiunto 1 bollettino al registro, N. %1.")
-                         .arg(outcome.firstIndex)
-                   : QStringLiteral("Aggiunti %1 bollettini al registro, dal N. %2 al N. %3.")
-                         .arg(outcome.added)
-                         .arg(outcome.firstIndex)
-                         .arg(outcome.lastIndex));
-    history_.tell(historyWritten);
+void RegisterWindow::focusSearch()
+{
+    FiltroEdit->setFocus(Qt::ShortcutFocusReason);
+    FiltroEdit->selectAll();
 }

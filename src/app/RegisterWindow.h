@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/FileChooser.h"
 #include "app/HistoryRecorder.h"
 #include "history/SlipDatesIndex.h"
 #include "register/RegisterReader.h"
@@ -14,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+class QBoxLayout;
 class QCheckBox;
 class QHBoxLayout;
 class QLabel;
@@ -58,39 +60,18 @@ public:
     // A button at the end of the row under the table, for one more action
     // on the slips; Enter in the table never presses it.
     QPushButton* addActionButton(const char* name, const QString& caption, const QString& tip);
+    // The table of the slips, for the main window's batch and menu.
+    QTableView* table() const { return RegistroView; }
+    // "Ordina per", also the headers' menu.
+    QMenu* sortMenu() const { return SortMenu; }
+    // The keyboard in "Cerca", its text chosen.
+    void focusSearch();
 
-    // Handlers
-    void ApriBtnClick();
-    void DuplicaBtnClick();
-    void RipristinaBtnClick();
-    void EsportaBtnClick();
-    void EsportaExcelBtnClick();
-    void ImportaBtnClick();
-    void StoricoBtnClick();
-
-    // Asks for the file to export to (save) or import from; empty when the
-    // user gave up. Tests put their own here.
-    std::function<QString(QWidget* parent, bool save, const QString& proposed)> ChooseFile;
+    // Asks for the file to export to or import from. Tests put their own here.
+    FileChooser ChooseFile;
 
     // The history of the slips of this register, beside it.
     HistoryRecorder& history() { return history_; }
-
-    QLineEdit* FiltroEdit;
-    QLineEdit* ImportoDa;
-    QLineEdit* ImportoA;
-    QCheckBox* CancellatiBox;
-    QTableView* RegistroView;
-    QLabel* RiepilogoLabel;
-    QPushButton* ApriBtn;
-    QPushButton* DuplicaBtn;
-    QPushButton* RipristinaBtn;
-    QLineEdit* SalvatiDa;
-    QLineEdit* SalvatiA;
-    QPushButton* EsportaBtn;
-    QPushButton* EsportaExcelBtn;
-    QPushButton* ImportaBtn;
-    QPushButton* StoricoBtn;
-    QMenu* SortMenu; // "Ordina per", also the headers' menu
 
 signals:
     // A slip to load into the main window as its list line would.
@@ -105,10 +86,23 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+private slots:
+    void ApriBtnClick();
+    void DuplicaBtnClick();
+    void RipristinaBtnClick();
+    void EsportaBtnClick();
+    void EsportaExcelBtnClick();
+    void ImportaBtnClick();
+    void StoricoBtnClick();
+
 private:
     void buildControls();
-    // The slips shown, or those chosen, into a CSV file or an Excel workbook.
-    void exportShown(bool excel);
+    void buildSearchRow(QBoxLayout* layout);
+    void buildDatesRow(QBoxLayout* layout);
+    void buildTable(QBoxLayout* layout);
+    void buildActionRow(QBoxLayout* layout);
+    void wireControls();
+    void watchFiles();
     void search(bool mayNarrow);
     void searchAside(const RegisterSearch& wanted,
                      const std::shared_ptr<const RegisterFound>& within);
@@ -121,7 +115,23 @@ private:
     void watchHistory();
     void followHistory();
     void filterByDates(RegisterFound& found);
-    QString numberOf(qint64 record);
+
+    QLineEdit* FiltroEdit = nullptr;
+    QLineEdit* ImportoDa = nullptr;
+    QLineEdit* ImportoA = nullptr;
+    QCheckBox* CancellatiBox = nullptr;
+    QTableView* RegistroView = nullptr;
+    QLabel* RiepilogoLabel = nullptr;
+    QPushButton* ApriBtn = nullptr;
+    QPushButton* DuplicaBtn = nullptr;
+    QPushButton* RipristinaBtn = nullptr;
+    QLineEdit* SalvatiDa = nullptr;
+    QLineEdit* SalvatiA = nullptr;
+    QPushButton* EsportaBtn = nullptr;
+    QPushButton* EsportaExcelBtn = nullptr;
+    QPushButton* ImportaBtn = nullptr;
+    QPushButton* StoricoBtn = nullptr;
+    QMenu* SortMenu = nullptr;
 
     SlipFile& file_;
     QString sizesPath_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/FileChooser.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -14,7 +16,7 @@ class RestoreCopyDialog : public QDialog
 {
     Q_OBJECT
 public:
-    using FileChooser = std::function<QString(QWidget* parent, bool save, const QString& proposed)>;
+    using FileChooser = ::FileChooser;
 
     RestoreCopyDialog(QString registerPath, FileChooser chooser, QWidget* parent = nullptr);
 

@@ -13,6 +13,7 @@
 
 #include "app/RegisterWindow.h"
 #include "shell/MessageForm.h"
+#include "support/NamedChild.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -42,7 +43,7 @@ class TestBatchPrinting : public AppTestCase
         const std::vector<qint64>& shown = r_->shownRecords();
         const auto at = std::find(shown.begin(), shown.end(), record);
         QVERIFY(at != shown.end());
-        QTableView* view = r_->RegistroView;
+        QTableView* view = r_->table();
         const QModelIndex cell = view->model()->index(int(at - shown.begin()), 1);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, keys, view->visualRect(cell).center());
     }
@@ -78,7 +79,7 @@ private slots:
     {
         QVERIFY(!w_->StampaSelBtn->isEnabled()); // nothing chosen yet
         // Sorted by amount: 10, 20, 30.
-        QHeaderView* header = r_->RegistroView->horizontalHeader();
+        QHeaderView* header = r_->table()->horizontalHeader();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->sectionViewportPosition(2) + 5, header->height() / 2));
         clickRecord(2);
@@ -147,7 +148,7 @@ private slots:
         const auto lastPrint = [this](qint64 record) {
             const std::vector<qint64>& shown = r_->shownRecords();
             const int row = int(std::find(shown.begin(), shown.end(), record) - shown.begin());
-            return r_->RegistroView->model()->index(row, 10).data().toString();
+            return r_->table()->model()->index(row, 10).data().toString();
         };
         QCOMPARE(lastPrint(2), QString());
         clickRecord(2);
@@ -160,11 +161,11 @@ private slots:
 
     void selectAllTakesWhatTheSearchShows()
     {
-        QTest::keyClicks(r_->FiltroEdit, QStringLiteral("4444"));
+        QTest::keyClicks(Named<QLineEdit>(*r_, "FiltroEdit"), QStringLiteral("4444"));
         QTRY_COMPARE(r_->shownRecords().size(), std::size_t(1));
         QTest::mouseClick(w_->SelezionaTuttiBtn, Qt::LeftButton);
         QCOMPARE(r_->selectedRecords(), std::vector<qint64>({3}));
-        r_->FiltroEdit->clear();
+        Named<QLineEdit>(*r_, "FiltroEdit")->clear();
         QTRY_COMPARE(r_->shownRecords().size(), std::size_t(3));
         QTest::mouseClick(w_->SelezionaTuttiBtn, Qt::LeftButton);
 
@@ -189,7 +190,7 @@ private slots:
         QVERIFY(file.open(QIODevice::Append));
         file.write(Live("4", {{"INTEST1", "VUOTO"}}));
         file.close();
-        r_->CancellatiBox->setChecked(true);
+        Named<QCheckBox>(*r_, "CancellatiBox")->setChecked(true);
         QTRY_COMPARE(r_->shownRecords().size(), std::size_t(5));
         QTest::mouseClick(w_->SelezionaTuttiBtn, Qt::LeftButton);
 

@@ -17,6 +17,7 @@
 #include "register/SlipFile.h"
 #include "shell/FailureGuard.h"
 #include "shell/MessageDialogs.h"
+#include "support/NamedChild.h"
 
 #include <QAbstractItemModelTester>
 #include <QLabel>
@@ -63,7 +64,7 @@ class TestRegisterExchange : public QObject
         QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
     }
 
-    QAbstractItemModel* model() const { return w_->RegistroView->model(); }
+    QAbstractItemModel* model() const { return w_->table()->model(); }
     QString cell(int row, int column) const
     {
         return model()->data(model()->index(row, column)).toString();
@@ -77,7 +78,7 @@ class TestRegisterExchange : public QObject
     }
     void selectRow(int row)
     {
-        QTableView* view = w_->RegistroView;
+        QTableView* view = w_->table();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                           view->visualRect(model()->index(row, 1)).center());
     }
@@ -130,7 +131,7 @@ private slots:
         open();
         chosen_ = in(QStringLiteral("tutti")); // ".csv" is added
         Dialogs::queueAnswer(DialogAnswer::Ok);
-        w_->EsportaBtn->click();
+        Named<QPushButton>(*w_, "EsportaBtn")->click();
         const QString all = in(QStringLiteral("tutti.csv"));
         QVERIFY(BytesOf(all).startsWith("\xEF\xBB\xBFNumero;Conto;Euro;"));
         QStringList lines = csvLines(all);
@@ -144,7 +145,7 @@ private slots:
         chosen_ = in(QStringLiteral("scelti.csv"));
         Dialogs::queueAnswer(DialogAnswer::Yes);
         Dialogs::queueAnswer(DialogAnswer::Ok);
-        w_->EsportaBtn->click();
+        Named<QPushButton>(*w_, "EsportaBtn")->click();
         lines = csvLines(chosen_);
         QCOMPARE(lines.size(), 2);
         QVERIFY(lines[1].startsWith(QStringLiteral("3;;9;;;COMUNE DI IVREA;")));
@@ -157,7 +158,7 @@ private slots:
         open();
         chosen_ = in(QStringLiteral("tutti"));
         Dialogs::queueAnswer(DialogAnswer::Ok);
-        w_->EsportaExcelBtn->click();
+        Named<QPushButton>(*w_, "EsportaExcelBtn")->click();
         const QString book = in(QStringLiteral("tutti.xlsx"));
         QVERIFY(BytesOf(book).startsWith("PK\x03\x04"));
         QVERIFY2(lastMessage().contains(QStringLiteral("Esportati 3 bollettini")),
@@ -183,7 +184,7 @@ private slots:
         open();
         chosen_ = in(QStringLiteral("marzo"));
         Dialogs::queueAnswer(DialogAnswer::Cancel);
-        w_->EsportaBtn->click();
+        Named<QPushButton>(*w_, "EsportaBtn")->click();
         QCOMPARE(Dialogs::history().size(), 1);
         QCOMPARE(Dialogs::history().back().kind, DialogKind::Confirmation);
         QVERIFY2(lastMessage().contains(QStringLiteral("esiste già")), qPrintable(lastMessage()));
@@ -191,7 +192,7 @@ private slots:
 
         Dialogs::queueAnswer(DialogAnswer::Ok);
         Dialogs::queueAnswer(DialogAnswer::Ok); // what was written
-        w_->EsportaBtn->click();
+        Named<QPushButton>(*w_, "EsportaBtn")->click();
         QCOMPARE(csvLines(march).size(), 4);
     }
 
@@ -219,7 +220,8 @@ private slots:
         open();
         chosen_ = in(name);
         Dialogs::queueAnswer(DialogAnswer::Ok);
-        (excel ? w_->EsportaExcelBtn : w_->EsportaBtn)->click();
+        (excel ? Named<QPushButton>(*w_, "EsportaExcelBtn") : Named<QPushButton>(*w_, "EsportaBtn"))
+            ->click();
         QCOMPARE(Dialogs::history().size(), 1);
         QVERIFY2(lastMessage().contains(QStringLiteral("scegliete un altro")),
                  qPrintable(lastMessage()));
@@ -256,7 +258,7 @@ private slots:
         });
         Dialogs::queueAnswer(DialogAnswer::Ok); // "Aggiungere 3 bollettini al registro?"
         Dialogs::queueAnswer(DialogAnswer::Ok); // what was added
-        w_->ImportaBtn->click();
+        Named<QPushButton>(*w_, "ImportaBtn")->click();
         QCOMPARE(Dialogs::history().at(0).text,
                  QStringLiteral("Aggiungere 3 bollettini al registro?"));
         QCOMPARE(lastMessage(), QStringLiteral("Aggiunti 3 bollettini al registro, dal N. 4 al "
@@ -290,7 +292,7 @@ private slots:
             QVERIFY(!preview->ImportaBtn->isEnabled());
             preview->AnnullaBtn->click();
         });
-        w_->ImportaBtn->click();
+        Named<QPushButton>(*w_, "ImportaBtn")->click();
         QCOMPARE(BytesOf(path_).size(), 7 * Size);
         QVERIFY(Dialogs::history().isEmpty());
     }
@@ -325,7 +327,7 @@ private slots:
         Dialogs::queueAnswer(DialogAnswer::Ok); // "Aggiungere 1500 bollettini al registro?"
         Dialogs::queueAnswer(DialogAnswer::Ok); // what was added
         Dialogs::queueAnswer(DialogAnswer::Ok); // the history in use
-        w_->ImportaBtn->click();
+        Named<QPushButton>(*w_, "ImportaBtn")->click();
         QCOMPARE(QFileInfo(path_).size(), 1504 * Size);
         QCOMPARE(Dialogs::history().size(), 3);
         QVERIFY2(lastMessage().contains(QStringLiteral("è in uso da un altro programma")),
@@ -353,7 +355,7 @@ private slots:
         });
         Dialogs::queueAnswer(DialogAnswer::Ok);
         Dialogs::queueAnswer(DialogAnswer::Ok);
-        w_->ImportaBtn->click();
+        Named<QPushButton>(*w_, "ImportaBtn")->click();
         QCOMPARE(BytesOf(path_).size(), 5 * Size);
 
         WriteBytes(chosen_, "Intestato a 1;Conto;Euro;Centesimi;CAP\r\nCONSORZIO;123;25;5;100\r\n");
@@ -379,7 +381,7 @@ private slots:
                         .startsWith(QStringLiteral("già nel registro (N. 4)")));
             preview->AnnullaBtn->click();
         });
-        w_->ImportaBtn->click();
+        Named<QPushButton>(*w_, "ImportaBtn")->click();
         QCOMPARE(BytesOf(path_).size(), 5 * Size);
     }
 
@@ -405,7 +407,7 @@ private slots:
         });
         Dialogs::queueAnswer(DialogAnswer::Ok); // "Aggiungere 3 bollettini al registro?"
         Dialogs::queueAnswer(DialogAnswer::Ok); // what happened
-        w_->ImportaBtn->click();
+        Named<QPushButton>(*w_, "ImportaBtn")->click();
         QCOMPARE(BytesOf(path_).size(), 6 * Size);
         QVERIFY2(lastMessage().contains(QStringLiteral("2 di questi bollettini (righe 2 e 4)")),
                  qPrintable(lastMessage()));
@@ -431,7 +433,7 @@ private slots:
         WriteBytes(chosen_, file);
         open();
         Dialogs::queueAnswer(DialogAnswer::Ok);
-        w_->ImportaBtn->click();
+        Named<QPushButton>(*w_, "ImportaBtn")->click();
         QCOMPARE(Dialogs::history().size(), 1);
         QVERIFY2(lastMessage().contains(message), qPrintable(lastMessage()));
         QCOMPARE(BytesOf(path_).size(), 4 * Size);
@@ -459,19 +461,23 @@ private slots:
         QCOMPARE(cell(1, 9), QStringLiteral("05/03/2026 10:00"));
         QCOMPARE(cell(1, 10), QStringLiteral("06/03/2026 10:00"));
 
-        QTest::keyClicks(w_->SalvatiDa, QStringLiteral("3/3/2026"));
+        QTest::keyClicks(Named<QLineEdit>(*w_, "SalvatiDa"), QStringLiteral("3/3/2026"));
         QCOMPARE(numbers(), QStringList{"1"});
-        QVERIFY(w_->RiepilogoLabel->text().startsWith(QStringLiteral("1 bollettino, totale")));
-        QTest::keyClicks(w_->SalvatiA, QStringLiteral("x"));
-        QVERIFY(w_->SalvatiA->toolTip().startsWith(QStringLiteral("Non è un giorno")));
+        QVERIFY(Named<QLabel>(*w_, "RiepilogoLabel")
+                    ->text()
+                    .startsWith(QStringLiteral("1 bollettino, totale")));
+        QTest::keyClicks(Named<QLineEdit>(*w_, "SalvatiA"), QStringLiteral("x"));
+        QVERIFY(Named<QLineEdit>(*w_, "SalvatiA")
+                    ->toolTip()
+                    .startsWith(QStringLiteral("Non è un giorno")));
 
         // Another program changes slip 1: its dates no longer hold.
         QByteArray bytes = BytesOf(path_);
         bytes.replace(Size, Size, Live("1", {{"INTEST1", "ACEA ATO 2"}}));
         WriteBytes(path_, bytes);
         QTRY_COMPARE_WITH_TIMEOUT(numbers(), QStringList{}, 5000);
-        w_->SalvatiDa->clear();
-        w_->SalvatiA->clear();
+        Named<QLineEdit>(*w_, "SalvatiDa")->clear();
+        Named<QLineEdit>(*w_, "SalvatiA")->clear();
         QCOMPARE(cell(1, 3), QStringLiteral("ACEA ATO 2"));
         QCOMPARE(cell(1, 9), QStringLiteral("modificato altrove"));
         QCOMPARE(cell(1, 10), QString());
@@ -487,7 +493,7 @@ private slots:
             QCOMPARE(lines->item(2, 1)->text(), QStringLiteral("modificato altrove"));
             dialog->reject();
         });
-        w_->StoricoBtn->click();
+        Named<QPushButton>(*w_, "StoricoBtn")->click();
     }
 
 #ifdef __linux__
@@ -509,7 +515,7 @@ private slots:
         open();
         QCOMPARE(cell(1, 9), QStringLiteral("01/03/2026 10:00"));
         QCOMPARE(cell(1, 10), QStringLiteral("06/03/2026 10:00"));
-        QTest::keyClicks(w_->SalvatiDa, QStringLiteral("1/3/2026"));
+        QTest::keyClicks(Named<QLineEdit>(*w_, "SalvatiDa"), QStringLiteral("1/3/2026"));
         QCOMPARE(numbers(), QStringList{"1"});
 
         selectRow(0);
@@ -520,7 +526,7 @@ private slots:
                 lines << view->item(row, 1)->text() + QLatin1Char(' ') + view->item(row, 2)->text();
             dialog->reject();
         });
-        w_->StoricoBtn->click();
+        Named<QPushButton>(*w_, "StoricoBtn")->click();
         QCOMPARE(lines, (QStringList{QStringLiteral("Salvato "),
                                      QStringLiteral("Stampato STAMPA su Ufficio, 2 copie")}));
         QVERIFY2(Dialogs::history().isEmpty(), qPrintable(lastMessage()));
@@ -585,7 +591,7 @@ private slots:
                 lines << view->item(row, 0)->text() + QLatin1Char(' ') + view->item(row, 1)->text();
             dialog->reject();
         });
-        w_->StoricoBtn->click();
+        Named<QPushButton>(*w_, "StoricoBtn")->click();
         QCOMPARE(lines, QStringList{QStringLiteral("10/03/2026 10:00 Salvato")});
     }
 
@@ -606,8 +612,8 @@ private slots:
             proposed << start;
             return QString();
         };
-        w_->ImportaBtnClick();
-        w_->EsportaBtnClick();
+        Named<QPushButton>(*w_, "ImportaBtn")->click();
+        Named<QPushButton>(*w_, "EsportaBtn")->click();
         qputenv("HOME", home);
         if (config.isNull())
             qunsetenv("XDG_CONFIG_HOME");

@@ -6,6 +6,7 @@
 
 #include "app/RegisterWindow.h"
 #include "app/SlipListModel.h"
+#include "support/NamedChild.h"
 #include <QListWidget>
 
 #include <QAbstractItemModelTester>
@@ -30,7 +31,7 @@ class TestRegisterFind : public AppTestCase
         RegisterWindow* r = w_->RegistroFM;
         if (!r)
             return nullptr;
-        QTableView* view = r->RegistroView;
+        QTableView* view = r->table();
         const std::vector<qint64>& shown = r->shownRecords();
         const auto at = std::find(shown.begin(), shown.end(), record);
         if (at == shown.end())
@@ -83,7 +84,7 @@ private slots:
         QCOMPARE(w_->RegistroBtn->focusPolicy(), Qt::ClickFocus); // no Tab stop
         w_->RegistroBtn->click();
         QVERIFY(w_->RegistroFM && w_->RegistroFM->isVisible());
-        QAbstractItemModelTester tester(w_->RegistroFM->RegistroView->model(),
+        QAbstractItemModelTester tester(w_->RegistroFM->table()->model(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
     }
 
@@ -91,7 +92,7 @@ private slots:
     {
         RegisterWindow* r = registerWindowAt(2);
         QVERIFY(r);
-        QTest::keyClick(r->RegistroView, Qt::Key_Return);
+        QTest::keyClick(r->table(), Qt::Key_Return);
         QCOMPARE(w_->CCNR->text(), QStringLiteral("2222"));
         QCOMPARE(w_->IMPLETT->text(), QStringLiteral("#NOVANTA/00#"));
         QVERIFY(w_->ModificaBtn->isVisibleTo(w_));
@@ -106,7 +107,7 @@ private slots:
         QCOMPARE(w_->ListModel->rowCount(), 0);
         r->follow();
         registerWindowAt(0);
-        r->ApriBtn->click();
+        Named<QPushButton>(*r, "ApriBtn")->click();
         QCOMPARE(w_->INTEST1->text(), QStringLiteral("COMUNE DI TORINO"));
         QVERIFY(w_->ModificaBtn->isVisibleTo(w_));
     }
@@ -115,7 +116,7 @@ private slots:
     {
         RegisterWindow* r = registerWindowAt(0);
         QVERIFY(r);
-        r->DuplicaBtn->click();
+        Named<QPushButton>(*r, "DuplicaBtn")->click();
         QCOMPARE(w_->INTEST1->text(), QStringLiteral("COMUNE DI TORINO"));
         QCOMPARE(w_->IMPLETT->text(), QStringLiteral("#MILLECENTOOTTANTA/50#"));
         QVERIFY(!w_->ModificaBtn->isVisibleTo(w_));

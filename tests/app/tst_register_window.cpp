@@ -7,6 +7,7 @@
 #include "search/SlipMatcher.h"
 #include "shell/FailureGuard.h"
 #include "shell/MessageDialogs.h"
+#include "support/NamedChild.h"
 #include "support/TestFiles.h"
 
 #include <QAbstractItemModelTester>
@@ -45,12 +46,12 @@ class TestRegisterWindow : public QObject
         file_->OpenSlipFile();
         w_ = std::make_unique<RegisterWindow>(*file_, sizes());
         tester_ = std::make_unique<QAbstractItemModelTester>(
-            w_->RegistroView->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+            w_->table()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         w_->show();
         QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
     }
 
-    QAbstractItemModel* model() const { return w_->RegistroView->model(); }
+    QAbstractItemModel* model() const { return w_->table()->model(); }
     QString cell(int row, int column) const
     {
         return model()->data(model()->index(row, column)).toString();
@@ -64,13 +65,13 @@ class TestRegisterWindow : public QObject
     }
     void clickHeader(int section)
     {
-        QHeaderView* header = w_->RegistroView->horizontalHeader();
+        QHeaderView* header = w_->table()->horizontalHeader();
         const QPoint at(header->sectionViewportPosition(section) + 5, header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
     }
     void selectRow(int row)
     {
-        QTableView* view = w_->RegistroView;
+        QTableView* view = w_->table();
         const QRect cellRect = view->visualRect(model()->index(row, 1));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellRect.center());
     }
@@ -112,27 +113,31 @@ private slots:
         QCOMPARE(column(0), (QStringList{"0", "1", "3"}));
         QCOMPARE(cell(0, 2), QStringLiteral("1.180,50"));
         QCOMPARE(cell(0, 8), QStringLiteral("CITTÀ"));
-        QCOMPARE(w_->RiepilogoLabel->text(),
+        QCOMPARE(Named<QLabel>(*w_, "RiepilogoLabel")->text(),
                  QStringLiteral("3 bollettini, totale \u20ac 1.279,50"));
     }
 
     void typedWordsAndAmountRange()
     {
-        QTest::keyClicks(w_->FiltroEdit, QStringLiteral("citta"));
+        QTest::keyClicks(Named<QLineEdit>(*w_, "FiltroEdit"), QStringLiteral("citta"));
         QCOMPARE(column(0), (QStringList{"0"}));
-        w_->FiltroEdit->clear();
-        QTest::keyClicks(w_->FiltroEdit, QStringLiteral("comune"));
+        Named<QLineEdit>(*w_, "FiltroEdit")->clear();
+        QTest::keyClicks(Named<QLineEdit>(*w_, "FiltroEdit"), QStringLiteral("comune"));
         QCOMPARE(column(0), (QStringList{"0", "3"}));
-        QTest::keyClicks(w_->ImportoA, QStringLiteral("100"));
+        QTest::keyClicks(Named<QLineEdit>(*w_, "ImportoA"), QStringLiteral("100"));
         QCOMPARE(column(0), (QStringList{"3"}));
-        QCOMPARE(w_->RiepilogoLabel->text(), QStringLiteral("1 bollettino, totale \u20ac 9,00"));
+        QCOMPARE(Named<QLabel>(*w_, "RiepilogoLabel")->text(),
+                 QStringLiteral("1 bollettino, totale \u20ac 9,00"));
         // A bound that is no amount is left out, and shown so.
-        QTest::keyClicks(w_->ImportoA, QStringLiteral("x"));
+        QTest::keyClicks(Named<QLineEdit>(*w_, "ImportoA"), QStringLiteral("x"));
         QCOMPARE(column(0), (QStringList{"0", "3"}));
-        QVERIFY(w_->ImportoA->toolTip().startsWith(
-            QStringLiteral("Importo a «100x» contiene caratteri che non sono cifre")));
-        QVERIFY(
-            w_->RiepilogoLabel->text().endsWith(QStringLiteral("il filtro non ne tiene conto")));
+        QVERIFY(Named<QLineEdit>(*w_, "ImportoA")
+                    ->toolTip()
+                    .startsWith(
+                        QStringLiteral("Importo a «100x» contiene caratteri che non sono cifre")));
+        QVERIFY(Named<QLabel>(*w_, "RiepilogoLabel")
+                    ->text()
+                    .endsWith(QStringLiteral("il filtro non ne tiene conto")));
     }
 
     // Bounds copied from a spreadsheet, which writes a point before the
@@ -156,11 +161,12 @@ private slots:
     {
         QFETCH(QString, from);
         QFETCH(QString, to);
-        QTest::keyClicks(w_->ImportoDa, from);
-        QTest::keyClicks(w_->ImportoA, to);
+        QTest::keyClicks(Named<QLineEdit>(*w_, "ImportoDa"), from);
+        QTest::keyClicks(Named<QLineEdit>(*w_, "ImportoA"), to);
         QTEST(column(0), "found");
         QFETCH(QString, tip);
-        QVERIFY2(w_->ImportoDa->toolTip().startsWith(tip), qPrintable(w_->ImportoDa->toolTip()));
+        QVERIFY2(Named<QLineEdit>(*w_, "ImportoDa")->toolTip().startsWith(tip),
+                 qPrintable(Named<QLineEdit>(*w_, "ImportoDa")->toolTip()));
     }
 
     // A page pasted into Cerca is searched up to the first hundred
@@ -171,13 +177,15 @@ private slots:
         pasted += QString(SlipMatcher::MostCharacters, QLatin1Char(' '));
         for (int i = 0; i < 17000; ++i)
             pasted += QStringLiteral("nessuno%1 ").arg(i);
-        w_->FiltroEdit->setText(pasted);
+        Named<QLineEdit>(*w_, "FiltroEdit")->setText(pasted);
         QCOMPARE(column(0), (QStringList{"0", "3"}));
-        QVERIFY2(w_->RiepilogoLabel->text().endsWith(
-                     QStringLiteral("Cerca tiene conto solo dei primi 100 caratteri del testo")),
-                 qPrintable(w_->RiepilogoLabel->text()));
-        w_->FiltroEdit->setText(QStringLiteral("comune"));
-        QCOMPARE(w_->RiepilogoLabel->text(),
+        QVERIFY2(Named<QLabel>(*w_, "RiepilogoLabel")
+                     ->text()
+                     .endsWith(QStringLiteral(
+                         "Cerca tiene conto solo dei primi 100 caratteri del testo")),
+                 qPrintable(Named<QLabel>(*w_, "RiepilogoLabel")->text()));
+        Named<QLineEdit>(*w_, "FiltroEdit")->setText(QStringLiteral("comune"));
+        QCOMPARE(Named<QLabel>(*w_, "RiepilogoLabel")->text(),
                  QStringLiteral("2 bollettini, totale \u20ac 1.189,50"));
     }
 
@@ -188,17 +196,17 @@ private slots:
     {
         RegisterWindow::setLongSearch(0);
         const auto restore = qScopeGuard([] { RegisterWindow::setLongSearch(100000); });
-        QTest::keyClicks(w_->FiltroEdit, QStringLiteral("comunex"));
-        QTest::keyClick(w_->FiltroEdit, Qt::Key_Backspace);
+        QTest::keyClicks(Named<QLineEdit>(*w_, "FiltroEdit"), QStringLiteral("comunex"));
+        QTest::keyClick(Named<QLineEdit>(*w_, "FiltroEdit"), Qt::Key_Backspace);
         QTRY_COMPARE(column(0), (QStringList{"0", "3"}));
-        QTRY_COMPARE(w_->RiepilogoLabel->text(),
+        QTRY_COMPARE(Named<QLabel>(*w_, "RiepilogoLabel")->text(),
                      QStringLiteral("2 bollettini, totale \u20ac 1.189,50"));
-        w_->FiltroEdit->setText(QStringLiteral("citta"));
-        QCOMPARE(w_->RiepilogoLabel->text(), QStringLiteral("Ricerca in corso…"));
+        Named<QLineEdit>(*w_, "FiltroEdit")->setText(QStringLiteral("citta"));
+        QCOMPARE(Named<QLabel>(*w_, "RiepilogoLabel")->text(), QStringLiteral("Ricerca in corso…"));
         QCOMPARE(column(0), (QStringList{"0", "3"})); // the rows stay until it ends
         QTRY_COMPARE(column(0), (QStringList{"0"}));
 
-        w_->FiltroEdit->setText(QStringLiteral("comune"));
+        Named<QLineEdit>(*w_, "FiltroEdit")->setText(QStringLiteral("comune"));
         QByteArray file = BytesOf(path_);
         file += Live("4", {{"INTEST1", "Comune di Asti"}});
         WriteRecords(path_, {file});
@@ -210,17 +218,17 @@ private slots:
     // register changed in between.
     void lettersTakenBack()
     {
-        QTest::keyClicks(w_->FiltroEdit, QStringLiteral("comunex"));
+        QTest::keyClicks(Named<QLineEdit>(*w_, "FiltroEdit"), QStringLiteral("comunex"));
         QCOMPARE(column(0), QStringList());
-        QTest::keyClick(w_->FiltroEdit, Qt::Key_Backspace);
+        QTest::keyClick(Named<QLineEdit>(*w_, "FiltroEdit"), Qt::Key_Backspace);
         QCOMPARE(column(0), (QStringList{"0", "3"}));
         QByteArray file = BytesOf(path_);
         file += Live("4", {{"INTEST1", "Comune di Asti"}});
         WriteRecords(path_, {file});
         QTRY_COMPARE_WITH_TIMEOUT(column(0), (QStringList{"0", "3", "4"}), 5000);
-        QTest::keyClick(w_->FiltroEdit, Qt::Key_Backspace);
+        QTest::keyClick(Named<QLineEdit>(*w_, "FiltroEdit"), Qt::Key_Backspace);
         QCOMPARE(column(0), (QStringList{"0", "3", "4"}));
-        QTest::keyClicks(w_->FiltroEdit, QStringLiteral("e asti"));
+        QTest::keyClicks(Named<QLineEdit>(*w_, "FiltroEdit"), QStringLiteral("e asti"));
         QCOMPARE(column(0), (QStringList{"4"}));
     }
 
@@ -233,7 +241,7 @@ private slots:
         clickHeader(3);
         QCOMPARE(column(3), (QStringList{"Acea", "Comune di Ivrea", "COMUNE DI TORINO"}));
         // The order holds for what a later search finds.
-        QTest::keyClicks(w_->FiltroEdit, QStringLiteral("comune"));
+        QTest::keyClicks(Named<QLineEdit>(*w_, "FiltroEdit"), QStringLiteral("comune"));
         QCOMPARE(column(3), (QStringList{"Comune di Ivrea", "COMUNE DI TORINO"}));
     }
 
@@ -242,7 +250,7 @@ private slots:
     void sortMenuSortsAsTheHeaders()
     {
         auto choose = [this](const char* name) {
-            w_->SortMenu->findChild<QAction*>(QString::fromLatin1(name))->trigger();
+            w_->sortMenu()->findChild<QAction*>(QString::fromLatin1(name))->trigger();
         };
         choose("OrdinaColonna2");
         QCOMPARE(column(2), (QStringList{"9,00", "90,00", "1.180,50"}));
@@ -251,7 +259,7 @@ private slots:
         choose("OrdinaColonna3");
         choose("OrdinaDecrescente");
         QCOMPARE(column(3), (QStringList{"COMUNE DI TORINO", "Comune di Ivrea", "Acea"}));
-        QCOMPARE(w_->RegistroView->horizontalHeader()->sortIndicatorSection(), 3);
+        QCOMPARE(w_->table()->horizontalHeader()->sortIndicatorSection(), 3);
     }
 
     // Ripristina shown beside the main window's three batch buttons makes
@@ -263,8 +271,8 @@ private slots:
         w_->resize(900, 520);
         QTest::qWait(20);
         QCOMPARE(w_->width(), 900);
-        w_->CancellatiBox->click();
-        QVERIFY(w_->RipristinaBtn->isVisible());
+        Named<QCheckBox>(*w_, "CancellatiBox")->click();
+        QVERIFY(Named<QPushButton>(*w_, "RipristinaBtn")->isVisible());
         QTest::qWait(20);
         QCOMPARE(w_->width(), 900);
         QVERIFY(w_->minimumSizeHint().width() <= 900);
@@ -272,32 +280,32 @@ private slots:
 
     void deletedShownGreyedAndRestored()
     {
-        QVERIFY(!w_->RipristinaBtn->isVisible());
-        w_->CancellatiBox->click();
+        QVERIFY(!Named<QPushButton>(*w_, "RipristinaBtn")->isVisible());
+        Named<QCheckBox>(*w_, "CancellatiBox")->click();
         QCOMPARE(column(0), (QStringList{"0", "1", "2", "3"}));
         // The total is the live slips'; the deleted one's 7,00 is said apart.
-        QCOMPARE(w_->RiepilogoLabel->text(),
+        QCOMPARE(Named<QLabel>(*w_, "RiepilogoLabel")->text(),
                  QStringLiteral("4 bollettini (1 cancellato), totale \u20ac 1.279,50, nei "
                                 "cancellati \u20ac 7,00"));
         QCOMPARE(model()->data(model()->index(2, 0), Qt::ForegroundRole).isValid(), true);
         QCOMPARE(model()->data(model()->index(1, 0), Qt::ForegroundRole).isValid(), false);
         selectRow(2);
-        QVERIFY(w_->RipristinaBtn->isEnabled());
-        QVERIFY(!w_->ApriBtn->isEnabled());
+        QVERIFY(Named<QPushButton>(*w_, "RipristinaBtn")->isEnabled());
+        QVERIFY(!Named<QPushButton>(*w_, "ApriBtn")->isEnabled());
 
         const QByteArray before = BytesOf(path_);
         Dialogs::queueAnswer(DialogAnswer::Cancel);
-        w_->RipristinaBtn->click();
+        Named<QPushButton>(*w_, "RipristinaBtn")->click();
         QCOMPARE(BytesOf(path_), before);
 
         Dialogs::queueAnswer(DialogAnswer::Ok);
-        w_->RipristinaBtn->click();
+        Named<QPushButton>(*w_, "RipristinaBtn")->click();
         QCOMPARE(Dialogs::history().back().text,
                  QStringLiteral("Volete ripristinare il bollettino N. 2 ?"));
         QByteArray expected = before;
         expected[2 * Size + 1] = ' '; // STATO blank again, every other byte as it was
         QCOMPARE(BytesOf(path_), expected);
-        QVERIFY(!w_->RipristinaBtn->isEnabled());
+        QVERIFY(!Named<QPushButton>(*w_, "RipristinaBtn")->isEnabled());
         QCOMPARE(w_->currentRecord(), qint64(2)); // the row stays current
     }
 
@@ -305,14 +313,14 @@ private slots:
     // showed it deleted: nothing is written over its work.
     void restoreChecksTheDisk()
     {
-        w_->CancellatiBox->click();
+        Named<QCheckBox>(*w_, "CancellatiBox")->click();
         selectRow(2);
         QByteArray file = BytesOf(path_);
         file.replace(2 * Size, Size, Live("2", {{"INTEST1", "Enel Energia"}}));
         WriteRecords(path_, {file});
         Dialogs::queueAnswer(DialogAnswer::Ok);
         Dialogs::queueAnswer(DialogAnswer::Ok); // the notice
-        w_->RipristinaBtn->click();
+        Named<QPushButton>(*w_, "RipristinaBtn")->click();
         QCOMPARE(BytesOf(path_), file);
         QCOMPARE(Dialogs::history().back().kind, DialogKind::Notice);
         QCOMPARE(cell(2, 3), QStringLiteral("Enel Energia")); // and the window has followed
@@ -329,10 +337,10 @@ private slots:
         QVERIFY(readOnly.ok());
         open();
         QVERIFY(file_->IsReadOnly());
-        w_->CancellatiBox->click();
+        Named<QCheckBox>(*w_, "CancellatiBox")->click();
         selectRow(2);
         Dialogs::queueAnswer(DialogAnswer::Ok); // the notice, in place of the question
-        w_->RipristinaBtn->click();
+        Named<QPushButton>(*w_, "RipristinaBtn")->click();
         QCOMPARE(BytesOf(path_), before);
         QCOMPARE(Dialogs::history().size(), 1);
         QCOMPARE(Dialogs::history().back().text,
@@ -343,7 +351,7 @@ private slots:
 
     void followsTheFileKeepingSearchAndSelection()
     {
-        QTest::keyClicks(w_->FiltroEdit, QStringLiteral("comune"));
+        QTest::keyClicks(Named<QLineEdit>(*w_, "FiltroEdit"), QStringLiteral("comune"));
         clickHeader(0);
         clickHeader(0); // N. descending: 3, 0
         selectRow(0);
@@ -355,7 +363,7 @@ private slots:
         WriteRecords(path_, {file});
         QTRY_COMPARE_WITH_TIMEOUT(column(0), (QStringList{"5", "4", "3"}), 5000);
         QCOMPARE(w_->selectedRecords(), std::vector<qint64>{3});
-        QCOMPARE(w_->FiltroEdit->text(), QStringLiteral("comune"));
+        QCOMPARE(Named<QLineEdit>(*w_, "FiltroEdit")->text(), QStringLiteral("comune"));
     }
 
     void openAndDuplicateAskTheMainWindow()
@@ -365,15 +373,15 @@ private slots:
         clickHeader(0);
         clickHeader(0); // 3, 1, 0
         selectRow(1);
-        QTest::keyClick(w_->RegistroView, Qt::Key_Return);
+        QTest::keyClick(w_->table(), Qt::Key_Return);
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened.at(0).at(0).toLongLong(), qint64(1));
-        const QPoint first = w_->RegistroView->visualRect(model()->index(0, 1)).center();
-        QTest::mouseClick(w_->RegistroView->viewport(), Qt::LeftButton, {}, first);
-        QTest::mouseDClick(w_->RegistroView->viewport(), Qt::LeftButton, {}, first);
+        const QPoint first = w_->table()->visualRect(model()->index(0, 1)).center();
+        QTest::mouseClick(w_->table()->viewport(), Qt::LeftButton, {}, first);
+        QTest::mouseDClick(w_->table()->viewport(), Qt::LeftButton, {}, first);
         QCOMPARE(opened.size(), 2);
         QCOMPARE(opened.at(1).at(0).toLongLong(), qint64(3));
-        w_->DuplicaBtn->click();
+        Named<QPushButton>(*w_, "DuplicaBtn")->click();
         QCOMPARE(duplicated.size(), 1);
         QCOMPARE(duplicated.at(0).at(0).toLongLong(), qint64(3));
     }
@@ -405,7 +413,8 @@ private slots:
                                 .arg(desk.width())
                                 .arg(desk.height())));
         w_->move(desk.topLeft());
-        const QRect apri(w_->ApriBtn->mapToGlobal(QPoint(0, 0)), w_->ApriBtn->size());
+        const QRect apri(Named<QPushButton>(*w_, "ApriBtn")->mapToGlobal(QPoint(0, 0)),
+                         Named<QPushButton>(*w_, "ApriBtn")->size());
         QVERIFY(desk.contains(apri));
     }
 };

@@ -11,6 +11,7 @@
 #include "printing/SlipPreviewWindow.h"
 #include "shell/ActivationWatcher.h"
 #include "shell/ApplicationTitle.h"
+#include "support/NamedChild.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -582,7 +583,7 @@ private slots:
         const int runs = w_->activation().runs();
         const auto registerUp = [this] {
             return w_->RegistroFM && w_->RegistroFM->isVisible() &&
-                   focusOn(w_->RegistroFM->FiltroEdit);
+                   focusOn(Named<QLineEdit>(*w_->RegistroFM, "FiltroEdit"));
         };
         QString failed;
         const bool ok =
@@ -591,7 +592,7 @@ private slots:
                    {QStringLiteral("register window has the keyboard"), registerUp,
                     [this, fromTable] {
                         if (fromTable)
-                            w_->RegistroFM->RegistroView->setFocus(Qt::TabFocusReason);
+                            w_->RegistroFM->table()->setFocus(Qt::TabFocusReason);
                         key(QStringLiteral("Escape"));
                     }},
                    {QStringLiteral("register window closed, INTEST2 has the keyboard"),
@@ -670,7 +671,9 @@ private slots:
             {{QStringLiteral("main window active"), [this] { return focusedIn(w_); },
               [] { key(QStringLiteral("ctrl+f")); }},
              {QStringLiteral("register window back, with the keyboard"),
-              [this, window] { return !window->isMinimized() && focusOn(window->FiltroEdit); },
+              [this, window] {
+                  return !window->isMinimized() && focusOn(Named<QLineEdit>(*window, "FiltroEdit"));
+              },
               nullptr}},
             failed);
         window->setWindowState(Qt::WindowNoState);
@@ -686,7 +689,7 @@ private slots:
     {
         w_->RegistroBtnClick();
         RegisterWindow* window = w_->RegistroFM;
-        QTableView* table = window->RegistroView;
+        QTableView* table = window->table();
         const QString exported = app_->path(QStringLiteral("uno.csv"));
         const auto chooser = window->ChooseFile;
         window->ChooseFile = [exported](QWidget*, bool, const QString&) { return exported; };
@@ -747,7 +750,7 @@ private slots:
         QFETCH(QString, does);
         w_->RegistroBtnClick();
         RegisterWindow* window = w_->RegistroFM;
-        QTableView* table = window->RegistroView;
+        QTableView* table = window->table();
         const auto done = [this, window, does]() -> bool {
             if (does == QLatin1String("prints") || does == QLatin1String("StoricoFM")) {
                 QWidget* dialog = QApplication::activeModalWidget();
@@ -757,7 +760,7 @@ private slots:
             if (does == QLatin1String("selects all"))
                 return focusedIn(window) && window->selectedRecords().size() == 2;
             if (does == QLatin1String("shows deleted"))
-                return focusedIn(window) && window->CancellatiBox->isChecked();
+                return focusedIn(window) && Named<QCheckBox>(*window, "CancellatiBox")->isChecked();
             return focusOn(window->findChild<QWidget*>(does));
         };
         QString failed;
@@ -776,7 +779,7 @@ private slots:
                     }},
                    {QStringLiteral("no question left"), noDialog, nullptr}},
                   failed);
-        window->CancellatiBox->setChecked(false);
+        Named<QCheckBox>(*window, "CancellatiBox")->setChecked(false);
         window->close();
         QVERIFY2(ok, qPrintable(failed));
     }

@@ -9,6 +9,7 @@
 #include "controls/SlipListView.h"
 #include "printing/QREPU.h"
 #include "shell/ApplicationTitle.h"
+#include "support/NamedChild.h"
 
 #include <QHeaderView>
 #include <QMenu>
@@ -136,26 +137,27 @@ private slots:
             {QStringLiteral("STAMPA printed"), [&] { return jobs_ == 1; },
              [] { Key(QStringLiteral("ctrl+f")); }},
             {QStringLiteral("the register window has the keyboard"),
-             [&] { return w.RegistroFM && FocusOn(w.RegistroFM->FiltroEdit); }, nullptr},
+             [&] { return w.RegistroFM && FocusOn(Named<QLineEdit>(*w.RegistroFM, "FiltroEdit")); },
+             nullptr},
         };
         QString failed;
         QVERIFY2(Drive(road, failed), qPrintable(failed));
 
         // The register window is made when first opened.
         RegisterWindow& r = *w.RegistroFM;
-        QHeaderView* header = r.RegistroView->horizontalHeader();
+        QHeaderView* header = r.table()->horizontalHeader();
         const auto firstShown = [&] {
-            QAbstractItemModel* shown = r.RegistroView->model();
+            QAbstractItemModel* shown = r.table()->model();
             return shown->rowCount() ? shown->data(shown->index(0, 0)).toString().toInt() : -1;
         };
         QList<Step> registerRoad{
-            tabTo(r.RegistroView),
+            tabTo(r.table()),
             {QStringLiteral("one Tab leaves the table"), nullptr,
              [] { Key(QStringLiteral("Tab")); }},
             {QStringLiteral("the keyboard on a button"),
              [&] { return qobject_cast<QPushButton*>(QApplication::focusWidget()); },
              [] { Key(QStringLiteral("shift+Tab")); }},
-            {QStringLiteral("back on the table"), [&] { return FocusOn(r.RegistroView); },
+            {QStringLiteral("back on the table"), [&] { return FocusOn(r.table()); },
              [] { Key(QStringLiteral("Menu")); }},
             {QStringLiteral("the table's menu"), [&] { return menuUp("RegistroMenu"); },
              [] { Key(QStringLiteral("o")); }},

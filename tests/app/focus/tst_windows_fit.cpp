@@ -7,6 +7,7 @@
 #include "printing/QREPU.h"
 #include "printing/SlipPreviewWindow.h"
 #include "shell/ApplicationTitle.h"
+#include "support/NamedChild.h"
 
 #include <QHeaderView>
 #include <QPrintDialog>
@@ -87,7 +88,7 @@ private slots:
     {
         w_->RegistroBtnClick();
         expectInside(w_->RegistroFM);
-        expectWholeTitles(w_->RegistroFM->RegistroView);
+        expectWholeTitles(w_->RegistroFM->table());
     }
 
     void importPreview()
@@ -108,7 +109,7 @@ private slots:
                 checked = true;
             },
             100);
-        registro->ImportaBtnClick();
+        Named<QPushButton>(*registro, "ImportaBtn")->click();
         QVERIFY(checked);
         registro->close();
     }

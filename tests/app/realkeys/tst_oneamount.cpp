@@ -16,6 +16,7 @@
 #include "app/ImportPreviewModel.h"
 #include "app/RegisterWindow.h"
 #include "printing/QREPU.h"
+#include "support/NamedChild.h"
 
 #include <QClipboard>
 #include <QLabel>
@@ -150,7 +151,7 @@ class TestOneAmount : public QObject
     // The one row the filter shows, clicked.
     void chooseTheRowShown()
     {
-        QTableView* view = r_->RegistroView;
+        QTableView* view = r_->table();
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                           view->visualRect(view->model()->index(0, 1)).center());
         QTRY_COMPARE(view->selectionModel()->selectedRows().size(), 1);
@@ -306,7 +307,7 @@ private slots:
         });
         Dialogs::queueAnswer(DialogAnswer::Ok); // add one slip?
         Dialogs::queueAnswer(DialogAnswer::Ok); // added
-        r_->ImportaBtn->click();
+        Named<QPushButton>(*r_, "ImportaBtn")->click();
         const QByteArray bytes = BytesOf(app_->registerPath());
         const qint64 imported = bytes.size() / Size - 1;
         QVERIFY(imported >= 1);
@@ -320,20 +321,20 @@ private slots:
 
         // Found by the filter with both bounds the text itself; its line and
         // the total show the same amount.
-        r_->FiltroEdit->setText(payee);
-        r_->ImportoDa->setText(text);
-        r_->ImportoA->setText(text);
+        Named<QLineEdit>(*r_, "FiltroEdit")->setText(payee);
+        Named<QLineEdit>(*r_, "ImportoDa")->setText(text);
+        Named<QLineEdit>(*r_, "ImportoA")->setText(text);
         QTRY_COMPARE(r_->shownRecords(), std::vector<qint64>{record});
-        const QString line = r_->RegistroView->model()->index(0, 2).data().toString();
+        const QString line = r_->table()->model()->index(0, 2).data().toString();
         QCOMPARE(ReadItalianAmount(line).cents.value_or(-1), cents);
-        const QString total = r_->RiepilogoLabel->text();
+        const QString total = Named<QLabel>(*r_, "RiepilogoLabel")->text();
         QVERIFY2(total.endsWith(QStringLiteral("totale \u20ac ") + line), qPrintable(total));
 
         // Exported: the CSV file and the workbook, read back.
         chosen_ = app_->path(QStringLiteral("riga.csv"));
         QFile::remove(chosen_);
         Dialogs::queueAnswer(DialogAnswer::Ok); // what was written
-        r_->EsportaBtn->click();
+        Named<QPushButton>(*r_, "EsportaBtn")->click();
         QHash<QString, QString> row = FirstRow(chosen_, u';');
         QCOMPARE(
             SlipCents(row.value(QStringLiteral("Euro")), row.value(QStringLiteral("Centesimi"))),
@@ -347,7 +348,7 @@ private slots:
             chosen_ = book;
             QFile::remove(book);
             Dialogs::queueAnswer(DialogAnswer::Ok);
-            r_->EsportaExcelBtn->click();
+            Named<QPushButton>(*r_, "EsportaExcelBtn")->click();
             const QString read = app_->path(QStringLiteral("riletta.csv"));
             QFile::remove(read);
             QCOMPARE(QProcess::execute(QStringLiteral("ssconvert"), {book, read}), 0);
@@ -370,16 +371,16 @@ private slots:
         expectPrinted(cents);
 
         // Opened in the main window and printed alone.
-        r_->ApriBtn->click();
+        Named<QPushButton>(*r_, "ApriBtn")->click();
         QTRY_COMPARE(w_->INTEST1->text(), payee);
         expectFields(cents);
         w_->StampaBtn->click();
         QTRY_VERIFY(QFile::exists(jobFile()));
         expectPrinted(cents);
 
-        r_->FiltroEdit->clear();
-        r_->ImportoDa->clear();
-        r_->ImportoA->clear();
+        Named<QLineEdit>(*r_, "FiltroEdit")->clear();
+        Named<QLineEdit>(*r_, "ImportoDa")->clear();
+        Named<QLineEdit>(*r_, "ImportoA")->clear();
     }
 };
 

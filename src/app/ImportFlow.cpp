@@ -1,0 +1,162 @@
+#include "app/ImportFlow.h"
+
+#include "app/HistoryRecorder.h"
+#include "app/ImportPreviewDialog.h"
+#include "app/RegisterNotices.h"
+#include "app/SlipCount.h"
+#include "app/UserFiles.h"
+#include "exchange/CsvText.h"
+#include "exchange/LostZeros.h"
+#include "exchange/SlipImport.h"
+#include "register/RegisterReader.h"
+#include "register/SlipFile.h"
+#include "shell/MessageDialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressDialog>
+
+namespace {
+
+// A spreadsheet of slips is a few hundred bytes a row: this is far beyond a
+// full register, and a file this large is surely something else.
+constexpr qint64 MaxImportBytes = qint64(512) << 20;
+
+void Notice(const QString& text)
+{
+    ShowMessage(DialogKind::Notice, text);
+}
+
+} // namespace
+
+ImportFlow::ImportFlow(QWidget* parent, SlipFile& file, RegisterReader& reader,
+                       HistoryRecorder& history, FileChooser chooser, std::function<void()> reload)
+    : parent_(parent), file_(file), reader_(reader), history_(history),
+      chooser_(std::move(chooser)), reload_(std::move(reload))
+{
+}
+
+void ImportFlow::run()
+{
+    const QString name = chooser_(parent_, false, DocumentsFolder());
+    if (name.isEmpty())
+        return;
+    std::optional<ImportPlan> plan = readSheet(name);
+    if (!plan)
+        return;
+    const QList<const ImportRow*> rows = chooseRows(*plan, name);
+    if (rows.isEmpty() || !mayAdd(*plan, rows))
+        return;
+    add(rows, name);
+}
+
+std::optional<ImportPlan> ImportFlow::readSheet(const QString& name)
+{
+    const QString shown = QDir::toNativeSeparators(name);
+    QFile in(name);
+    if (!in.open(QIODevice::ReadOnly)) {
+        Notice(QStringLiteral("Il file %1 non si può leggere:\r%2").arg(shown, in.errorString()));
+        return std::nullopt;
+    }
+    if (in.size() > MaxImportBytes) {
+        Notice(QStringLiteral("Il file %1 è troppo grande per un foglio di bollettini (%2 MB).")
+                   .arg(shown)
+                   .arg(in.size() >> 20));
+        return std::nullopt;
+    }
+    const QByteArray bytes = in.readAll();
+    in.close();
+    ImportPlan plan;
+    try {
+        plan = PlanImport(bytes);
+    } catch (const CsvError& error) {
+        Notice(QStringLiteral("Il file %1 non si può importare:\r%2").arg(shown, error.message()));
+        return std::nullopt;
+    }
+    if (plan.rows.isEmpty()) {
+        Notice(QStringLiteral("Il file %1 non contiene bollettini: c'è solo la riga "
+                              "d'intestazione.")
+                   .arg(shown));
+        return std::nullopt;
+    }
+    return plan;
+}
+
+QList<const ImportRow*> ImportFlow::chooseRows(ImportPlan& plan, const QString& name)
+{
+    RestoreLostZeros(plan, reader_);
+    MarkSlipsInRegister(plan, reader_);
+    ImportPreviewDialog preview(plan, name, parent_);
+    if (preview.exec() != QDialog::Accepted)
+        return {};
+    const QList<const ImportRow*> rows = preview.included();
+    if (rows.isEmpty())
+        return {};
+    if (ShowMessage(DialogKind::Confirmation,
+                    QStringLiteral("Aggiungere %1 al registro?").arg(SlipsText(rows.size()))) !=
+        DialogAnswer::Ok)
+        return {};
+    return rows;
+}
+
+bool ImportFlow::mayAdd(const ImportPlan& plan, const QList<const ImportRow*>& rows)
+{
+    file_.FollowPath();
+    if (file_.IsReadOnly()) {
+        Notice(RegisterNotices::ReadOnly(QFileInfo(file_.path()).fileName(),
+                                         RegisterNotices::Operation::Save));
+        return false;
+    }
+    // The rows were held against the register as it was when the preview
+    // opened: what another window or program added since would go in twice.
+    if (const QList<int> lines = LinesAddedSince(plan, rows, reader_); !lines.isEmpty()) {
+        reload_();
+        Notice(AddedMeanwhileMessage(lines));
+        return false;
+    }
+    return true;
+}
+
+void ImportFlow::add(const QList<const ImportRow*>& rows, const QString& name)
+{
+    QProgressDialog progress(QStringLiteral("Importazione dei bollettini..."),
+                             QStringLiteral("Interrompi"), 0, int(rows.size()), parent_);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    bool historyWritten = true;
+    const QString note = QFileInfo(name).fileName();
+    const SlipRecord held = file_.CurrentSlip; // the main window's slip in hand
+    const ImportOutcome outcome = AppendImportedSlips(
+        file_, rows,
+        [&](qint64 first, const QList<const ImportRow*>& batch) {
+            QList<SlipRecord> records;
+            records.reserve(batch.size());
+            for (qsizetype k = 0; k < batch.size(); ++k) {
+                SlipRecord record = batch[k]->record; // as the batch wrote it
+                record.setText(SlipField::STATO, QStringLiteral(" "));
+                record.setText(SlipField::NUMERO, QString::number(first + k));
+                records.append(record);
+            }
+            historyWritten =
+                history_.history().recordImport(first, records, note) && historyWritten;
+        },
+        [&](qint64 done) {
+            progress.setValue(int(done));
+            return !progress.wasCanceled();
+        });
+    file_.CurrentSlip = held;
+    progress.close();
+    reload_();
+    if (outcome.failed || outcome.cancelled)
+        Notice(ImportFailureMessage(outcome));
+    else
+        Notice(outcome.added == 1
+                   ? QStringLiteral("Aggiunto 1 bollettino al registro, N. %1.")
+                         .arg(outcome.firstIndex)
+                   : QStringLiteral("Aggiunti %1 bollettini al registro, dal N. %2 al N. %3.")
+                         .arg(outcome.added)
+                         .arg(outcome.firstIndex)
+                         .arg(outcome.lastIndex));
+    history_.tell(historyWritten);
+}
