@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 
 // A CSV file that cannot be read as a table; the text says where and what to do.
@@ -54,3 +55,22 @@ QString WithoutFormulaGuard(const QString& text);
 // there is room for `room` bytes (its length, its quotes and two more will
 // do); returns the end.
 char* PutQuotedCsvField(char* at, std::size_t room, const char* bytes, std::size_t length);
+
+// The same form for the export of a million slips, in one pass: each byte is
+// written by `put(at, byte)`, which returns the end (its UTF-8, say), a quote
+// doubled after it, and `guard` puts a FormulaGuard first inside the quotes.
+template <typename Put>
+char* PutQuotedCsvBytes(char* at, const std::uint8_t* bytes, std::size_t length, bool guard,
+                        Put put)
+{
+    *at++ = '"';
+    if (guard)
+        *at++ = FormulaGuard;
+    for (std::size_t i = 0; i < length; ++i) {
+        at = put(at, bytes[i]);
+        if (bytes[i] == '"')
+            *at++ = '"';
+    }
+    *at++ = '"';
+    return at;
+}

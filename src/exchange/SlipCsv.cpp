@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -189,38 +190,106 @@ char* CopyWords(char* at, const std::uint8_t* text, int length, const std::uint8
     return at + length;
 }
 
+// Which bytes of a record ask more than a copy, one bit a byte, found for
+// the whole record at once rather than field by field: a separator, a comma,
+// a quote or a line break (the field is quoted), a byte above ASCII (more
+// than one byte in UTF-8).
+struct RecordMarks
+{
+    static constexpr int Words = (SlipRecordSize + 63) / 64;
+    std::array<std::uint64_t, Words> special{};
+    std::array<std::uint64_t, Words> high{};
+
+    explicit RecordMarks(const std::uint8_t* record)
+    {
+#ifdef CH8BIS_CSV_SSE2
+        static_assert(SlipRecordSize >= 16);
+        for (int at = 0; at < SlipRecordSize; at += 16) {
+            // The last sixteen end with the record, their first bytes seen already.
+            const int from = std::min(at, SlipRecordSize - 16);
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record + from));
+            const __m128i marks =
+                _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(';')),
+                                                       _mm_cmpeq_epi8(chunk, _mm_set1_epi8(','))),
+                                          _mm_cmpeq_epi8(chunk, _mm_set1_epi8('"'))),
+                             _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n')),
+                                          _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r'))));
+            const int skip = at - from;
+            special[std::size_t(at / 64)] |=
+                std::uint64_t(unsigned(_mm_movemask_epi8(marks)) >> skip) << (at % 64);
+            high[std::size_t(at / 64)] |= std::uint64_t(unsigned(_mm_movemask_epi8(chunk)) >> skip)
+                                          << (at % 64);
+        }
+#else
+        for (int at = 0; at < SlipRecordSize; ++at) {
+            const std::uint8_t b = record[at];
+            const std::uint64_t bit = std::uint64_t(1) << (at % 64);
+            if (b == ';' || b == ',' || b == '"' || b == '\n' || b == '\r')
+                special[std::size_t(at / 64)] |= bit;
+            if (b >= 0x80)
+                high[std::size_t(at / 64)] |= bit;
+        }
+#endif
+    }
+
+    // Whether a byte of [from, from + length) is marked.
+    static bool any(const std::array<std::uint64_t, Words>& bits, int from, int length)
+    {
+        if (length <= 0)
+            return false;
+        const int last = from + length - 1;
+        std::uint64_t mask = ~std::uint64_t(0) << (from % 64);
+        int word = from / 64;
+        for (; word < last / 64; ++word, mask = ~std::uint64_t(0)) {
+            if (bits[std::size_t(word)] & mask)
+                return true;
+        }
+        mask &= ~std::uint64_t(0) >> (63 - last % 64);
+        return (bits[std::size_t(word)] & mask) != 0;
+    }
+};
+
+// The first byte of a text that may run as a formula, or may have had an
+// apostrophe put before it for that: RunsAsFormula says.
+bool MayRunAsFormula(std::uint8_t first)
+{
+    switch (first) {
+    case FormulaGuard:
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r':
+        return true;
+    default:
+        return false;
+    }
+}
+
 // A stored text as UTF-8 at `at`, quoted by the rules of AppendCsvField and
 // kept from running as a formula; returns the end. Room for three bytes a
 // character, an apostrophe, two quotes and a word more is there.
-char* PutStored(char* at, const std::uint8_t* stored, int length, const std::uint8_t* end)
+char* PutStored(char* at, const std::uint8_t* stored, int length, const std::uint8_t* end,
+                TextNeeds needs)
 {
-    const TextNeeds needs = NeedsOf(stored, length, end);
-    const bool guard = RunsAsFormula(reinterpret_cast<const char*>(stored), length);
+    const bool guard = length > 0 && MayRunAsFormula(stored[0]) &&
+                       RunsAsFormula(reinterpret_cast<const char*>(stored), length);
     if (!needs.quotes && !needs.wide && !guard) // the common case: plain letters and digits
         return CopyWords(at, stored, length, end);
     const Utf8Table& table = Utf8();
-    std::size_t quotes = 0;
-    const auto toUtf8 = [&](char* to) {
-        if (guard)
-            *to++ = FormulaGuard;
-        for (int i = 0; i < length; ++i) {
-            const std::uint8_t b = stored[i];
-            if (b < 0x80) {
-                *to++ = char(b);
-                quotes += b == '"';
-            } else {
-                std::memcpy(to, table.bytes[b].data(), 4);
-                to += table.length[b];
-            }
-        }
-        return to;
+    // Four bytes copied for every one, however many its UTF-8 takes: no branch.
+    const auto put = [&table](char* to, std::uint8_t b) {
+        std::memcpy(to, table.bytes[b].data(), 4);
+        return to + table.length[b];
     };
-    if (!needs.quotes)
-        return toUtf8(at);
-    // Quoted, the text goes through the CSV library once it is UTF-8.
-    std::array<char, 3 * 255 + 5> utf8;
-    const auto written = std::size_t(toUtf8(utf8.data()) - utf8.data());
-    return PutQuotedCsvField(at, written + quotes + 2, utf8.data(), written);
+    if (needs.quotes)
+        return PutQuotedCsvBytes(at, stored, std::size_t(length), guard, put);
+    if (guard)
+        *at++ = FormulaGuard;
+    for (int i = 0; i < length; ++i)
+        at = put(at, stored[i]);
+    return at;
 }
 
 // A UTF-8 text at `at` by the same rules; room for twice its bytes and two
@@ -431,19 +500,23 @@ void SlipCsvWriter::appendRow(QByteArray& out, const SlipRecord& stored, QByteAr
                               QByteArrayView lastPrint, bool deletedColumn)
 {
     // A slip stored with one cent digit goes out with the two it means.
-    const bool oneDigit = stored.stored(SlipField::CENTES).size() == 1;
-    const SlipRecord twoDigits = oneDigit ? SlipAmount::asShown(stored) : SlipRecord();
-    const SlipRecord& record = oneDigit ? twoDigits : stored;
+    std::optional<SlipRecord> twoDigits;
+    if (stored.stored(SlipField::CENTES).size() == 1)
+        twoDigits = SlipAmount::asShown(stored);
+    const SlipRecord& record = twoDigits ? *twoDigits : stored;
     static_assert(int(SlipColumn::SalvatoIl) == ExportedColumnCount - 2 &&
                   int(SlipColumn::UltimaStampa) == ExportedColumnCount - 1);
     const qsizetype start = out.size();
     out.resize(start + MaxRowBytes() + 2 * (savedAt.size() + lastPrint.size()) + 4);
     char* at = out.data() + start;
     const std::uint8_t* bytes = record.bytes.data();
+    const RecordMarks marks(bytes);
     for (const StoredAt& field : ExportedFields()) {
         // Only a file written elsewhere can hold a length above the capacity.
         const int length = std::min<int>(bytes[field.offset], field.capacity);
-        at = PutStored(at, bytes + field.offset + 1, length, bytes + SlipRecordSize);
+        const TextNeeds needs{RecordMarks::any(marks.special, field.offset + 1, length),
+                              RecordMarks::any(marks.high, field.offset + 1, length)};
+        at = PutStored(at, bytes + field.offset + 1, length, bytes + SlipRecordSize, needs);
         *at++ = ';';
     }
     at = PutUtf8(at, savedAt);

@@ -3,6 +3,7 @@
 #include "exchange/DateText.h"
 #include "exchange/SlipCsv.h"
 #include "history/SlipDatesIndex.h"
+#include "history/SlipHistory.h"
 #include "register/RegisterReader.h"
 #include "search/PartsInOrder.h"
 #include "search/RegisterParts.h"
@@ -39,12 +40,14 @@ void Write(QIODevice& device, const QByteArray& bytes)
         throw std::runtime_error(device.errorString().toStdString());
 }
 
-// The slips at ascending `indices`, each given with its place in the list:
-// slips close together in one block, a slip far from the others on its own,
-// so that a table sorted by another column reads no more of the file than
-// it exports. A slip no longer in the register is left out.
+// The slips at ascending `indices`, a block at a time: `visit(from, records)`
+// gives the records of the slips from indices[from] on, in that order. Slips
+// close together are read in one block, a slip far from the others on its
+// own, so that a table sorted by another column reads no more of the file
+// than it exports. A slip no longer in the register is left out.
+using VisitRecords = std::function<void(std::size_t from, std::span<const SlipRecord* const>)>;
 void ReadAscending(RegisterReader& reader, std::span<const qint64> indices,
-                   const std::function<void(std::size_t k, const SlipRecord& record)>& visit)
+                   std::vector<const SlipRecord*>& records, const VisitRecords& visit)
 {
     SlipRecord lone;
     for (std::size_t from = 0; from < indices.size();) {
@@ -53,12 +56,18 @@ void ReadAscending(RegisterReader& reader, std::span<const qint64> indices,
                indices[until] - indices[until - 1] <= CloseRecords)
             ++until;
         if (until - from == 1) {
+            const SlipRecord* one = &lone;
             if (reader.read(indices[from], lone))
-                visit(from, lone);
+                visit(from, std::span(&one, 1));
         } else {
-            std::size_t k = from; // the block gives the slips in the order asked for
-            reader.scanSome(indices.subspan(from, until - from),
-                            [&](qint64, const SlipRecord& record) { visit(k++, record); });
+            reader.scanSomeBlocks(
+                indices.subspan(from, until - from),
+                [&](std::size_t first, std::size_t last, const SlipRecord* block, qint64 start) {
+                    records.clear();
+                    for (std::size_t k = first; k < last; ++k)
+                        records.push_back(&block[indices[from + k] - start]);
+                    visit(from + first, records);
+                });
         }
         from = until;
     }
@@ -80,9 +89,10 @@ public:
                 RegisterParts::Stretch& out)
     {
         if (std::is_sorted(indices.begin(), indices.end())) {
-            ReadAscending(reader, indices, [&](std::size_t k, const SlipRecord& record) {
-                addRow(indices[k], record, out);
-            });
+            ReadAscending(reader, indices, records_,
+                          [&](std::size_t from, std::span<const SlipRecord* const> records) {
+                              addRows(indices.subspan(from, records.size()), records, out);
+                          });
             return;
         }
         // Read in the file's order and written in the order shown.
@@ -96,22 +106,54 @@ public:
             wanted_.push_back(entry.first);
         got_.resize(rows);
         present_.assign(rows, 0);
-        ReadAscending(reader, wanted_, [&](std::size_t k, const SlipRecord& record) {
-            got_[order_[k].second] = record;
-            present_[order_[k].second] = 1;
-        });
+        ReadAscending(reader, wanted_, records_,
+                      [&](std::size_t from, std::span<const SlipRecord* const> records) {
+                          for (std::size_t k = 0; k < records.size(); ++k) {
+                              got_[order_[from + k].second] = *records[k];
+                              present_[order_[from + k].second] = 1;
+                          }
+                      });
+        shown_.clear();
+        records_.clear();
         for (std::size_t k = 0; k < rows; ++k) {
-            if (present_[k])
-                addRow(indices[k], got_[k], out);
+            if (present_[k]) {
+                shown_.push_back(indices[k]);
+                records_.push_back(&got_[k]);
+            }
         }
+        addRows(shown_, records_, out);
     }
 
 private:
-    void addRow(qint64 index, const SlipRecord& record, RegisterParts::Stretch& out)
+    // The records' hashes are taken four at a time: alone, each would wait
+    // on its own multiplications.
+    void addRows(std::span<const qint64> indices, std::span<const SlipRecord* const> records,
+                 RegisterParts::Stretch& out)
+    {
+        std::size_t k = 0;
+        if (dates_) {
+            for (; k + HashLanes <= records.size(); k += HashLanes) {
+                const SlipRecord* const four[HashLanes] = {records[k], records[k + 1],
+                                                           records[k + 2], records[k + 3]};
+                std::uint64_t hashes[HashLanes];
+                RecordHashes(four, hashes);
+                for (std::size_t lane = 0; lane < HashLanes; ++lane)
+                    addRow(indices[k + lane], *records[k + lane],
+                           dates_->stateOf(indices[k + lane], hashes[lane]), out);
+            }
+        }
+        for (; k < records.size(); ++k)
+            addRow(indices[k], *records[k],
+                   dates_ ? dates_->state(indices[k], *records[k]) : SlipDatesIndex::State::None,
+                   out);
+    }
+
+    void addRow(qint64 index, const SlipRecord& record, SlipDatesIndex::State state,
+                RegisterParts::Stretch& out)
     {
         QByteArrayView saved;
         QByteArrayView printed;
-        switch (dates_ ? dates_->state(index, record) : SlipDatesIndex::State::None) {
+        switch (state) {
         case SlipDatesIndex::State::None:
             break;
         case SlipDatesIndex::State::Elsewhere:
@@ -137,6 +179,8 @@ private:
     std::vector<qint64> wanted_;
     std::vector<SlipRecord> got_;
     std::vector<char> present_;
+    std::vector<qint64> shown_;
+    std::vector<const SlipRecord*> records_;
 };
 
 } // namespace

@@ -9,9 +9,7 @@ bool SlipDatesIndex::load(SlipHistory& history)
 
 SlipDatesIndex::State SlipDatesIndex::state(qint64 index, const SlipRecord& record) const
 {
-    if (!mayKnow(index))
-        return State::None;
-    return RecordHash(record) == dates_[std::size_t(index)].hash ? State::Known : State::Elsewhere;
+    return mayKnow(index) ? stateOf(index, RecordHash(record)) : State::None;
 }
 
 qint64 SlipDatesIndex::savedAt(qint64 index) const

@@ -29,6 +29,13 @@ public:
                dates_[std::size_t(index)].hash != 0;
     }
     State state(qint64 index, const SlipRecord& record) const;
+    // The same for a record whose RecordHash is `hash`.
+    State stateOf(qint64 index, std::uint64_t hash) const
+    {
+        if (!mayKnow(index))
+            return State::None;
+        return hash == dates_[std::size_t(index)].hash ? State::Known : State::Elsewhere;
+    }
     // Zero for none; meaningful when state() is Known.
     qint64 savedAt(qint64 index) const;
     qint64 printedAt(qint64 index) const;

@@ -278,6 +278,17 @@ std::uint64_t RecordHash(const SlipRecord& record)
     return h == 0 ? 1 : h; // 0 stands for "no record"
 }
 
+void RecordHashes(const SlipRecord* const (&records)[HashLanes], std::uint64_t (&hashes)[HashLanes])
+{
+    static_assert(HashLanes == 4);
+    const std::uint8_t* const blocks[HashLanes] = {
+        records[0]->bytes.data(), records[1]->bytes.data(), records[2]->bytes.data(),
+        records[3]->bytes.data()};
+    BytesHashes(blocks, SlipRecordSize, hashes);
+    for (std::uint64_t& h : hashes)
+        h = h == 0 ? 1 : h;
+}
+
 QString SlipHistory::PathFor(const QString& registerPath)
 {
     return QFileInfo(registerPath).dir().filePath(QString::fromLatin1(FileName));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "history/WaitingEvents.h"
+#include "register/BytesHash.h"
 #include "register/SlipRecord.h"
 #include "register/SystemFile.h"
 
@@ -40,6 +41,9 @@ QString PrintKindText(PrintKind kind);
 // The hash by which the history knows a slip's record: a slip whose bytes no
 // longer give the hash of its last event was changed by another program.
 std::uint64_t RecordHash(const SlipRecord& record);
+// The same of four records at once, in about the time of one.
+void RecordHashes(const SlipRecord* const (&records)[HashLanes],
+                  std::uint64_t (&hashes)[HashLanes]);
 
 struct HistoryEntry
 {

@@ -101,6 +101,15 @@ void RegisterReader::scan(qint64 from, const Visit& visit, qint64 until)
 
 void RegisterReader::scanSome(std::span<const qint64> indices, const Visit& visit)
 {
+    scanSomeBlocks(indices,
+                   [&](std::size_t from, std::size_t until, const SlipRecord* block, qint64 first) {
+                       for (std::size_t k = from; k < until; ++k)
+                           visit(indices[k], block[indices[k] - first]);
+                   });
+}
+
+void RegisterReader::scanSomeBlocks(std::span<const qint64> indices, const VisitBlock& visit)
+{
     if (!ensureOpen() || indices.empty())
         return;
     const qint64 count = this->count();
@@ -116,11 +125,13 @@ void RegisterReader::scanSome(std::span<const qint64> indices, const Visit& visi
             ++last;
         const qint64 span = indices[last] - first + 1;
         const qint64 got = readBlock(first, span);
-        for (; at <= last; ++at) {
-            const qint64 k = indices[at] - first;
-            if (k >= got)
-                return;
-            visit(indices[at], block_[blockStart_ + std::size_t(k)]);
-        }
+        std::size_t until = at;
+        while (until <= last && indices[until] - first < got)
+            ++until;
+        if (until > at)
+            visit(at, until, block_.data() + blockStart_, first);
+        if (until <= last)
+            return; // the file ended early
+        at = until;
     }
 }

@@ -39,6 +39,11 @@ public:
     void scan(qint64 from, const Visit& visit, qint64 until = std::numeric_limits<qint64>::max());
     // The records at the given indices, ascending, in large blocks.
     void scanSome(std::span<const qint64> indices, const Visit& visit);
+    // The same a block at a time: indices[from .. until) were read, the
+    // record at indices[k] being block[indices[k] - first], valid during the call.
+    using VisitBlock = std::function<void(std::size_t from, std::size_t until,
+                                          const SlipRecord* block, qint64 first)>;
+    void scanSomeBlocks(std::span<const qint64> indices, const VisitBlock& visit);
 
     // Drops the handle: the next read opens the file by its name again.
     void reopen();

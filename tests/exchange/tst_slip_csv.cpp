@@ -417,6 +417,42 @@ private slots:
         QCOMPARE(cells.value(5), QByteArray("ABC"));
     }
 
+    // Rows written straight from the record's bytes read as its texts would,
+    // written field by field: any byte in any field, lengths above a field's
+    // capacity, quotes, formulas and accents, old bytes past the texts.
+    void rowsAreTheTextsFieldByField()
+    {
+        std::mt19937 random(20270102);
+        const QByteArray marks("\";,\n\r'=+-@\t\x80\x81\xE0\xFF ");
+        for (int n = 0; n < 3000; ++n) {
+            SlipRecord slip;
+            for (std::uint8_t& b : slip.bytes)
+                b = n % 2 ? std::uint8_t(random())
+                          : std::uint8_t(n % 3 ? 'A' + random() % 26
+                                               : marks[random() % marks.size()]);
+            for (SlipField field : SlipFieldsInCopyOrder()) {
+                const SlipFieldInfo& info = InfoOf(field);
+                if (n % 2 == 0)
+                    slip.bytes[std::size_t(info.offset)] =
+                        std::uint8_t(random() % (info.capacity + 3));
+            }
+            const QByteArray saved = n % 5 ? QByteArray("02/01/2027 08:15") : QByteArray();
+            QByteArray expected;
+            const auto texts = ExportedTexts(slip);
+            for (const QString& text : texts) {
+                QByteArray utf8 = text.toUtf8();
+                if (RunsAsFormula(utf8.constData(), utf8.size()))
+                    utf8.prepend(FormulaGuard);
+                AppendCsvField(expected, utf8.constData(), utf8.size(), ';');
+                expected.append(';');
+            }
+            expected.append(saved + ";\r\n");
+            QByteArray out("x");
+            SlipCsvWriter::appendRow(out, slip, QByteArrayView(saved), QByteArrayView());
+            QCOMPARE(out.mid(1), expected);
+        }
+    }
+
     // A table sorted by another column exports in the order it shows; a slip
     // gone from the register meanwhile is left out.
     void exportKeepsTheOrderShown()

@@ -1,3 +1,4 @@
+#include "register/BytesHash.h"
 #include "register/Cp1252.h"
 #include "register/SlipRecord.h"
 #include "support/RecordBytes.h"
@@ -259,6 +260,34 @@ private slots:
             QCOMPARE(theirs.size(), 1);
             QCOMPARE(int(theirs.at(0).unicode()), int(Cp1252::toUnicode(std::uint8_t(byte))));
         }
+    }
+    // The history keeps these hashes on disk: a new build must give the values
+    // an old one stored, and four records hashed at once the same as alone.
+    void bytesHashStaysAsStored_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<quint64>("hash");
+        QTest::newRow("empty") << 0 << quint64(0xd95cfc5bb3874b5full);
+        QTest::newRow("one byte") << 1 << quint64(0x9135fbcc501c647aull);
+        QTest::newRow("seven") << 7 << quint64(0x0c7b072ccd4c9ffeull);
+        QTest::newRow("one word") << 8 << quint64(0xa517a4f1bef79353ull);
+        QTest::newRow("nine") << 9 << quint64(0xef01b3a637e5a5a2ull);
+        QTest::newRow("a record") << 334 << quint64(0x40219494133d51acull);
+    }
+    void bytesHashStaysAsStored()
+    {
+        QFETCH(int, size);
+        QFETCH(quint64, hash);
+        std::uint8_t bytes[4][334];
+        for (int lane = 0; lane < 4; ++lane)
+            for (int i = 0; i < 334; ++i)
+                bytes[lane][i] = std::uint8_t(i * 7 + 3 + (lane == 0 ? 0 : lane * 11 + i % 5));
+        QCOMPARE(quint64(BytesHash(bytes[0], std::size_t(size))), hash);
+        const std::uint8_t* const blocks[HashLanes] = {bytes[0], bytes[1], bytes[2], bytes[3]};
+        std::uint64_t hashes[HashLanes];
+        BytesHashes(blocks, std::size_t(size), hashes);
+        for (int lane = 0; lane < 4; ++lane)
+            QCOMPARE(hashes[lane], BytesHash(bytes[lane], std::size_t(size)));
     }
 };
 
