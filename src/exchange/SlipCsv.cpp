@@ -17,7 +17,6 @@
 
 #include <array>
 #include <cstring>
-#include <optional>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -93,6 +92,8 @@ const std::array<StoredAt, ExportedColumnCount - 2>& ExportedFields()
         std::array<StoredAt, ExportedColumnCount - 2> at{};
         for (std::size_t i = 0; i < at.size(); ++i) {
             const SlipFieldInfo& info = InfoOf(SlipField(Columns[i].field));
+            if (info.capacity > 64) // RecordMarks::any looks at 64 bytes
+                throw std::logic_error("a field longer than the export's marks");
             at[i] = {info.offset, info.capacity};
         }
         return at;
@@ -197,8 +198,8 @@ char* CopyWords(char* at, const std::uint8_t* text, int length, const std::uint8
 struct RecordMarks
 {
     static constexpr int Words = (SlipRecordSize + 63) / 64;
-    std::array<std::uint64_t, Words> special{};
-    std::array<std::uint64_t, Words> high{};
+    std::array<std::uint64_t, Words + 1> special{}; // a word more, always empty
+    std::array<std::uint64_t, Words + 1> high{};
 
     explicit RecordMarks(const std::uint8_t* record)
     {
@@ -232,20 +233,18 @@ struct RecordMarks
 #endif
     }
 
-    // Whether a byte of [from, from + length) is marked.
-    static bool any(const std::array<std::uint64_t, Words>& bits, int from, int length)
+    // Whether a byte of [from, from + length) is marked; a field holds at
+    // most 64 bytes, so two words hold it.
+    static bool any(const std::array<std::uint64_t, Words + 1>& bits, int from, int length)
     {
-        if (length <= 0)
-            return false;
-        const int last = from + length - 1;
-        std::uint64_t mask = ~std::uint64_t(0) << (from % 64);
-        int word = from / 64;
-        for (; word < last / 64; ++word, mask = ~std::uint64_t(0)) {
-            if (bits[std::size_t(word)] & mask)
-                return true;
-        }
-        mask &= ~std::uint64_t(0) >> (63 - last % 64);
-        return (bits[std::size_t(word)] & mask) != 0;
+        const int shift = from % 64;
+        const std::size_t word = std::size_t(from / 64);
+        std::uint64_t window = bits[word] >> shift;
+        if (shift)
+            window |= bits[word + 1] << (64 - shift);
+        const std::uint64_t mask =
+            length >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << length) - 1;
+        return (window & mask) != 0;
     }
 };
 
@@ -283,6 +282,12 @@ char* PutStored(char* at, const std::uint8_t* stored, int length, const std::uin
         std::memcpy(to, table.bytes[b].data(), 4);
         return to + table.length[b];
     };
+    if (needs.quotes && !needs.wide)
+        return PutQuotedCsvBytes(at, stored, std::size_t(length), guard,
+                                 [](char* to, std::uint8_t b) {
+                                     *to = char(b);
+                                     return to + 1;
+                                 });
     if (needs.quotes)
         return PutQuotedCsvBytes(at, stored, std::size_t(length), guard, put);
     if (guard)
@@ -315,6 +320,9 @@ constexpr qsizetype MaxRowBytes()
     return 2 + ExportedColumnCount + 3 * qsizetype(Columns.size()) + 3 * qsizetype(SlipRecordSize) +
            WordBytes;
 }
+
+void WriteRow(QByteArray& out, const SlipRecord& record, QByteArrayView savedAt,
+              QByteArrayView lastPrint, bool deletedColumn);
 
 void AppendText(QByteArray& out, const QString& text)
 {
@@ -500,10 +508,17 @@ void SlipCsvWriter::appendRow(QByteArray& out, const SlipRecord& stored, QByteAr
                               QByteArrayView lastPrint, bool deletedColumn)
 {
     // A slip stored with one cent digit goes out with the two it means.
-    std::optional<SlipRecord> twoDigits;
     if (stored.stored(SlipField::CENTES).size() == 1)
-        twoDigits = SlipAmount::asShown(stored);
-    const SlipRecord& record = twoDigits ? *twoDigits : stored;
+        WriteRow(out, SlipAmount::asShown(stored), savedAt, lastPrint, deletedColumn);
+    else
+        WriteRow(out, stored, savedAt, lastPrint, deletedColumn);
+}
+
+namespace {
+
+void WriteRow(QByteArray& out, const SlipRecord& record, QByteArrayView savedAt,
+              QByteArrayView lastPrint, bool deletedColumn)
+{
     static_assert(int(SlipColumn::SalvatoIl) == ExportedColumnCount - 2 &&
                   int(SlipColumn::UltimaStampa) == ExportedColumnCount - 1);
     const qsizetype start = out.size();
@@ -531,6 +546,8 @@ void SlipCsvWriter::appendRow(QByteArray& out, const SlipRecord& stored, QByteAr
     *at++ = '\n';
     out.resize(at - out.constData());
 }
+
+} // namespace
 
 ImportPlan PlanImport(const QByteArray& fileBytes)
 {
