@@ -1,7 +1,7 @@
 #include "printing/PrintJobState.h"
 
 #ifdef CH8BIS_HAVE_CUPS
-#include <cups/cups.h>
+#include "printing/CupsCalls.h"
 
 #include <memory>
 
@@ -13,17 +13,17 @@ constexpr int AnswerWithinMs = 5000;
 
 struct HttpClose
 {
-    void operator()(http_t* http) const { httpClose(http); }
+    void operator()(http_t* http) const { Cups()->httpClose(http); }
 };
 struct IppDelete
 {
-    void operator()(ipp_t* ipp) const { ippDelete(ipp); }
+    void operator()(ipp_t* ipp) const { Cups()->ippDelete(ipp); }
 };
 
-QString Text(ipp_t* response, const char* name)
+QString Text(const CupsCalls* cups, ipp_t* response, const char* name)
 {
-    ipp_attribute_t* attribute = ippFindAttribute(response, name, IPP_TAG_ZERO);
-    const char* text = attribute ? ippGetString(attribute, 0, nullptr) : nullptr;
+    ipp_attribute_t* attribute = cups->ippFindAttribute(response, name, IPP_TAG_ZERO);
+    const char* text = attribute ? cups->ippGetString(attribute, 0, nullptr) : nullptr;
     return text ? QString::fromUtf8(text).trimmed() : QString();
 }
 
@@ -32,33 +32,38 @@ QString Text(ipp_t* response, const char* name)
 PrintJobState AskJobState(int jobId)
 {
     PrintJobState state;
-    const std::unique_ptr<http_t, HttpClose> http(httpConnect2(
-        cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, AnswerWithinMs, nullptr));
+    const CupsCalls* cups = Cups();
+    if (!cups)
+        return state;
+    const std::unique_ptr<http_t, HttpClose> http(
+        cups->httpConnect2(cups->cupsServer(), cups->ippPort(), nullptr, AF_UNSPEC,
+                           cups->cupsEncryption(), 1, AnswerWithinMs, nullptr));
     if (!http)
         return state;
-    httpSetTimeout(http.get(), AnswerWithinMs / 1000.0, nullptr, nullptr);
+    cups->httpSetTimeout(http.get(), AnswerWithinMs / 1000.0, nullptr, nullptr);
 
-    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ipp_t* request = cups->ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
     const QByteArray uri = QByteArrayLiteral("ipp://localhost/jobs/") + QByteArray::number(jobId);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri.constData());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                 cupsUser());
+    cups->ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr,
+                       uri.constData());
+    cups->ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                       cups->cupsUser());
     static const char* const wanted[] = {"job-state", "job-state-reasons", "job-printer-uri",
                                          "job-printer-state-message"};
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                  int(std::size(wanted)), nullptr, wanted);
-    const std::unique_ptr<ipp_t, IppDelete> response(cupsDoRequest(http.get(), request, "/"));
+    cups->ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                        int(std::size(wanted)), nullptr, wanted);
+    const std::unique_ptr<ipp_t, IppDelete> response(cups->cupsDoRequest(http.get(), request, "/"));
     if (!response)
         return state;
-    const ipp_status_t status = ippGetStatusCode(response.get());
+    const ipp_status_t status = cups->ippGetStatusCode(response.get());
     if (status == IPP_STATUS_ERROR_NOT_FOUND) {
         state.progress = JobProgress::Gone;
         return state;
     }
-    ipp_attribute_t* jobState = ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM);
+    ipp_attribute_t* jobState = cups->ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM);
     if (status > IPP_STATUS_OK_EVENTS_COMPLETE || !jobState)
         return state;
-    switch (ippGetInteger(jobState, 0)) {
+    switch (cups->ippGetInteger(jobState, 0)) {
     case IPP_JSTATE_COMPLETED:
         state.progress = JobProgress::Completed;
         break;
@@ -76,29 +81,30 @@ PrintJobState AskJobState(int jobId)
         break;
     }
     if (ipp_attribute_t* reasons =
-            ippFindAttribute(response.get(), "job-state-reasons", IPP_TAG_KEYWORD))
-        for (int i = 0; i < ippGetCount(reasons); ++i)
-            if (const char* reason = ippGetString(reasons, i, nullptr);
+            cups->ippFindAttribute(response.get(), "job-state-reasons", IPP_TAG_KEYWORD))
+        for (int i = 0; i < cups->ippGetCount(reasons); ++i)
+            if (const char* reason = cups->ippGetString(reasons, i, nullptr);
                 reason && qstrcmp(reason, "none") != 0)
                 state.reasons << QString::fromUtf8(reason);
-    state.printerMessage = Text(response.get(), "job-printer-state-message");
+    state.printerMessage = Text(cups, response.get(), "job-printer-state-message");
     if (!state.printerMessage.isEmpty() || !HasEnded(state.progress) ||
         state.progress == JobProgress::Completed)
         return state;
 
     // The job keeps the printer's message only while it is printing; ask
     // the printer what it says now.
-    const QString printer = Text(response.get(), "job-printer-uri");
+    const QString printer = Text(cups, response.get(), "job-printer-uri");
     if (printer.isEmpty())
         return state;
-    ipp_t* ask = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-                 printer.toUtf8().constData());
-    ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
-                 "printer-state-message");
-    const std::unique_ptr<ipp_t, IppDelete> printerAnswer(cupsDoRequest(http.get(), ask, "/"));
+    ipp_t* ask = cups->ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    cups->ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                       printer.toUtf8().constData());
+    cups->ippAddString(ask, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr,
+                       "printer-state-message");
+    const std::unique_ptr<ipp_t, IppDelete> printerAnswer(
+        cups->cupsDoRequest(http.get(), ask, "/"));
     if (printerAnswer)
-        state.printerMessage = Text(printerAnswer.get(), "printer-state-message");
+        state.printerMessage = Text(cups, printerAnswer.get(), "printer-state-message");
     return state;
 }
 #else

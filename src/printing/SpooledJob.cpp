@@ -11,7 +11,7 @@
 #include <vector>
 
 #ifdef CH8BIS_HAVE_CUPS
-#include <cups/cups.h>
+#include "printing/CupsCalls.h"
 
 namespace {
 
@@ -135,10 +135,13 @@ QString SpooledJob::send()
     const QByteArray queue = printer_.printerName().section(u'/', 0, 0).toLocal8Bit();
     const QByteArray path = QFile::encodeName(document_->fileName());
     const QByteArray title = printer_.docName().toLocal8Bit();
-    jobId_ = cupsPrintFile(queue.constData(), path.constData(), title.constData(),
-                           int(cupsOptions.size()), cupsOptions.data());
+    const CupsCalls* cups = Cups();
+    if (!cups)
+        return QStringLiteral("Il sistema di stampa (CUPS) non si è potuto caricare.");
+    jobId_ = cups->cupsPrintFile(queue.constData(), path.constData(), title.constData(),
+                                 int(cupsOptions.size()), cupsOptions.data());
     if (jobId_ == 0)
-        return QString::fromUtf8(cupsLastErrorString());
+        return QString::fromUtf8(cups->cupsLastErrorString());
 #endif
     return {};
 }
