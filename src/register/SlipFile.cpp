@@ -6,12 +6,17 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <stdexcept>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -302,11 +307,12 @@ void SlipFile::CloseSlipFile()
 }
 
 void SlipFile::scanBlocks(
-    const std::function<void(qint64 first, const std::uint8_t* bytes, qint64 records)>& visit)
+    const std::function<void(qint64 first, const std::uint8_t* bytes, qint64 records)>& visit,
+    qint64 from)
 {
     openFile();
     std::vector<std::uint8_t> block;
-    qint64 index = 0;
+    qint64 index = from;
     for (;;) {
         const qint64 count = SlipCount();
         if (index >= count) {
@@ -369,19 +375,102 @@ void SlipFile::ScanSlips(const std::function<void(qint64 index)>& visit)
 void SlipFile::LiveSlips(SlipRuns& live)
 {
     live.clear();
-    scanBlocks([&](qint64 first, const std::uint8_t* bytes, qint64 records) {
+    const auto listable = [](qint64 records) {
         // A list row is an int: far beyond what six digits can number.
-        if (first + records > qint64(std::numeric_limits<int>::max())) {
+        if (records > qint64(std::numeric_limits<int>::max())) {
             throw std::length_error("Register too large to list");
         }
-        for (qint64 k = 0; k < records; ++k) {
-            if (!DeletedAt(bytes + k * SlipRecordSize)) {
-                live.append(static_cast<std::uint32_t>(first + k));
+    };
+    const qint64 counted = SlipCount();
+    listable(counted);
+    const qint64 read = liveSlipsSideBySide(counted, live);
+    if (read < counted) {
+        throw IoError(IoError::ReadBeyondEnd);
+    }
+    // Records saved meanwhile are listed too, as a scan block by block would.
+    scanBlocks(
+        [&](qint64 first, const std::uint8_t* bytes, qint64 records) {
+            listable(first + records);
+            for (qint64 k = 0; k < records; ++k) {
+                if (!DeletedAt(bytes + k * SlipRecordSize)) {
+                    live.append(static_cast<std::uint32_t>(first + k));
+                }
             }
+            // Only the last record read stays in the buffer, as a
+            // record-by-record listing would leave it.
+            std::copy_n(bytes + (records - 1) * SlipRecordSize, SlipRecordSize,
+                        CurrentSlip.bytes.data());
+        },
+        read);
+}
+
+qint64 SlipFile::liveSlipsSideBySide(qint64 count, SlipRuns& live)
+{
+    // A large register is read by several threads at once, a part each: one
+    // thread alone cannot copy from the system's cache as fast as memory
+    // goes. Parts of a few megabytes at least, so a small one is read alone.
+    constexpr qint64 LeastPart = 8 * ScanBlockRecords;
+    const int parts = int(
+        std::clamp<qint64>(count / LeastPart, 1, std::clamp(QThread::idealThreadCount(), 1, 8)));
+    struct Part
+    {
+        qint64 from = 0;
+        qint64 to = 0;
+        qint64 reached = 0; // below to when the file was cut short
+        SlipRuns live;
+        std::exception_ptr failure;
+    };
+    std::vector<Part> found(static_cast<std::size_t>(parts));
+    for (int p = 0; p < parts; ++p) {
+        found[p].from = count * p / parts;
+        found[p].to = count * (p + 1) / parts;
+        found[p].reached = found[p].from;
+    }
+    const SystemFile& file = openFile();
+    const auto readPart = [&file](Part& part) {
+        try {
+            std::vector<std::uint8_t> block;
+            while (part.reached < part.to) {
+                const qint64 wanted = std::min(ScanBlockRecords, part.to - part.reached);
+                block.resize(static_cast<std::size_t>(wanted * SlipRecordSize));
+                const qint64 whole = file.readAt(part.reached * SlipRecordSize, block.data(),
+                                                 wanted * SlipRecordSize) /
+                                     SlipRecordSize;
+                for (qint64 k = 0; k < whole; ++k) {
+                    if (!DeletedAt(block.data() + k * SlipRecordSize)) {
+                        part.live.append(static_cast<std::uint32_t>(part.reached + k));
+                    }
+                }
+                part.reached += whole;
+                if (whole < wanted) {
+                    return;
+                }
+            }
+        } catch (...) {
+            part.failure = std::current_exception();
         }
-        // Only the last record read stays in the buffer, as a record-by-record
-        // listing would leave it.
-        std::copy_n(bytes + (records - 1) * SlipRecordSize, SlipRecordSize,
-                    CurrentSlip.bytes.data());
-    });
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t p = 1; p < found.size(); ++p) {
+            helpers.emplace_back(readPart, std::ref(found[p]));
+        }
+        readPart(found[0]);
+    }
+    // The parts in file order, up to the first that did not read to its end.
+    qint64 read = 0;
+    for (const Part& part : found) {
+        live.append(part.live);
+        read = part.reached;
+        if (part.failure) {
+            std::rethrow_exception(part.failure);
+        }
+        if (part.reached < part.to) {
+            break;
+        }
+    }
+    if (read > 0) {
+        file.readAt((read - 1) * SlipRecordSize, CurrentSlip.bytes.data(), SlipRecordSize);
+    }
+    return read;
 }

@@ -123,9 +123,14 @@ private:
     // The lock on the file at the path now: taken, and taken again when the
     // file was replaced while we waited.
     SystemFile& lockCurrent();
-    // Blocks of whole records, in order: visit(first index, bytes, records).
+    // Blocks of whole records, in order from the record at from: visit(first
+    // index, bytes, records).
     void scanBlocks(
-        const std::function<void(qint64 first, const std::uint8_t* bytes, qint64 records)>& visit);
+        const std::function<void(qint64 first, const std::uint8_t* bytes, qint64 records)>& visit,
+        qint64 from = 0);
+    // LiveSlips over the first count records, parts of the file read side by
+    // side; returns the records read, fewer when the file was cut short.
+    qint64 liveSlipsSideBySide(qint64 count, SlipRuns& live);
 
     QString path_;
     std::unique_ptr<SystemFile> file_;

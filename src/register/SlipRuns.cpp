@@ -16,6 +16,18 @@ void SlipRuns::clear()
     next_ = -1;
 }
 
+void SlipRuns::append(const SlipRuns& later)
+{
+    for (std::size_t run = 0; run < later.runs_.size(); ++run) {
+        const qint64 length = later.lengthOf(run);
+        const std::uint32_t first = later.runs_[run].firstRecord;
+        if (qint64(first) != next_)
+            runs_.push_back({first, std::uint32_t(rows_)});
+        rows_ += length;
+        next_ = qint64(first) + length;
+    }
+}
+
 qint64 SlipRuns::lengthOf(std::size_t run) const
 {
     const qint64 end = run + 1 < runs_.size() ? runs_[run + 1].firstRow : rows_;

@@ -27,6 +27,9 @@ public:
         startRun(record);
     }
 
+    // The rows of later, records that follow these in the file, after these.
+    void append(const SlipRuns& later);
+
     qint64 size() const { return rows_; }
     bool empty() const { return rows_ == 0; }
     qint64 recordAt(qint64 row) const; // row from 0 below size()

@@ -249,6 +249,27 @@ private slots:
         QCOMPARE(bytesOf(file.CurrentSlip), bytesOf(record));
     }
 
+    // A register large enough to be read in parts side by side lists every
+    // live record once, in order, wherever the parts meet a run of deleted
+    // ones, and leaves its last record in the buffer.
+    void largeRegisterListsWhole()
+    {
+        constexpr int Records = 130000;
+        QByteArray bytes = patternRegister(1).repeated(Records);
+        std::vector<std::uint32_t> expected;
+        for (int i = 0; i < Records; ++i) {
+            const bool deleted = i % 7 == 3 || (i / 1000) % 5 == 2 || i == Records - 2;
+            bytes[qsizetype(i) * SlipRecordSize + 1] = deleted ? '*' : ' ';
+            if (!deleted)
+                expected.push_back(std::uint32_t(i));
+        }
+        WriteBytes(path_, bytes);
+        SlipFile file(path_);
+        file.OpenSlipFile();
+        QCOMPARE(liveOf(file), expected);
+        QCOMPARE(bytesOf(file.CurrentSlip), bytes.right(SlipRecordSize));
+    }
+
     // Another program's save, and a file renamed over the register, are each
     // told once, well within a second; a file left alone is told nothing.
     void watcherTellsChanges()

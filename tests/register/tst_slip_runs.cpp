@@ -37,6 +37,22 @@ private slots:
             if (!records.contains(record))
                 QCOMPARE(runs.rowOf(record), qint64(-1));
         QCOMPARE(runs.rowOf(qint64(last) + 1), qint64(-1));
+        // Parts read apart and joined in order (a large register is listed
+        // so) show the same rows, wherever the parts meet.
+        for (qsizetype cut = 0; cut <= records.size(); ++cut) {
+            SlipRuns joined;
+            SlipRuns later;
+            for (qsizetype row = 0; row < records.size(); ++row)
+                (row < cut ? joined : later).append(records[row]);
+            joined.append(later);
+            QCOMPARE(joined.size(), records.size());
+            for (qsizetype row = 0; row < records.size(); ++row) {
+                QCOMPARE(joined.recordAt(row), qint64(records[row]));
+                QCOMPARE(joined.rowOf(records[row]), qint64(row));
+            }
+            joined.append(3999999999u);
+            QCOMPARE(joined.recordAt(records.size()), 3999999999);
+        }
         runs.clear();
         QCOMPARE(runs.size(), 0);
         QCOMPARE(runs.rowOf(0), qint64(-1));
