@@ -37,7 +37,6 @@
 #include "shell/FailureGuard.h"
 
 #include "BenchSupport.h"
-#include "support/NamedChild.h"
 
 #include <QApplication>
 #include <QDir>
@@ -249,15 +248,16 @@ int WindowRun(const QString& dir)
     figures[QStringLiteral("sortmax")] = slowestSort;
     header->setSortIndicator(-1, Qt::AscendingOrder);
 
-    Named<QLineEdit>(*r, "FiltroEdit")->setFocus(Qt::OtherFocusReason);
+    auto* filter = r->findChild<QLineEdit*>(QStringLiteral("FiltroEdit"));
+    filter->setFocus(Qt::OtherFocusReason);
     bool found = false;
     // A word in the payees' names, then an amount as it is shown.
     std::vector<double> filterAnswers;
     std::vector<double> filterKeys = TypeWord(
-        Named<QLineEdit>(*r, "FiltroEdit"), QStringLiteral("castello 1234"),
+        filter, QStringLiteral("castello 1234"),
         [&] { return !r->shownRecords().empty() && qint64(r->shownRecords().size()) < live; },
         &found, searching, &filterAnswers);
-    Named<QLineEdit>(*r, "FiltroEdit")->clear();
+    filter->clear();
     QCoreApplication::processEvents();
     UntilDone(searching);
     figures[QStringLiteral("filteranswer")] =
