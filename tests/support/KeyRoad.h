@@ -15,12 +15,15 @@
 // so that they go on inside the nested event loops of dialogs and menus.
 namespace KeyRoad {
 
-// Wait until `until` holds (at most five seconds), then do `then`.
+// Wait until `until` holds (at most five seconds), then do `then`. With
+// `settle`, let that many milliseconds pass first and require it then: for
+// what must not happen, such as a second run of the activation sequence.
 struct Step
 {
     QString what;
     std::function<bool()> until;
     std::function<void()> then = nullptr;
+    int settle = 0;
 };
 
 inline bool Xdotool(const QStringList& arguments)
@@ -34,6 +37,14 @@ inline void Key(const QString& keys)
 inline void Type(const QString& text)
 {
     Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+}
+// A click of the first button at `at` in `widget` (its centre unless given),
+// the pointer there first.
+inline void Click(const QWidget* widget, QPoint at = QPoint(-1, -1))
+{
+    const QPoint global = widget->mapToGlobal(at.x() < 0 ? widget->rect().center() : at);
+    Xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
+             QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
 }
 
 inline bool FocusedIn(const QWidget* window)
@@ -50,11 +61,33 @@ inline bool DialogUp()
     QWidget* dialog = QApplication::activeModalWidget();
     return dialog && dialog->isVisible() && FocusedIn(dialog);
 }
+inline bool NoDialog()
+{
+    return !QApplication::activeModalWidget();
+}
+
+inline QString NameOf(const QObject* object)
+{
+    return object ? object->objectName() + QLatin1Char(':') +
+                        QString::fromLatin1(object->metaObject()->className())
+                  : QStringLiteral("none");
+}
 
 // Runs the steps; on failure `failed` names the step and where the keyboard
-// was, and every dialog left open is closed.
+// was, and every menu, dialog and window the road left open is closed.
 inline bool Drive(const QList<Step>& steps, QString& failed)
 {
+    const QWidgetList before = QApplication::topLevelWidgets();
+    const auto leftOpen = [&before]() -> QWidget* {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            return popup;
+        if (QWidget* dialog = QApplication::activeModalWidget())
+            return dialog;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && !before.contains(top))
+                return top;
+        return nullptr;
+    };
     qsizetype next = 0;
     bool stopped = false;
     QElapsedTimer since;
@@ -63,23 +96,20 @@ inline bool Drive(const QList<Step>& steps, QString& failed)
     timer.setInterval(20);
     QObject::connect(&timer, &QTimer::timeout, [&] {
         if (stopped) {
-            if (QWidget* popup = QApplication::activePopupWidget())
-                popup->close();
-            else if (QWidget* dialog = QApplication::activeModalWidget())
-                dialog->close();
+            if (QWidget* open = leftOpen())
+                open->close();
             return;
         }
         if (next >= steps.size())
             return;
         const Step& step = steps[next];
+        if (since.elapsed() < step.settle)
+            return;
         if (step.until && !step.until()) {
-            if (since.elapsed() > 5000) {
-                const QWidget* focus = QApplication::focusWidget();
-                failed = step.what +
-                         QStringLiteral(" (keyboard on %1)")
-                             .arg(focus ? focus->objectName() + QLatin1Char(':') +
-                                              QString::fromLatin1(focus->metaObject()->className())
-                                        : QStringLiteral("none"));
+            if (step.settle > 0 || since.elapsed() > 5000) {
+                failed = step.what + QStringLiteral(" (focus window %1, control %2)")
+                                         .arg(NameOf(QGuiApplication::focusWindow()),
+                                              NameOf(QApplication::focusWidget()));
                 stopped = true;
             }
             return;
@@ -90,13 +120,8 @@ inline bool Drive(const QList<Step>& steps, QString& failed)
             step.then();
     });
     timer.start();
-    const bool ended = QTest::qWaitFor(
-        [&] {
-            return (stopped && !QApplication::activeModalWidget() &&
-                    !QApplication::activePopupWidget()) ||
-                   next >= steps.size();
-        },
-        90000);
+    const bool ended =
+        QTest::qWaitFor([&] { return (stopped && !leftOpen()) || next >= steps.size(); }, 90000);
     if (!ended)
         failed = QStringLiteral("the road did not end");
     return ended && !stopped;

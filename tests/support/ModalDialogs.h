@@ -29,6 +29,9 @@ public:
         timer_.start();
     }
 
+    // For a test whose real key presses answer the dialogs themselves.
+    void stop() { timer_.stop(); }
+
     int closed = 0;
 
 private:

@@ -1,4 +1,4 @@
-#include "support/AppFixture.h"
+#include "support/AppTestCase.h"
 #include "support/KeyRoad.h"
 #include "support/RecordBytes.h"
 #include "support/TestFiles.h"
@@ -22,18 +22,15 @@ using namespace RecordBytes;
 // A slip's whole life on the keyboard alone, with the X server's own key
 // presses: fill, save, change, delete, print, then the register window:
 // sort, choose, print the batch, close; and the end of the program.
-class TestKeyboardOnly : public QObject
+class TestKeyboardOnly : public AppTestCase
 {
     Q_OBJECT
 
-    std::unique_ptr<AppFixture> app_;
-    std::unique_ptr<TQRFM> report_;
-    TMainFM* w_ = nullptr;
     int jobs_ = 0;
     int pages_ = 0;
 
-    QByteArray record(int index) const { return RecordAt(BytesOf(app_->registerPath()), index); }
-    int records() const { return int(BytesOf(app_->registerPath()).size() / Size); }
+    QByteArray record(int index) const { return RecordAt(file(), index); }
+    int records() const { return int(file().size() / Size); }
     bool menuUp(const char* name) const
     {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -59,25 +56,18 @@ private slots:
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("needs an X server (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
+        watchdog_.stop(); // the road answers its dialogs with keys
         QApplication::setApplicationDisplayName(ApplicationTitle());
-        app_ = std::make_unique<AppFixture>();
-        WriteRecords(
-            app_->registerPath(),
+        createWith(
             {Live("0", {{"CCNR", "1111"}, {"INTEST1", "ACEA"}, {"IMPORTO", "9"}, {"CENTES", "00"}}),
              Live("1",
-                  {{"CCNR", "2222"}, {"INTEST1", "ENEL"}, {"IMPORTO", "90"}, {"CENTES", "00"}})});
-        report_ = std::make_unique<TQRFM>();
+                  {{"CCNR", "2222"}, {"INTEST1", "ENEL"}, {"IMPORTO", "90"}, {"CENTES", "00"}})},
+            Printing::ToJobFile);
         connect(report_.get(), &TQRFM::jobSent, this, [this] { ++jobs_; });
         connect(report_.get(), &TQRFM::pagesSent, this, [this](int pages) { pages_ += pages; });
-        app_->create({app_->path(QStringLiteral("job.pdf")), {}}).setReportForm(report_.get());
-        QVERIFY(app_->start());
-        w_ = &app_->window();
+        QVERIFY(start());
     }
-    void cleanupTestCase()
-    {
-        app_.reset();
-        report_.reset();
-    }
+    void cleanupTestCase() { finish(); }
 
     void wholeRoad()
     {
@@ -188,7 +178,7 @@ private slots:
              [&] { return !r.isVisible() && FocusedIn(w_); },
              [] { Key(QStringLiteral("ctrl+q")); }},
             answer("CHIUDI asks"),
-            {QStringLiteral("the program ends"), [&] { return app_->endRequests == 1; }, nullptr},
+            {QStringLiteral("the program ends"), [&] { return app().endRequests == 1; }, nullptr},
         };
         QVERIFY2(Drive(registerRoad, failed), qPrintable(failed));
     }

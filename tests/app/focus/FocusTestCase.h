@@ -1,0 +1,95 @@
+#pragma once
+
+#include "support/AppTestCase.h"
+#include "support/KeyRoad.h"
+#include "support/RecordBytes.h"
+
+#include "controls/SlipEdit.h"
+#include "printing/QREPU.h"
+#include "printing/SlipPreviewWindow.h"
+#include "shell/ActivationWatcher.h"
+#include "shell/ApplicationTitle.h"
+
+#include <QApplication>
+#include <QPushButton>
+
+// Roads of the X server's own key presses and clicks (KeyRoad) through one
+// main window, shown for the whole program: two slips saved, prints going to
+// a job file, the dialogs' captions set as the program sets them. Each case
+// starts with the main window active and CCNR and INTEST1 empty.
+class FocusTestCase : public AppTestCase
+{
+protected:
+    static bool UnderWindowManager()
+    {
+        return qEnvironmentVariable("CH8BIS_WINDOW_MANAGER") != QLatin1String("none") &&
+               !qEnvironmentVariableIsEmpty("CH8BIS_WINDOW_MANAGER");
+    }
+    static void xdotool(const QStringList& arguments) { QVERIFY(KeyRoad::Xdotool(arguments)); }
+
+    // For initTestCase, once it has made sure of an X server.
+    void startForRoads()
+    {
+        watchdog_.stop(); // the roads answer their dialogs with keys
+        QApplication::setApplicationDisplayName(ApplicationTitle());
+        using namespace RecordBytes;
+        createWith({Live("0", {{"CCNR", "1111"}, {"IMPLETT", "#A/1#"}}),
+                    Live("1", {{"CCNR", "2222"}, {"IMPLETT", "#B/5#"}})},
+                   Printing::ToJobFile);
+        connect(report_.get(), &TQRFM::jobSent, this, [this] { ++jobsSent_; });
+        QVERIFY(start());
+    }
+    // For init.
+    void readyForRoad()
+    {
+        Dialogs::clearHistory();
+        w_->activateWindow();
+        QTRY_VERIFY(KeyRoad::FocusedIn(w_));
+        w_->CCNR->clear();
+        w_->INTEST1->clear();
+    }
+
+    SlipPreviewWindow* preview() const { return report_->previewWindow(); }
+    static int previews()
+    {
+        int count = 0;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            count += qobject_cast<SlipPreviewWindow*>(top) && top->isVisible();
+        return count;
+    }
+
+    // PREVIEW pressed with Space, and the preview moved beside the main
+    // window, so that the main window can be clicked while it is open.
+    QList<KeyRoad::Step> openPreviewBeside()
+    {
+        using namespace KeyRoad;
+        return {
+            {QStringLiteral("main window active"), [this] { return FocusedIn(w_); },
+             [this] {
+                 w_->PreviewBtn->setFocus(Qt::TabFocusReason);
+                 Key(QStringLiteral("space"));
+             }},
+            {QStringLiteral("preview has the keyboard"), [this] { return FocusedIn(preview()); },
+             nullptr},
+            {QStringLiteral("preview beside the main window"),
+             [this] {
+                 const QRect place(10, 40, 480, 400);
+                 if (!preview()->frameGeometry().intersects(w_->frameGeometry()))
+                     return true;
+                 preview()->showNormal();
+                 preview()->setGeometry(place);
+                 return false;
+             },
+             nullptr},
+            {QStringLiteral("preview still has the keyboard"),
+             [this] { return FocusedIn(preview()); }, nullptr},
+        };
+    }
+    KeyRoad::Step closePreview()
+    {
+        return {QStringLiteral("preview closed, CCNR has the keyboard"),
+                [this] { return !preview() && KeyRoad::FocusOn(w_->CCNR); }, nullptr};
+    }
+
+    int jobsSent_ = 0;
+};
