@@ -171,40 +171,47 @@ quint32 KeyHash(std::string_view text)
     return quint32(BytesHash(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-KeyRanking RankKeys(std::span<const FoldedKey> keys, std::span<const KeyRun> runs, bool descending,
-                    int parts)
+namespace {
+
+bool Before(const Distinct& a, const Distinct& b, bool descending)
 {
-    parts = std::max(parts, 1);
-    const std::size_t partCount = std::size_t(parts);
-    const auto before = [descending](const Distinct& a, const Distinct& b) {
-        return descending ? Less(b, a) : Less(a, b);
-    };
-    std::vector<std::size_t> inPart(partCount, 0);
-    for (const FoldedKey& key : keys)
-        ++inPart[std::size_t(PartOf(key.hash, parts))];
+    return descending ? Less(b, a) : Less(a, b);
+}
 
-    // All that the parts fill is set aside here, on the calling thread, for
-    // as many distinct keys as a part has keys: what a thread takes from its
-    // own heap stays with that heap once freed, and every sort would keep it.
-    std::vector<Unset<Distinct>> distinct(partCount);
-    std::vector<Unset<quint32>> hashes(partCount); // of the distinct keys, by id
-    std::vector<Unset<quint32>> tableRooms(partCount);
-    std::vector<Unset<quint32>> sortedAt(partCount); // each id's place in its part
-    for (std::size_t k = 0; k < partCount; ++k) {
-        distinct[k].reserve(inPart[k]);
-        hashes[k].reserve(inPart[k]);
-        tableRooms[k].resize(2 * LargestTable(inPart[k]));
-        sortedAt[k].reserve(inPart[k]);
+// What the parts fill, set aside here on the calling thread for as many
+// distinct keys as a part has keys: what a thread takes from its own heap
+// stays with that heap once freed, and every sort would keep it.
+struct PartRooms
+{
+    std::vector<Unset<Distinct>> distinct;
+    std::vector<Unset<quint32>> hashes; // of the distinct keys, by id
+    std::vector<Unset<quint32>> tables;
+    std::vector<Unset<quint32>> sortedAt; // each id's place in its part
+
+    PartRooms(std::span<const FoldedKey> keys, int parts)
+        : distinct(std::size_t(parts)), hashes(std::size_t(parts)), tables(std::size_t(parts)),
+          sortedAt(std::size_t(parts))
+    {
+        std::vector<std::size_t> inPart(std::size_t(parts), 0);
+        for (const FoldedKey& key : keys)
+            ++inPart[std::size_t(PartOf(key.hash, parts))];
+        for (std::size_t k = 0; k < inPart.size(); ++k) {
+            distinct[k].reserve(inPart[k]);
+            hashes[k].reserve(inPart[k]);
+            tables[k].resize(2 * LargestTable(inPart[k]));
+            sortedAt[k].reserve(inPart[k]);
+        }
     }
-    KeyRanking ranking;
-    // Each key's id within its part, then its rank in the place of the id.
-    ranking.ranks.resize(keys.size());
+};
 
-    // Each part finds the distinct keys of its share of the hashes, and
-    // sorts them.
+// Each part finds the distinct keys of its share of the hashes, writing each
+// key's id within its part into `ids`, and sorts them.
+void FindDistinct(std::span<const FoldedKey> keys, std::span<const KeyRun> runs, bool descending,
+                  int parts, PartRooms& rooms, Unset<quint32>& ids)
+{
     RegisterParts::runEach(parts, [&](int part) {
         const std::size_t k = std::size_t(part);
-        PartFinder finder(tableRooms[k], distinct[k], hashes[k]);
+        PartFinder finder(rooms.tables[k], rooms.distinct[k], rooms.hashes[k]);
         constexpr std::size_t Group = 16;
         std::array<PartFinder::Sought, Group> group{};
         std::size_t inGroup = 0;
@@ -215,7 +222,7 @@ KeyRanking RankKeys(std::span<const FoldedKey> keys, std::span<const KeyRun> run
                 text = runs[run++].text;
             const FoldedKey& key = keys[i];
             if (PartOf(key.hash, parts) == part) {
-                group[inGroup++] = {text, key.length, key.hash, &ranking.ranks[i]};
+                group[inGroup++] = {text, key.length, key.hash, &ids[i]};
                 if (inGroup == Group) {
                     finder.idsOf(group, inGroup);
                     inGroup = 0;
@@ -224,18 +231,25 @@ KeyRanking RankKeys(std::span<const FoldedKey> keys, std::span<const KeyRun> run
             text += key.length;
         }
         finder.idsOf(group, inGroup);
-        Unset<Distinct>& mine = distinct[k];
-        std::sort(mine.begin(), mine.end(), before);
-        sortedAt[k].resize(mine.size());
+        Unset<Distinct>& mine = rooms.distinct[k];
+        std::sort(mine.begin(), mine.end(), [descending](const Distinct& a, const Distinct& b) {
+            return Before(a, b, descending);
+        });
+        rooms.sortedAt[k].resize(mine.size());
         for (std::size_t at = 0; at < mine.size(); ++at)
-            sortedAt[k][mine[at].id] = quint32(at);
+            rooms.sortedAt[k][mine[at].id] = quint32(at);
     });
-    tableRooms.clear();
-    hashes.clear();
+}
 
-    // The parts' sorted keys merged, in shares of the merged order at once:
-    // a sample of every part's keys sorted and cut evenly tells where each
-    // share begins in every part. No key is in two parts.
+// Where each share of the merged order begins in every part's sorted keys:
+// a sample of every part's keys sorted and cut evenly. from[share][part].
+std::vector<std::vector<std::size_t>> ShareBounds(const std::vector<Unset<Distinct>>& distinct,
+                                                  bool descending)
+{
+    const std::size_t partCount = distinct.size();
+    const auto before = [descending](const Distinct& a, const Distinct& b) {
+        return Before(a, b, descending);
+    };
     std::vector<const Distinct*> sample;
     constexpr std::size_t SamplePerPart = 64;
     for (const Unset<Distinct>& mine : distinct)
@@ -257,10 +271,20 @@ KeyRanking RankKeys(std::span<const FoldedKey> keys, std::span<const KeyRun> run
                 std::size_t(std::lower_bound(distinct[k].begin(), distinct[k].end(), cut, before) -
                             distinct[k].begin());
     }
-    std::vector<Unset<quint32>> rankAt(partCount); // of each place in a part
+    return from;
+}
+
+// The parts' sorted keys merged, in shares of the merged order at once: the
+// rank of each place in a part. No key is in two parts.
+std::vector<Unset<quint32>> MergeParts(const std::vector<Unset<Distinct>>& distinct,
+                                       bool descending)
+{
+    const std::size_t partCount = distinct.size();
+    const std::vector<std::vector<std::size_t>> from = ShareBounds(distinct, descending);
+    std::vector<Unset<quint32>> rankAt(partCount);
     for (std::size_t k = 0; k < partCount; ++k)
         rankAt[k].resize(distinct[k].size());
-    RegisterParts::runEach(parts, [&](int part) {
+    RegisterParts::runEach(int(partCount), [&](int part) {
         const std::size_t share = std::size_t(part);
         std::vector<std::size_t> at = from[share];
         const std::vector<std::size_t>& until = from[share + 1];
@@ -269,24 +293,47 @@ KeyRanking RankKeys(std::span<const FoldedKey> keys, std::span<const KeyRun> run
             std::size_t first = partCount;
             for (std::size_t k = 0; k < partCount; ++k)
                 if (at[k] < until[k] &&
-                    (first == partCount || before(distinct[k][at[k]], distinct[first][at[first]])))
+                    (first == partCount ||
+                     Before(distinct[k][at[k]], distinct[first][at[first]], descending)))
                     first = k;
             if (first == partCount)
                 break;
             rankAt[first][at[first]++] = rank++;
         }
     });
+    return rankAt;
+}
 
-    for (const Unset<Distinct>& mine : distinct)
-        ranking.distinct += quint32(mine.size());
-    distinct.clear();
+// Each key's id within its part, in `ranks`, replaced by its rank.
+void RanksInPlace(std::span<const FoldedKey> keys, int parts, const PartRooms& rooms,
+                  const std::vector<Unset<quint32>>& rankAt, Unset<quint32>& ranks)
+{
     const qint64 count = qint64(keys.size());
     RegisterParts::runEach(parts, [&](int share) {
         for (qint64 i = count * share / parts; i < count * (share + 1) / parts; ++i) {
             const std::size_t k = std::size_t(PartOf(keys[std::size_t(i)].hash, parts));
-            quint32& rank = ranking.ranks[std::size_t(i)];
-            rank = rankAt[k][sortedAt[k][rank]];
+            quint32& rank = ranks[std::size_t(i)];
+            rank = rankAt[k][rooms.sortedAt[k][rank]];
         }
     });
+}
+
+} // namespace
+
+KeyRanking RankKeys(std::span<const FoldedKey> keys, std::span<const KeyRun> runs, bool descending,
+                    int parts)
+{
+    parts = std::max(parts, 1);
+    PartRooms rooms(keys, parts);
+    KeyRanking ranking;
+    ranking.ranks.resize(keys.size());
+    FindDistinct(keys, runs, descending, parts, rooms, ranking.ranks);
+    rooms.tables.clear();
+    rooms.hashes.clear();
+    const std::vector<Unset<quint32>> rankAt = MergeParts(rooms.distinct, descending);
+    for (const Unset<Distinct>& mine : rooms.distinct)
+        ranking.distinct += quint32(mine.size());
+    rooms.distinct.clear();
+    RanksInPlace(keys, parts, rooms, rankAt, ranking.ranks);
     return ranking;
 }
