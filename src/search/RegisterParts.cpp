@@ -6,11 +6,28 @@
 #include <thread>
 #include <vector>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace RegisterParts {
 
 namespace {
 
 std::atomic<qint64> smallestPart{131072}; // below this a thread costs more than it saves
+
+// The cores this process may run on: a part more than there are waits for
+// one of them, and the whole reading waits for that part.
+int UsableCores()
+{
+#ifdef __linux__
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        return std::max(1, CPU_COUNT(&allowed));
+#endif
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 } // namespace
 
@@ -22,7 +39,7 @@ void setSmallestPart(qint64 records)
 int partsFor(qint64 records)
 {
     constexpr int MostParts = 8;
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    static const int cores = UsableCores();
     return int(
         std::clamp<qint64>(records / smallestPart, 1, std::max(2, std::min(MostParts, cores))));
 }
