@@ -2,12 +2,14 @@
 
 #include "history/SlipDatesIndex.h"
 #include "register/RegisterReader.h"
+#include "search/ColumnRanks.h"
 #include "search/RegisterCatalogue.h"
 #include "search/RegisterSearch.h"
 
 #include <QBrush>
 #include <QColor>
 #include <QPalette>
+#include <QTimer>
 
 #include <algorithm>
 #include <unordered_map>
@@ -112,6 +114,16 @@ void RegisterTableModel::forgetTexts()
         emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
 }
 
+void RegisterTableModel::registerRead()
+{
+    ranks_ = std::make_shared<ColumnRanks>(reader_.path(), catalogue_.size());
+    // After the rows are drawn, which the ranking would slow down.
+    QTimer::singleShot(0, this, [ranks = std::weak_ptr<ColumnRanks>(ranks_)] {
+        if (const std::shared_ptr<ColumnRanks> still = ranks.lock())
+            still->startAside();
+    });
+}
+
 void RegisterTableModel::setRecords(std::shared_ptr<const std::vector<qint64>> records)
 {
     beginResetModel();
@@ -164,7 +176,12 @@ void RegisterTableModel::sort(int column, Qt::SortOrder order)
 void RegisterTableModel::sortRecords(std::vector<qint64>& records, int column, bool descending)
 {
     if (column < RegisterColumnCount) {
-        SortSlips(reader_, catalogue_, records, RegisterColumn(column), descending);
+        const auto by = RegisterColumn(column);
+        const bool ranked = by != RegisterColumn::Numero && by != RegisterColumn::Importo &&
+                            ranks_ && ranks_->records() == catalogue_.size() &&
+                            SortByRanking(ranks_->ranking(by), records, descending);
+        if (!ranked)
+            SortSlips(reader_, catalogue_, records, by, descending);
         return;
     }
     std::vector<qint64> known;
@@ -179,12 +196,11 @@ void RegisterTableModel::sortRecords(std::vector<qint64>& records, int column, b
             key.emplace(index, column == SalvatoColumn ? dates_->savedAt(index)
                                                        : dates_->printedAt(index));
     });
-    const auto keyOf = [&key](qint64 record) {
-        const auto found = key.find(record);
-        return found == key.end() ? qint64(0) : found->second;
-    };
     std::sort(records.begin(), records.end()); // file order among equal keys
-    std::stable_sort(records.begin(), records.end(), [&](qint64 a, qint64 b) {
-        return descending ? keyOf(a) > keyOf(b) : keyOf(a) < keyOf(b);
-    });
+    std::vector<qint64> keys(records.size(), 0);
+    if (!key.empty())
+        for (std::size_t i = 0; i < records.size(); ++i)
+            if (const auto found = key.find(records[i]); found != key.end())
+                keys[i] = found->second;
+    SortByKeys(records, std::move(keys), descending);
 }

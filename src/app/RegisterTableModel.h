@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class ColumnRanks;
 class RegisterCatalogue;
 class RegisterReader;
 class SlipDatesIndex;
@@ -46,6 +47,9 @@ public:
     bool isDeletedRow(int row) const;
     // Texts read anew the next time they are shown (the register changed).
     void forgetTexts();
+    // The catalogue was read anew: the text columns are ranked again, aside
+    // once the rows are shown, for the sorts to come.
+    void registerRead();
 
     int sortColumn() const { return sortColumn_; }
     Qt::SortOrder sortOrder() const { return sortOrder_; }
@@ -63,6 +67,7 @@ private:
     RegisterReader& reader_;
     const RegisterCatalogue& catalogue_;
     const SlipDatesIndex* dates_ = nullptr;
+    std::shared_ptr<ColumnRanks> ranks_;
     std::shared_ptr<const std::vector<qint64>> records_ =
         std::make_shared<const std::vector<qint64>>();
     int sortColumn_ = -1;

@@ -422,6 +422,7 @@ void RegisterWindow::reload()
         watcher_->Watch();
     watchHistory(); // from the first reading: the window shows just after
     catalogue_.load(reader_);
+    model_->registerRead();
     loadDates();
     rowsStale_ = true; // every row read anew
     search(false);
@@ -497,8 +498,10 @@ void RegisterWindow::follow()
     if (isVisible())
         watchHistory();
     loadDates();
-    if (changed)
+    if (changed) {
+        model_->registerRead();
         model_->forgetTexts();
+    }
     rowsStale_ = true; // the same slips may sort otherwise now
     search(false);
 }

@@ -151,16 +151,61 @@ std::vector<qint64> InFileOrder(const std::vector<qint64>& records, qint64 fileR
     return ordered;
 }
 
-// Equal keys stay in file order.
-void SortByNumber(std::vector<qint64>& records, bool descending,
-                  const std::function<qint64(qint64)>& key)
+// Puts `records`, in file order, in the order of their keys when these lie
+// within 2^32 of each other, as the slips' numbers and amounts do: a key
+// and a place of 32 bits each, sorted 16 bits at a time, each pass keeping
+// the order of the one before, so that equal keys stay in file order. False
+// for keys farther apart.
+bool SortByNearKeys(std::vector<qint64>& records, const std::vector<qint64>& keys, bool descending)
 {
-    // Ties by record, which is the file order: no stable sort, and no buffer
-    // as large as the slips, is needed.
+    const std::size_t count = records.size();
+    if (count == 0)
+        return true;
+    if (count > std::numeric_limits<quint32>::max())
+        return false;
+    const auto [low, high] = std::minmax_element(keys.begin(), keys.end());
+    const qint64 least = *low;
+    const qint64 most = *high;
+    if (quint64(most) - quint64(least) > std::numeric_limits<quint32>::max())
+        return false;
+    using Item = quint64; // the key above, the place below
+    std::vector<Item, UnsetAllocator<Item>> items(count);
+    std::vector<Item, UnsetAllocator<Item>> other(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const quint64 key =
+            descending ? quint64(most) - quint64(keys[i]) : quint64(keys[i]) - quint64(least);
+        items[i] = key << 32 | i;
+    }
+    for (int shift = 32; shift < 64; shift += 16) {
+        std::vector<quint32> start(65537, 0);
+        for (Item item : items)
+            ++start[((item >> shift) & 0xFFFF) + 1];
+        if (start[((items[0] >> shift) & 0xFFFF) + 1] == count)
+            continue; // every key alike in these bits
+        for (std::size_t digit = 0; digit < 65536; ++digit)
+            start[digit + 1] += start[digit];
+        for (Item item : items)
+            other[start[(item >> shift) & 0xFFFF]++] = item;
+        items.swap(other);
+    }
+    const std::vector<qint64> ascending = records;
+    for (std::size_t i = 0; i < count; ++i)
+        records[i] = ascending[std::size_t(items[i] & 0xFFFFFFFFu)];
+    return true;
+}
+
+} // namespace
+
+void SortByKeys(std::vector<qint64>& records, std::vector<qint64> keys, bool descending)
+{
+    if (SortByNearKeys(records, keys, descending))
+        return;
+    // Ties by record, which is the file order: no stable sort is needed.
     std::vector<std::pair<qint64, qint64>> keyed;
     keyed.reserve(records.size());
-    for (qint64 record : records)
-        keyed.emplace_back(key(record), record);
+    for (std::size_t i = 0; i < records.size(); ++i)
+        keyed.emplace_back(keys[i], records[i]);
+    keys = {};
     std::sort(keyed.begin(), keyed.end(), [descending](const auto& a, const auto& b) {
         if (a.first != b.first)
             return descending ? a.first > b.first : a.first < b.first;
@@ -170,23 +215,38 @@ void SortByNumber(std::vector<qint64>& records, bool descending,
         records[i] = keyed[i].second;
 }
 
+namespace {
+
+// Equal keys stay in file order.
+void SortByNumber(std::vector<qint64>& records, bool descending,
+                  const std::function<qint64(qint64)>& key)
+{
+    std::vector<qint64> keys(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i)
+        keys[i] = key(records[i]);
+    SortByKeys(records, std::move(keys), descending);
+}
+
+// The records, in file order in `ascending`, put in the order of their keys'
+// ranks, in file order among equal ones: the i-th one's rank is rankOf(i).
+template <typename RankOf>
+void PlaceByRank(const std::vector<qint64>& ascending, quint32 distinct,
+                 std::vector<qint64>& records, const RankOf& rankOf)
+{
+    std::vector<quint32> start(std::size_t(distinct) + 1, 0); // as ranks, 32-bit
+    for (std::size_t i = 0; i < ascending.size(); ++i)
+        ++start[rankOf(i) + 1];
+    for (std::size_t rank = 0; rank < distinct; ++rank)
+        start[rank + 1] += start[rank];
+    for (std::size_t i = 0; i < ascending.size(); ++i)
+        records[start[rankOf(i)]++] = ascending[i];
+}
+
 } // namespace
 
-void SortSlips(RegisterReader& reader, const RegisterCatalogue& catalogue,
-               std::vector<qint64>& records, RegisterColumn column, bool descending)
+KeyRanking RankRecords(RegisterReader& reader, std::span<const qint64> ascending,
+                       RegisterColumn column, bool descending)
 {
-    if (column == RegisterColumn::Numero || column == RegisterColumn::Importo) {
-        records = InFileOrder(records, catalogue.size()); // ties in file order
-        SortByNumber(records, descending, [&](qint64 record) -> qint64 {
-            if (record >= catalogue.size())
-                return std::numeric_limits<qint64>::min();
-            return column == RegisterColumn::Numero ? qint64(catalogue.number(record))
-                                                    : catalogue.cents(record);
-        });
-        return;
-    }
-
-    const std::vector<qint64> ascending = InFileOrder(records, catalogue.size());
     const ColumnFields fields = FieldsOf(column);
     // Every record's key, folded, with its hash; a long register in parts at
     // once, each part writing its keys one after another into an arena of its
@@ -247,14 +307,40 @@ void SortSlips(RegisterReader& reader, const RegisterCatalogue& catalogue,
                 addKey({}, {});
         });
 
-    // The records put in the order of their keys' ranks, in file order among
-    // equal ones.
-    const KeyRanking ranking = RankKeys(keys, runs, descending, parts);
-    std::vector<quint32> start(std::size_t(ranking.distinct) + 1, 0); // as ranks, 32-bit
-    for (quint32 rank : ranking.ranks)
-        ++start[rank + 1];
-    for (std::size_t rank = 0; rank < ranking.distinct; ++rank)
-        start[rank + 1] += start[rank];
-    for (std::size_t i = 0; i < ascending.size(); ++i)
-        records[start[ranking.ranks[i]]++] = ascending[i];
+    return RankKeys(keys, runs, descending, parts);
+}
+
+void SortSlips(RegisterReader& reader, const RegisterCatalogue& catalogue,
+               std::vector<qint64>& records, RegisterColumn column, bool descending)
+{
+    if (column == RegisterColumn::Numero || column == RegisterColumn::Importo) {
+        records = InFileOrder(records, catalogue.size()); // ties in file order
+        SortByNumber(records, descending, [&](qint64 record) -> qint64 {
+            if (record >= catalogue.size())
+                return std::numeric_limits<qint64>::min();
+            return column == RegisterColumn::Numero ? qint64(catalogue.number(record))
+                                                    : catalogue.cents(record);
+        });
+        return;
+    }
+
+    const std::vector<qint64> ascending = InFileOrder(records, catalogue.size());
+    const KeyRanking ranking = RankRecords(reader, ascending, column, descending);
+    PlaceByRank(ascending, ranking.distinct, records,
+                [&](std::size_t i) { return ranking.ranks[i]; });
+}
+
+bool SortByRanking(const KeyRanking& ranking, std::vector<qint64>& records, bool descending)
+{
+    const qint64 ranked = qint64(ranking.ranks.size());
+    if (std::any_of(records.begin(), records.end(),
+                    [ranked](qint64 record) { return record < 0 || record >= ranked; }))
+        return false;
+    const std::vector<qint64> ascending = InFileOrder(records, ranked);
+    const quint32 last = ranking.distinct - 1;
+    PlaceByRank(ascending, ranking.distinct, records, [&](std::size_t i) {
+        const quint32 rank = ranking.ranks[std::size_t(ascending[i])];
+        return descending ? last - rank : rank;
+    });
+    return true;
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "amount/AmountTotal.h"
+#include "search/KeyRanks.h"
 #include "search/RegisterCatalogue.h"
 #include "search/RegisterColumns.h"
 #include "search/SlipMatcher.h"
 
 #include <optional>
+#include <span>
 #include <vector>
 
 // What the register window shows: the slips found and what they add up to.
@@ -34,3 +36,18 @@ RegisterFound FindSlips(RegisterReader& reader, const RegisterCatalogue& catalog
 // that are no number come first, as do numbers that are none.
 void SortSlips(RegisterReader& reader, const RegisterCatalogue& catalogue,
                std::vector<qint64>& records, RegisterColumn column, bool descending);
+
+// Puts the records, in file order, in the order of their keys (keys[i] is
+// that of records[i]); equal keys keep the file order.
+void SortByKeys(std::vector<qint64>& records, std::vector<qint64> keys, bool descending);
+
+// Each record's place in the order of a text column, for `ascending`
+// (distinct indices in file order), as SortSlips orders them: a record the
+// file no longer holds has an empty key.
+KeyRanking RankRecords(RegisterReader& reader, std::span<const qint64> ascending,
+                       RegisterColumn column, bool descending);
+
+// Puts the records in the order of a ranking of the whole register made
+// before by RankRecords (ascending), as SortSlips would; false, the records
+// left as they were, when one of them lies past what was ranked.
+bool SortByRanking(const KeyRanking& ranking, std::vector<qint64>& records, bool descending);

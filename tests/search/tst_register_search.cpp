@@ -2,6 +2,7 @@
 
 #include "register/RegisterReader.h"
 #include "register/SlipAmount.h"
+#include "search/ColumnRanks.h"
 #include "search/PartyIndex.h"
 #include "search/PartyIndexBuilder.h"
 #include "search/RegisterCatalogue.h"
@@ -334,6 +335,129 @@ private slots:
         std::vector<qint64> records = Records({4, 3, 10, 2, 9, 1, 0});
         SortSlips(reader, catalogue, records, RegisterColumn(column), descending);
         QCOMPARE(records, order);
+    }
+
+    // Every way a column is sorted gives the order of a plain stable sort of
+    // the folded texts: in one part, in parts at once, by the ranks of the
+    // whole register made aside or on demand. Names alike but for case and
+    // accents, and empty ones, tie; ties keep the file order both ways.
+    void sortsAgreeOnTies_data()
+    {
+        QTest::addColumn<bool>("lettersAmount");
+        QTest::newRow("amounts and numbers near each other") << false;
+        QTest::newRow("an amount in letters") << true;
+    }
+    void sortsAgreeOnTies()
+    {
+        QFETCH(bool, lettersAmount);
+        const QList<QByteArray> names = {Cp("Città di Castello"),
+                                         Cp("CITTÀ DI CASTELLO"),
+                                         Cp("citta di castello"),
+                                         Cp("Cantù"),
+                                         "CANTU",
+                                         Cp("Forlì"),
+                                         "forli ",
+                                         "",
+                                         "Rossi",
+                                         "Rossi Mario",
+                                         Cp("Æon")};
+        const QList<QByteArray> seconds = {"", "presso", "PRESSO", Cp("è")};
+        QList<QByteArray> records;
+        quint32 seed = 7;
+        const auto next = [&seed](int below) {
+            seed = seed * 1103515245u + 12345u;
+            return int((seed >> 16) % quint32(below));
+        };
+        for (int i = 0; i < 300; ++i) {
+            const QByteArray name = names[next(int(names.size()))];
+            const QByteArray second = seconds[next(int(seconds.size()))];
+            const QByteArray number =
+                next(10) == 0 ? QByteArray("A1") : QByteArray::number(next(150));
+            QByteArray euro = QByteArray::number(next(40));
+            if (lettersAmount && i == 150)
+                euro = "x1";
+            records.append(Live(number, {{"INTEST1", name.left(34)},
+                                         {"INTEST2", second},
+                                         {"ESEG1", name.left(23)},
+                                         {"CAUSAL1", second},
+                                         {"CAUSAL2", name.left(45)},
+                                         {"VIA", second},
+                                         {"LOCAL", name.left(17)},
+                                         {"CAP", QByteArray::number(next(3))},
+                                         {"CCNR", name.left(10)},
+                                         {"IMPORTO", euro},
+                                         {"CENTES", QByteArray::number(next(3) * 5)}}));
+        }
+        WriteRecords(path_, records);
+        RegisterReader reader(path_);
+        RegisterCatalogue catalogue;
+        catalogue.load(reader);
+        // Some of the slips, in another order than the file's.
+        std::vector<qint64> shown;
+        for (qint64 i = catalogue.size() - 1; i >= 0; --i)
+            if (i % 7 != 3)
+                shown.push_back(i);
+        ColumnRanks aside(path_, catalogue.size());
+        aside.startAside();
+        ColumnRanks onDemand(path_, catalogue.size());
+        for (int c = 0; c < RegisterColumnCount; ++c) {
+            const auto column = RegisterColumn(c);
+            const ColumnFields fields = FieldsOf(column);
+            const auto keyOf = [&](qint64 index) -> QByteArray {
+                const QByteArray& record = records[index];
+                const auto stored = [&](SlipField field) {
+                    const Place place = PlaceOf(InfoOf(field).name);
+                    return record.mid(place.offset + 1, quint8(record[place.offset]));
+                };
+                QByteArray key = SearchFold::foldBytes(stored(fields.fields[0]).toStdString());
+                if (fields.count == 2) {
+                    const QByteArray more =
+                        SearchFold::foldBytes(stored(fields.fields[1]).toStdString());
+                    if (!key.isEmpty() && !more.isEmpty())
+                        key += ' ';
+                    key += more;
+                }
+                return key;
+            };
+            for (bool descending : {false, true}) {
+                std::vector<qint64> plain = shown;
+                std::sort(plain.begin(), plain.end());
+                if (column == RegisterColumn::Numero || column == RegisterColumn::Importo) {
+                    const auto number = [&](qint64 index) {
+                        return column == RegisterColumn::Numero ? qint64(catalogue.number(index))
+                                                                : catalogue.cents(index);
+                    };
+                    std::stable_sort(plain.begin(), plain.end(), [&](qint64 a, qint64 b) {
+                        return descending ? number(a) > number(b) : number(a) < number(b);
+                    });
+                } else {
+                    std::stable_sort(plain.begin(), plain.end(), [&](qint64 a, qint64 b) {
+                        return descending ? keyOf(b) < keyOf(a) : keyOf(a) < keyOf(b);
+                    });
+                }
+                const QByteArray what =
+                    RegisterColumnTitle(column).toUtf8() + (descending ? " down" : " up");
+                std::vector<qint64> once = shown;
+                SortSlips(reader, catalogue, once, column, descending);
+                QVERIFY2(once == plain, what.constData());
+                RegisterParts::setSmallestPart(7);
+                std::vector<qint64> inParts = shown;
+                SortSlips(reader, catalogue, inParts, column, descending);
+                RegisterParts::setSmallestPart(131072);
+                QVERIFY2(inParts == plain, what.constData());
+                if (column == RegisterColumn::Numero || column == RegisterColumn::Importo)
+                    continue;
+                for (ColumnRanks* ranks : {&aside, &onDemand}) {
+                    std::vector<qint64> ranked = shown;
+                    QVERIFY(SortByRanking(ranks->ranking(column), ranked, descending));
+                    QVERIFY2(ranked == plain, what.constData());
+                }
+            }
+        }
+        // A slip past what was ranked is left to the sort that reads it.
+        std::vector<qint64> beyond = {catalogue.size(), 0};
+        QVERIFY(!SortByRanking(aside.ranking(RegisterColumn::Via), beyond, false));
+        QCOMPARE(beyond, Records({catalogue.size(), 0}));
     }
 
     // A save is read alone; a change or a file put in the place is read whole.

@@ -1,0 +1,79 @@
+#include "search/ColumnRanks.h"
+
+#include "register/RegisterReader.h"
+#include "search/RegisterSearch.h"
+
+#include <numeric>
+#include <vector>
+
+namespace {
+
+bool IsText(std::size_t column)
+{
+    const auto c = RegisterColumn(column);
+    return c != RegisterColumn::Numero && c != RegisterColumn::Importo;
+}
+
+} // namespace
+
+ColumnRanks::ColumnRanks(QString path, qint64 records)
+    : path_(std::move(path)), records_(std::max<qint64>(records, 0))
+{
+}
+
+ColumnRanks::~ColumnRanks()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    if (aside_.joinable())
+        aside_.join();
+}
+
+void ColumnRanks::startAside()
+{
+    const std::lock_guard lock(mutex_);
+    if (aside_.joinable() || stop_)
+        return;
+    aside_ = std::thread([this] {
+        std::unique_lock lock(mutex_);
+        for (std::size_t column = 0; column < states_.size() && !stop_; ++column)
+            if (IsText(column) && states_[column] == State::Waiting)
+                make(column, lock);
+    });
+}
+
+// Made with the lock let go meanwhile, so that the other thread may take
+// what is made already, or wait for this one.
+void ColumnRanks::make(std::size_t column, std::unique_lock<std::mutex>& lock)
+{
+    states_[column] = State::Making;
+    lock.unlock();
+    KeyRanking made;
+    try {
+        RegisterReader reader(path_);
+        std::vector<qint64> all(static_cast<std::size_t>(records_));
+        std::iota(all.begin(), all.end(), qint64(0));
+        made = RankRecords(reader, all, RegisterColumn(column), false);
+    } catch (...) {
+        // Left unmade: the sort then reads the slips itself.
+        made = KeyRanking();
+    }
+    lock.lock();
+    rankings_[column] = std::move(made);
+    states_[column] = State::Made;
+    made_.notify_all();
+}
+
+const KeyRanking& ColumnRanks::ranking(RegisterColumn column)
+{
+    const auto at = std::size_t(column);
+    std::unique_lock lock(mutex_);
+    if (IsText(at)) {
+        if (states_[at] == State::Waiting)
+            make(at, lock);
+        made_.wait(lock, [&] { return states_[at] == State::Made; });
+    }
+    return rankings_[at];
+}
