@@ -532,7 +532,8 @@ void RegisterWindow::search(bool mayNarrow)
         found = from->found;
     } else {
         const qint64 slips = from ? qint64(from->found->records.size()) : catalogue_.size();
-        if (slips >= LongSearchSlips) {
+        // Without words the catalogue alone answers, in a few milliseconds.
+        if (slips >= LongSearchSlips && !wanted.words.isEmpty()) {
             searchAside(wanted, from ? from->found : nullptr);
             return;
         }
