@@ -26,6 +26,7 @@
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
+#include "app/LargeBlocks.h"
 #include "app/MainU.h"
 #include "app/PartyDropDown.h"
 #include "app/RegisterWindow.h"
@@ -163,6 +164,7 @@ std::vector<double> TypeWord(QWidget* field, const QString& word,
 // One run of the program over the register in dir; prints "name value" lines.
 int WindowRun(const QString& dir)
 {
+    GiveLargeBlocksBack(); // as the program starts
     WindowSeams seams;
     seams.endApplication = [] {};
     seams.settingsPath = QDir(dir).filePath(QStringLiteral("Allinea.ini"));
