@@ -126,14 +126,7 @@ int ImportRun(const QString& csvPath, const QString& registerPath)
     for (const ImportRow& row : plan.rows)
         rows.append(&row);
     const qint64 added =
-        AppendImportedSlips(target, rows, [&](qint64 first, const QList<const ImportRow*>& batch) {
-            QList<SlipRecord> written;
-            for (qsizetype k = 0; k < batch.size(); ++k) {
-                SlipRecord record = batch[k]->record;
-                record.setText(SlipField::STATO, QStringLiteral(" "));
-                record.setText(SlipField::NUMERO, QString::number(first + k));
-                written.append(record);
-            }
+        AppendImportedSlips(target, rows, [&](qint64 first, const QList<SlipRecord>& written) {
             importHistory.recordImport(first, written, QStringLiteral("bench.csv"));
         }).added;
     std::printf("%.1f %.1f %lld\n", double(clock.nsecsElapsed()) / 1e6, PeakMegabytes() - before,

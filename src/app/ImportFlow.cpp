@@ -126,26 +126,16 @@ void ImportFlow::add(const QList<const ImportRow*>& rows, const QString& name)
     progress.setMinimumDuration(500);
     bool historyWritten = true;
     const QString note = QFileInfo(name).fileName();
-    const SlipRecord held = file_.CurrentSlip; // the main window's slip in hand
     const ImportOutcome outcome = AppendImportedSlips(
         file_, rows,
-        [&](qint64 first, const QList<const ImportRow*>& batch) {
-            QList<SlipRecord> records;
-            records.reserve(batch.size());
-            for (qsizetype k = 0; k < batch.size(); ++k) {
-                SlipRecord record = batch[k]->record; // as the batch wrote it
-                record.setText(SlipField::STATO, QStringLiteral(" "));
-                record.setText(SlipField::NUMERO, QString::number(first + k));
-                records.append(record);
-            }
+        [&](qint64 first, const QList<SlipRecord>& written) {
             historyWritten =
-                history_.history().recordImport(first, records, note) && historyWritten;
+                history_.history().recordImport(first, written, note) && historyWritten;
         },
         [&](qint64 done) {
             progress.setValue(int(done));
             return !progress.wasCanceled();
         });
-    file_.CurrentSlip = held;
     progress.close();
     reload_();
     if (outcome.failed || outcome.cancelled)

@@ -89,13 +89,10 @@ void TMainFM::FillSlip()
 
 bool TMainFM::StillSaved(const LoadedSlip& slip)
 {
-    const SlipRecord held = Register.CurrentSlip;
-    const auto restore = qScopeGuard([&] { Register.CurrentSlip = held; });
     try {
         if (Register.FollowPath() || slip.index >= Register.SlipCount())
             return false;
-        Register.ReadSlip(slip.index);
-        return Register.CurrentSlip.bytes == slip.record.bytes;
+        return Register.ReadRecord(slip.index).bytes == slip.record.bytes;
     } catch (const IoError&) {
         return false; // the print goes on all the same
     }

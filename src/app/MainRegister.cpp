@@ -109,12 +109,12 @@ bool TMainFM::RegisterIsReadOnly(RegisterNotices::Operation operation)
     return true;
 }
 
-void TMainFM::ListSlips()
+void TMainFM::ListSlips(SlipFile::Buffer buffer)
 {
     RegisterFollower->Watch(); // a change made while we read is told too
     SlipRuns live;
     try {
-        Register.LiveSlips(live);
+        Register.LiveSlips(live, buffer);
     } catch (...) {
         RegisterFollower->Stop();
         ListModel->setRecords(std::move(live)); // the lines found before the failure stay
@@ -136,7 +136,6 @@ void TMainFM::FollowRegister()
     const qint64 topRecord = top.isValid() ? ListModel->recordAt(top.row()) : -1;
     const int sideways = ListBox1->horizontalScrollBar()->value();
 
-    const SlipRecord held = Register.CurrentSlip;
     try {
         Register.FollowPath();
     } catch (const IoError&) {
@@ -158,7 +157,7 @@ void TMainFM::FollowRegister()
         // not reported as a failure that would stop the list following.
         for (int attempt = 1;; ++attempt) {
             try {
-                ListSlips();
+                ListSlips(SlipFile::Buffer::Untouched);
                 break;
             } catch (const IoError& error) {
                 if (error.code() != IoError::ReadBeyondEnd || attempt == 3)
@@ -170,8 +169,7 @@ void TMainFM::FollowRegister()
     int keptRow = kept ? ListModel->rowOf(kept->index) : -1;
     if (keptRow >= 0) {
         try {
-            Register.ReadSlip(kept->index);
-            if (Register.CurrentSlip.bytes != kept->record.bytes)
+            if (Register.ReadRecord(kept->index).bytes != kept->record.bytes)
                 keptRow = -1;
         } catch (const IoError& error) {
             if (error.code() != IoError::ReadBeyondEnd)
@@ -179,7 +177,6 @@ void TMainFM::FollowRegister()
             keptRow = -1; // cut off since the listing: the cut is followed next
         }
     }
-    Register.CurrentSlip = held;
 
     if (topRecord >= 0 && ListModel->rowCount() > 0) {
         int topRow = ListModel->rowOf(topRecord);

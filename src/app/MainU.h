@@ -248,7 +248,9 @@ private:
     void PartiesGrew();          // the offers shown completed
     // True, after the notice, when the register can only be read.
     bool RegisterIsReadOnly(RegisterNotices::Operation operation);
-    void ListSlips();      // the live records into the list, followed from now on
+    // The live records into the list, followed from now on; a listing that
+    // follows the register leaves the record buffer as it was.
+    void ListSlips(SlipFile::Buffer buffer = SlipFile::Buffer::LastRecord);
     void FollowRegister(); // the list rebuilt after a change on disk
     // The labels filled from the fields as they show now; the slip they show
     // is remembered for the history of their print.

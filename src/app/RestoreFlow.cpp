@@ -33,15 +33,11 @@ void RestoreFlow::run(qint64 record, const QString& number)
                     QStringLiteral("Volete ripristinare il bollettino N. %1 ?").arg(number)) !=
         DialogAnswer::Ok)
         return;
-    const RestoreOutcome outcome = RestoreSlip(file_, record, seen);
-    if (outcome == RestoreOutcome::Restored) {
-        SlipRecord restored = seen; // as RestoreSlip writes it
-        restored.bytes[0] = 1;
-        restored.bytes[1] = ' ';
-        history_.changed(HistoryKind::Ripristina, record, &seen, restored);
-    }
+    const std::optional<SlipRecord> restored = RestoreSlip(file_, record, seen);
+    if (restored)
+        history_.changed(HistoryKind::Ripristina, record, &seen, *restored);
     follow_();
-    if (outcome == RestoreOutcome::Changed)
+    if (!restored)
         ShowMessage(DialogKind::Notice,
                     QStringLiteral("Il bollettino N. %1 è stato cambiato nel frattempo:\rnon è "
                                    "stato ripristinato. Controllare il registro e riprovare.")

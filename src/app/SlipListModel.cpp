@@ -104,16 +104,7 @@ QString SlipListModel::lineText(int row) const
 QString SlipListModel::readLine(qint64 recordIndex) const
 {
     // Showing a line must not disturb the record buffer the handlers work in.
-    const SlipRecord held = file_.CurrentSlip;
-    try {
-        file_.ReadSlip(recordIndex);
-    } catch (...) {
-        file_.CurrentSlip = held;
-        throw;
-    }
-    QString line = ListLine(file_.CurrentSlip);
-    file_.CurrentSlip = held;
-    return line;
+    return ListLine(file_.ReadRecord(recordIndex));
 }
 
 QString ListLine(const SlipRecord& record)

@@ -9,45 +9,46 @@
 
 ImportOutcome
 AppendImportedSlips(SlipFile& file, const QList<const ImportRow*>& rows,
-                    const std::function<void(qint64, const QList<const ImportRow*>&)>& acknowledged,
+                    const std::function<void(qint64, const QList<SlipRecord>&)>& acknowledged,
                     const std::function<bool(qint64)>& progress, int batchRecords)
 {
     ImportOutcome outcome;
     qsizetype done = 0;
     while (done < rows.size()) {
         const QList<const ImportRow*> batch = rows.mid(done, batchRecords);
-        qint64 written = 0;
+        QList<SlipRecord> records;
         qint64 first = -1;
         try {
             file.AppendSlipBatch(
                 batch.size(),
                 [&](qint64 k) {
-                    file.CurrentSlip = batch[k]->record;
-                    file.CurrentSlip.setText(SlipField::STATO, batch[k]->deleted
-                                                                   ? QStringLiteral("*")
-                                                                   : QStringLiteral(" "));
+                    SlipRecord record = batch[k]->record;
+                    record.setText(SlipField::STATO,
+                                   batch[k]->deleted ? QStringLiteral("*") : QStringLiteral(" "));
+                    return record;
                 },
-                &first, &written);
+                &first, &records);
         } catch (const IoError& error) {
             outcome.failed = true;
-            outcome.full = first >= 0 && first + written >= SlipFile::MaxRecords;
+            outcome.full = first >= 0 && first + records.size() >= SlipFile::MaxRecords;
             outcome.error = QString::fromStdString(error.what());
             outcome.errorCode = error.code();
             // The records written before the failure count once they are synced.
             try {
-                if (written > 0)
+                if (!records.isEmpty())
                     file.SyncSlips();
             } catch (const IoError&) {
-                written = 0;
+                records.clear();
             }
         }
+        const qint64 written = records.size();
         if (written > 0) {
             if (outcome.firstIndex < 0)
                 outcome.firstIndex = first;
             outcome.added += written;
             outcome.lastIndex = first + written - 1;
             if (acknowledged)
-                acknowledged(first, batch.first(written));
+                acknowledged(first, records);
         }
         done += written;
         if (outcome.failed)

@@ -30,14 +30,15 @@ constexpr int ImportBatchRecords = 512;
 // the index, STATO a blank), each batch under the register's lock, so that
 // saves of other windows and programs go between batches. Each batch reaches
 // stable storage before it is
-// counted and handed to `acknowledged` (indices and records, for the history).
+// counted and handed to `acknowledged` (the first index and the records as
+// written, for the history). The record buffer is left as it was.
 // `progress` is told the rows done after each batch and may stop the import
 // by returning false. A failure of the register ends the import; it is told
 // in the outcome, never thrown.
 ImportOutcome AppendImportedSlips(
     SlipFile& file, const QList<const ImportRow*>& rows,
-    const std::function<void(qint64 firstIndex, const QList<const ImportRow*>& batch)>&
-        acknowledged = {},
+    const std::function<void(qint64 firstIndex, const QList<SlipRecord>& written)>& acknowledged =
+        {},
     const std::function<bool(qint64 done)>& progress = {}, int batchRecords = ImportBatchRecords);
 
 // The user's message for an import that stopped before its end.

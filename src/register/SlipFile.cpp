@@ -147,6 +147,11 @@ qint64 SlipFile::SlipCount() const
 
 void SlipFile::ReadSlip(qint64 index)
 {
+    CurrentSlip = ReadRecord(index);
+}
+
+SlipRecord SlipFile::ReadRecord(qint64 index) const
+{
     SystemFile& file = openFile();
     if (index < 0) {
         throw IoError(IoError::ReadBeyondEnd);
@@ -156,7 +161,7 @@ void SlipFile::ReadSlip(qint64 index)
         SlipRecordSize) {
         throw IoError(IoError::ReadBeyondEnd);
     }
-    CurrentSlip = record;
+    return record;
 }
 
 void SlipFile::WriteSlip(qint64 index)
@@ -167,12 +172,17 @@ void SlipFile::WriteSlip(qint64 index)
 
 void SlipFile::WriteSlipUnsynced(qint64 index)
 {
+    writeUnsynced(index, CurrentSlip);
+}
+
+void SlipFile::writeUnsynced(qint64 index, const SlipRecord& record)
+{
     SystemFile& file = writableFile();
     // NUMERO has six digits: record 1,000,000 would repeat an earlier number.
     if (index < 0 || index >= MaxRecords) {
         throw IoError(IoError::DiskFull);
     }
-    if (file.writeAt(index * SlipRecordSize, CurrentSlip.bytes.data(), SlipRecordSize) !=
+    if (file.writeAt(index * SlipRecordSize, record.bytes.data(), SlipRecordSize) !=
         SlipRecordSize) {
         // The part that fitted goes before anyone is told: no other window or
         // program may read a torn record at the end.
@@ -216,18 +226,18 @@ qint64 SlipFile::AppendSlip()
     return index;
 }
 
-void SlipFile::AppendSlipBatch(qint64 count, const std::function<void(qint64)>& fill, qint64* first,
-                               qint64* written)
+void SlipFile::AppendSlipBatch(qint64 count, const std::function<SlipRecord(qint64)>& recordOf,
+                               qint64* first, QList<SlipRecord>* written)
 {
-    *written = 0;
+    written->clear();
     const HeldLock held(lockCurrent());
     *first = SlipCount();
     try {
         for (qint64 k = 0; k < count; ++k) {
-            fill(k);
-            CurrentSlip.setText(SlipField::NUMERO, QString::number(*first + k));
-            WriteSlipUnsynced(*first + k);
-            ++*written;
+            SlipRecord record = recordOf(k);
+            record.setText(SlipField::NUMERO, QString::number(*first + k));
+            writeUnsynced(*first + k, record);
+            written->append(record);
         }
     } catch (...) {
         // The records that went out before the failure are the import's: on disk too.
@@ -364,15 +374,24 @@ void SlipFile::ReplaceWith(const QString& replacement)
 
 void SlipFile::ScanSlips(const std::function<void(qint64 index)>& visit)
 {
+    ScanRecords([&](qint64 index, const SlipRecord& record) {
+        CurrentSlip = record;
+        visit(index);
+    });
+}
+
+void SlipFile::ScanRecords(const std::function<void(qint64 index, const SlipRecord& record)>& visit)
+{
+    SlipRecord record;
     scanBlocks([&](qint64 first, const std::uint8_t* bytes, qint64 records) {
         for (qint64 k = 0; k < records; ++k) {
-            std::copy_n(bytes + k * SlipRecordSize, SlipRecordSize, CurrentSlip.bytes.data());
-            visit(first + k);
+            std::copy_n(bytes + k * SlipRecordSize, SlipRecordSize, record.bytes.data());
+            visit(first + k, record);
         }
     });
 }
 
-void SlipFile::LiveSlips(SlipRuns& live)
+void SlipFile::LiveSlips(SlipRuns& live, Buffer buffer)
 {
     live.clear();
     const auto listable = [](qint64 records) {
@@ -383,7 +402,7 @@ void SlipFile::LiveSlips(SlipRuns& live)
     };
     const qint64 counted = SlipCount();
     listable(counted);
-    const qint64 read = liveSlipsSideBySide(counted, live);
+    const qint64 read = liveSlipsSideBySide(counted, live, buffer);
     if (read < counted) {
         throw IoError(IoError::ReadBeyondEnd);
     }
@@ -398,13 +417,15 @@ void SlipFile::LiveSlips(SlipRuns& live)
             }
             // Only the last record read stays in the buffer, as a
             // record-by-record listing would leave it.
-            std::copy_n(bytes + (records - 1) * SlipRecordSize, SlipRecordSize,
-                        CurrentSlip.bytes.data());
+            if (buffer == Buffer::LastRecord) {
+                std::copy_n(bytes + (records - 1) * SlipRecordSize, SlipRecordSize,
+                            CurrentSlip.bytes.data());
+            }
         },
         read);
 }
 
-qint64 SlipFile::liveSlipsSideBySide(qint64 count, SlipRuns& live)
+qint64 SlipFile::liveSlipsSideBySide(qint64 count, SlipRuns& live, Buffer buffer)
 {
     // A large register is read by several threads at once, a part each: one
     // thread alone cannot copy from the system's cache as fast as memory
@@ -469,7 +490,7 @@ qint64 SlipFile::liveSlipsSideBySide(qint64 count, SlipRuns& live)
             break;
         }
     }
-    if (read > 0) {
+    if (read > 0 && buffer == Buffer::LastRecord) {
         file.readAt((read - 1) * SlipRecordSize, CurrentSlip.bytes.data(), SlipRecordSize);
     }
     return read;

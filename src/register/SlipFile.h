@@ -35,6 +35,8 @@ public:
     void OpenSlipFile();
     qint64 SlipCount() const;    // size div 334, asked of the file every time
     void ReadSlip(qint64 index); // fails with code 100 past the last whole record
+    // The record at index, CurrentSlip left as it was; fails as ReadSlip.
+    SlipRecord ReadRecord(qint64 index) const;
     // Reaches stable storage before returning. Fails with code 101 when not all
     // 334 bytes fit, cutting off the part that did, and writes nothing at all
     // at an index of MaxRecords or more.
@@ -62,11 +64,12 @@ public:
     qint64 AppendSlip();
 
     // An import's batch: under the lock, `count` records appended at the end,
-    // numbered as AppendSlip numbers them; fill(k) puts the k-th into
-    // CurrentSlip. Written one by one and synced once. *first is the index of
-    // the first; on a failure *written holds how many went out before it.
-    void AppendSlipBatch(qint64 count, const std::function<void(qint64 k)>& fill, qint64* first,
-                         qint64* written);
+    // numbered as AppendSlip numbers them; recordOf(k) gives the k-th.
+    // Written one by one and synced once, CurrentSlip left as it was. *first
+    // is the index of the first; *written holds the records as they went out,
+    // on a failure those that went out before it.
+    void AppendSlipBatch(qint64 count, const std::function<SlipRecord(qint64 k)>& recordOf,
+                         qint64* first, QList<SlipRecord>* written);
 
     // A register found with bytes after its last whole record (a save cut
     // short by a full disk, by an older program) keeps its records: the bytes
@@ -90,9 +93,15 @@ public:
                          const std::function<void()>& edit);
 
     // The indices of the live records, in file order, looking only at STATO
-    // of each; CurrentSlip ends as the last record of the file. On a failure
+    // of each; CurrentSlip ends as the last record of the file, unless the
+    // listing is one that nobody asked for (Buffer::Untouched). On a failure
     // part way the indices found so far are in live.
-    void LiveSlips(SlipRuns& live);
+    enum class Buffer
+    {
+        LastRecord,
+        Untouched,
+    };
+    void LiveSlips(SlipRuns& live, Buffer buffer = Buffer::LastRecord);
 
     // Reads every record from the first while its index is below the count,
     // in large blocks (the count asked once per block), copying each into
@@ -100,6 +109,8 @@ public:
     // cut short by another process after the count fails with code 100 once
     // the records that did arrive have been visited.
     void ScanSlips(const std::function<void(qint64 index)>& visit);
+    // The same, each record handed to visit, CurrentSlip left as it was.
+    void ScanRecords(const std::function<void(qint64 index, const SlipRecord& record)>& visit);
 
     // Every whole record in file order, in large blocks, while no save can
     // land halfway: under the lock a save takes (a register open for reading
@@ -119,6 +130,7 @@ public:
 private:
     SystemFile& openFile() const; // fails with code 103 when not open
     SystemFile& writableFile() const;
+    void writeUnsynced(qint64 index, const SlipRecord& record);
     std::unique_ptr<SystemFile> openPath() const;
     // The lock on the file at the path now: taken, and taken again when the
     // file was replaced while we waited.
@@ -130,7 +142,7 @@ private:
         qint64 from = 0);
     // LiveSlips over the first count records, parts of the file read side by
     // side; returns the records read, fewer when the file was cut short.
-    qint64 liveSlipsSideBySide(qint64 count, SlipRuns& live);
+    qint64 liveSlipsSideBySide(qint64 count, SlipRuns& live, Buffer buffer);
 
     QString path_;
     std::unique_ptr<SystemFile> file_;

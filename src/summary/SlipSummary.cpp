@@ -105,9 +105,7 @@ SlipSummary Summarise(SlipFile& file, const std::vector<SlipDates>& dates,
     const QLocale italian(QLocale::Italian, QLocale::Italy);
     Groups months, payees, reasons, payers;
 
-    const SlipRecord held = file.CurrentSlip;
-    file.ScanSlips([&](qint64 index) {
-        const SlipRecord& record = file.CurrentSlip;
+    file.ScanRecords([&](qint64 index, const SlipRecord& record) {
         const SlipDates* known = std::size_t(index) < dates.size() && dates[index].hash != 0 &&
                                          dates[index].hash == RecordHash(record)
                                      ? &dates[index]
@@ -152,7 +150,6 @@ SlipSummary Summarise(SlipFile& file, const std::vector<SlipDates>& dates,
         Count(payers.at(payer, payer), cents, printed);
         Count(summary.total, cents, printed);
     });
-    file.CurrentSlip = held;
     summary.byMonth = months.inOrderOfKey();
     summary.byPayee = payees.bySum();
     summary.byReason = reasons.bySum();

@@ -67,9 +67,7 @@ private slots:
         QList<qint64> batches;
         const ImportOutcome outcome = AppendImportedSlips(
             file, unmarked(plan),
-            [&](qint64 first, const QList<const ImportRow*>& batch) {
-                batches << first << batch.size();
-            },
+            [&](qint64 first, const QList<SlipRecord>& batch) { batches << first << batch.size(); },
             {}, 2);
         file.CloseSlipFile();
         QCOMPARE(outcome.added, 5);
@@ -88,6 +86,34 @@ private slots:
             QCOMPARE(slip.text(SlipField::IMPLETT),
                      WordsFieldTextOrEmpty(QString::number(10 + i - 2), QStringLiteral("50")));
         }
+    }
+
+    // The history is told the records as they went to the disk, a slip
+    // marked deleted in the sheet included.
+    void recordsHandedOnAreThoseWritten()
+    {
+        SlipFile file(path_);
+        file.OpenSlipFile();
+        file.CurrentSlip = patternSlip(0);
+        file.WriteSlip(0);
+        const SlipRecord inHand = file.CurrentSlip;
+        const ImportPlan plan =
+            PlanImport("Intestato a 1;Importo;Cancellato\r\nVIVO;1,00;no\r\nANNULLATO;2,00;sì\r\n");
+        QList<SlipRecord> told;
+        const ImportOutcome outcome = AppendImportedSlips(
+            file, unmarked(plan), [&](qint64 first, const QList<SlipRecord>& written) {
+                QCOMPARE(first, 1);
+                told += written;
+            });
+        QCOMPARE(outcome.added, 2);
+        QCOMPARE(bytesOf(file.CurrentSlip), bytesOf(inHand)); // the slip in hand stays
+        file.CloseSlipFile();
+        const QByteArray bytes = BytesOf(path_);
+        QCOMPARE(told.size(), 2);
+        for (qint64 k = 0; k < 2; ++k)
+            QCOMPARE(bytesOf(told[k]), bytesOf(recordAt(bytes, 1 + k)));
+        QVERIFY(!told[0].isDeleted());
+        QVERIFY(told[1].isDeleted());
     }
 
 #ifndef _WIN32

@@ -99,19 +99,19 @@ private slots:
         SlipFile file(path_);
         file.OpenSlipFile();
         qint64 first = -1;
-        qint64 written = -1;
+        QList<SlipRecord> written;
         int code = 0;
         {
             LoweredLimit limit(RLIMIT_FSIZE, 5 * 334 + 200);
             QVERIFY(limit.ok());
             code = ioCode([&] {
                 file.AppendSlipBatch(
-                    10, [&](qint64 k) { file.CurrentSlip = patternSlip(2 + k); }, &first, &written);
+                    10, [&](qint64 k) { return patternSlip(2 + k); }, &first, &written);
             });
         }
         QCOMPARE(code, int(IoError::DiskFull));
         QCOMPARE(first, 2);
-        QCOMPARE(written, 3);
+        QCOMPARE(written.size(), 3);
         QCOMPARE(BytesOf(path_), patternRegister(5));
     }
 
