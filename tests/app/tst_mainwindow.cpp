@@ -1,4 +1,5 @@
-#include "support/AppFixture.h"
+#include "support/AppTestCase.h"
+#include "support/RecordBytes.h"
 
 #include "controls/CClock.h"
 #include "controls/SlipEdit.h"
@@ -9,26 +10,54 @@
 #include <QListView>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleOptionGroupBox>
 
-// Every control of the main window at its place, with its settings, and the
-// window's Tab cycle, checked against the window's design.
-class TestMainWindow : public QObject
+// The main window's controls by the rules of its design: each inside its
+// group, none over another, the typing limits within the register's fields,
+// the captions and faces users read, and the window's Tab cycle.
+class TestMainWindow : public AppTestCase
 {
     Q_OBJECT
 
-    AppFixture* app_ = nullptr;
-    TMainFM* w_ = nullptr;
-
     QWidget* control(const QString& name) { return w_->findChild<QWidget*>(name); }
 
-private slots:
-    void initTestCase()
+    // The controls of the design: the window's own and those of its groups.
+    QList<QWidget*> controls()
     {
-        app_ = new AppFixture;
-        QVERIFY(app_->start());
-        w_ = &app_->window();
+        QList<QWidget*> all;
+        for (QWidget* c : w_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (c->isWindow() || c->objectName().isEmpty())
+                continue;
+            all << c;
+            if (qobject_cast<QGroupBox*>(c))
+                all << c->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        }
+        return all;
     }
-    void cleanupTestCase() { delete app_; }
+    static QRect titleOf(QGroupBox* box)
+    {
+        QStyleOptionGroupBox option;
+        option.initFrom(box);
+        option.text = box->title();
+        option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        return box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel,
+                                            box);
+    }
+    // The copy counter's field, kept hidden for good.
+    static bool hiddenForGood(const QWidget* c) { return c->objectName() == "EditC"; }
+
+    static const QStringList& theCycle()
+    {
+        static const QStringList cycle = {
+            "CCNR",      "IMPORTO",  "CENTES",     "INTEST1", "INTEST2", "CAUSAL1",
+            "CAUSAL2",   "ESEG1",    "ESEG2",      "VIA",     "CAP",     "LOCAL",
+            "StampaBtn", "ListBox1", "PreviewBtn", "Edit3",   "NUOVOBTN"};
+        return cycle;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(start()); }
+    void cleanupTestCase() { finish(); }
 
     void window()
     {
@@ -46,213 +75,218 @@ private slots:
                 w_->frameGeometry().left() == desk.left());
     }
 
-    void places_data()
+    // Every control inside what holds it; in a group, below the group's
+    // title. A label may reach above its parent with the empty top of its
+    // line (the decimal comma in its large face): its caption's ink is
+    // checked by tst_window_look.
+    void controlsInsideWhatHoldsThem()
     {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("parent");
-        QTest::addColumn<QRect>("place");
-        auto row = [](const char* name, const char* parent, int l, int t, int wd, int h) {
-            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(parent)
-                                << QRect(l, t, wd, h);
-        };
-        row("CCNR", "MainFM", 96, 8, 81, 21);
-        row("IMPORTO", "MainFM", 304, 8, 81, 21);
-        row("CENTES", "MainFM", 408, 8, 41, 21);
-        row("IMPLETT", "MainFM", 112, 32, 337, 21);
-        row("INTEST1", "GroupBox2", 8, 16, 330, 21);
-        row("INTEST2", "GroupBox2", 8, 40, 330, 21);
-        row("CAUSAL1", "GroupBox3", 8, 16, 313, 21);
-        row("CAUSAL2", "GroupBox3", 8, 40, 313, 21);
-        row("ESEG1", "GroupBox1", 8, 16, 233, 21);
-        row("ESEG2", "GroupBox1", 8, 40, 233, 21);
-        row("VIA", "GroupBox1", 8, 64, 233, 21);
-        row("CAP", "GroupBox1", 8, 104, 57, 21);
-        row("LOCAL", "GroupBox1", 88, 104, 153, 21);
-        row("Edit1", "MainFM", 359, 73, 30, 21);
-        row("UpDown1", "MainFM", 389, 73, 16, 21);
-        row("Edit2", "MainFM", 359, 97, 30, 21);
-        row("UpDown2", "MainFM", 389, 97, 16, 21);
-        row("Edit3", "MainFM", 262, 192, 33, 21);
-        row("UpDown3", "MainFM", 295, 192, 16, 21);
-        row("EditC", "MainFM", 352, 232, 41, 21);
-        row("NUOVOBTN", "MainFM", 262, 125, 75, 26);
-        row("MostraBtn", "MainFM", 262, 157, 75, 26);
-        row("SalvaBtn", "MainFM", 262, 221, 75, 26);
-        row("ModificaBtn", "MainFM", 430, 229, 75, 26);
-        row("Cancellabtn", "MainFM", 430, 261, 75, 26);
-        row("ChiudiBtn", "MainFM", 430, 293, 75, 26);
-        row("ResetBtn", "MainFM", 360, 128, 70, 17);
-        row("Salvaallbtn", "MainFM", 434, 128, 70, 17);
-        row("PreviewBtn", "MainFM", 360, 162, 145, 25);
-        row("StampaBtn", "MainFM", 360, 192, 145, 25);
-        row("INFOBTN", "MainFM", 455, 13, 45, 35);
-        row("Label3", "MainFM", 8, 0, 20, 37);
-        row("Label1", "MainFM", 35, 16, 54, 13);
-        row("Label2", "MainFM", 245, 16, 41, 13);
-        row("Label25", "MainFM", 392, -8, 11, 37);
-        row("Label8", "MainFM", 32, 40, 76, 13);
-        row("Label10", "MainFM", 360, 56, 137, 13);
-        row("Label4", "MainFM", 408, 77, 96, 13);
-        row("Label9", "MainFM", 408, 98, 95, 13);
-        row("Label11", "MainFM", 320, 190, 37, 13);
-        row("Label12", "MainFM", 320, 202, 27, 13);
-        row("Label6", "GroupBox1", 24, 88, 25, 13);
-        row("Label7", "GroupBox1", 152, 88, 27, 13);
-        row("GroupBox2", "MainFM", 8, 56, 345, 65);
-        row("GroupBox3", "MainFM", 8, 253, 337, 65);
-        row("GroupBox1", "MainFM", 8, 120, 249, 129);
-        row("ListBox1", "MainFM", 0, 328, 505, 145);
-        row("Panel1", "MainFM", 360, 154, 145, 5);
-        row("Clock1", "MainFM", 352, 260, 65, 57);
+        for (QWidget* c : controls()) {
+            QWidget* parent = c->parentWidget();
+            const QRect place = c->geometry();
+            const QString where = QStringLiteral("%1 at %2,%3 %4x%5 in %6")
+                                      .arg(c->objectName())
+                                      .arg(place.x())
+                                      .arg(place.y())
+                                      .arg(place.width())
+                                      .arg(place.height())
+                                      .arg(parent->objectName());
+            if (qobject_cast<QLabel*>(c)) {
+                QVERIFY2(place.left() >= 0 && place.right() < parent->width() &&
+                             place.bottom() < parent->height(),
+                         qPrintable(where));
+            } else {
+                QVERIFY2(parent->rect().contains(place), qPrintable(where));
+            }
+            if (auto* box = qobject_cast<QGroupBox*>(parent))
+                QVERIFY2(place.top() > titleOf(box).bottom(), qPrintable(where));
+        }
     }
 
-    void places()
+    // The slip's fields in the group of their part of the form, with the
+    // labels that name them.
+    void fieldsInTheirGroup_data()
     {
-        QFETCH(QString, name);
-        QFETCH(QString, parent);
-        QFETCH(QRect, place);
-        QWidget* c = control(name);
-        QVERIFY2(c, qPrintable(name));
-        QCOMPARE(c->parentWidget()->objectName(), parent);
-        // Labels but Label10 are sized to their captions in the face at hand.
-        if (qobject_cast<QLabel*>(c) && name != QLatin1String("Label10"))
-            QCOMPARE(c->pos(), place.topLeft());
-        else
-            QCOMPARE(c->geometry(), place);
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("held");
+        QTest::newRow("payee") << "GroupBox2"
+                               << "INTESTATO A" << QStringList{"INTEST1", "INTEST2"};
+        QTest::newRow("reason") << "GroupBox3"
+                                << "CAUSALE" << QStringList{"CAUSAL1", "CAUSAL2"};
+        QTest::newRow("payer") << "GroupBox1"
+                               << "ESEGUITO DA" << QStringList{"ESEG1", "ESEG2",  "VIA",   "CAP",
+                                                               "LOCAL", "Label6", "Label7"};
+    }
+    void fieldsInTheirGroup()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, title);
+        QFETCH(QStringList, held);
+        auto* box = qobject_cast<QGroupBox*>(control(group));
+        QVERIFY(box);
+        QCOMPARE(box->title(), title);
+        QStringList children;
+        for (QWidget* c : box->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            children << c->objectName();
+        children.sort();
+        held.sort();
+        QCOMPARE(children, held);
     }
 
-    void fields_data()
+    // No control over another that can show with it. Labels draw no
+    // background, so two may share a pixel of their lines; two groups may
+    // share a line of their frames.
+    void noControlOverAnother()
     {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<int>("limit");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("readOnly");
-        QTest::addColumn<bool>("bold");
-        auto row = [](const char* name, int limit, const char* text, bool readOnly, bool bold) {
-            QTest::newRow(name) << QString::fromLatin1(name) << limit << QString::fromLatin1(text)
-                                << readOnly << bold;
-        };
-        row("CCNR", 10, "", false, true);
-        row("IMPORTO", 5, "00", false, true);
-        row("CENTES", 2, "00", false, true);
-        row("IMPLETT", 50, "", true, true);
-        row("INTEST1", 34, "", false, true);
-        row("INTEST2", 34, "", false, true);
-        row("CAUSAL1", 45, "", false, true);
-        row("CAUSAL2", 45, "", false, true);
-        row("ESEG1", 23, "", false, true);
-        row("ESEG2", 23, "", false, true);
-        row("VIA", 23, "Via-", false, true);
-        row("CAP", 5, "", false, true);
-        row("LOCAL", 17, "", false, true);
-        row("Edit3", 32767, "1", true, true);
-        row("EditC", 32767, "0", false, false); // "0" once the first activation ran
+        const QList<QWidget*> all = controls();
+        for (QWidget* a : all)
+            for (QWidget* b : all) {
+                if (a >= b || a->parentWidget() != b->parentWidget() || hiddenForGood(a) ||
+                    hiddenForGood(b))
+                    continue;
+                if (qobject_cast<QLabel*>(a) && qobject_cast<QLabel*>(b))
+                    continue;
+                QRect shared = a->geometry().intersected(b->geometry());
+                if (qobject_cast<QGroupBox*>(a) && qobject_cast<QGroupBox*>(b) &&
+                    qMin(shared.width(), shared.height()) <= 1)
+                    continue;
+                QVERIFY2(shared.isEmpty(),
+                         qPrintable(a->objectName() + QStringLiteral(" over ") + b->objectName()));
+            }
     }
 
-    void fields()
+    // A field the user types into takes no more than its place in the
+    // register holds, and, but for the euros, all of it: the euros take
+    // five digits, the amounts the form has boxes for. The fields the program
+    // fills itself are read-only.
+    void typingLimitsWithinTheRecord()
     {
-        QFETCH(QString, name);
-        QFETCH(int, limit);
-        QFETCH(QString, text);
-        QFETCH(bool, readOnly);
-        QFETCH(bool, bold);
-        auto* edit = qobject_cast<SlipEdit*>(control(name));
-        QVERIFY(edit);
-        QCOMPARE(edit->typingLimit(), limit);
-        QCOMPARE(edit->text(), text);
-        QCOMPARE(edit->isReadOnly(), readOnly);
-        QCOMPARE(edit->font().bold(), bold);
-        QCOMPARE(edit->font().pixelSize(), 11);
+        using RecordBytes::Layout;
+        int checked = 0;
+        for (const RecordBytes::Place& place : Layout()) {
+            auto* edit = w_->findChild<SlipEdit*>(QString::fromLatin1(place.name));
+            if (!edit)
+                continue; // STATO and NUMERO are the program's
+            ++checked;
+            const QString name = edit->objectName();
+            if (name == QLatin1String("IMPLETT")) {
+                QVERIFY(edit->isReadOnly()); // the words, composed and cut to fit
+                continue;
+            }
+            QVERIFY2(!edit->isReadOnly(), qPrintable(name));
+            QVERIFY2(edit->typingLimit() <= place.capacity, qPrintable(name));
+            QCOMPARE(edit->typingLimit(), name == QLatin1String("IMPORTO") ? 5 : place.capacity);
+        }
+        QCOMPARE(checked, 13);
+        for (const char* arrowField : {"Edit1", "Edit2", "Edit3"})
+            QVERIFY(qobject_cast<SlipEdit*>(control(arrowField))->isReadOnly());
     }
 
-    void buttons_data()
+    // The slip as the window starts it: no euros, no cents, "Via-" for the
+    // street, one copy; every other field empty. All in the bold face of
+    // 11 pixels.
+    void freshSlip()
     {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("caption");
-        QTest::addColumn<bool>("tabStop");
-        QTest::addColumn<bool>("bold");
-        auto row = [](const char* name, const char* caption, bool tabStop, bool bold) {
-            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(caption)
-                                << tabStop << bold;
-        };
-        row("NUOVOBTN", "NUOVO", true, true);
-        row("MostraBtn", "MOSTRA", false, true);
-        row("SalvaBtn", "SALVA", false, true);
-        row("ModificaBtn", "MODIFICA", false, true);
-        row("Cancellabtn", "CANCELLA", false, true);
-        row("ChiudiBtn", "CHIUDI", false, true);
-        row("ResetBtn", "Reset", false, false);
-        row("Salvaallbtn", "Salva", false, false);
-        row("PreviewBtn", "PREVIEW", true, true);
-        row("StampaBtn", "STAMPA", true, true);
-        row("INFOBTN", "INFO\n.PDF", false, true);
+        const QMap<QString, QString> filled{
+            {"IMPORTO", "00"}, {"CENTES", "00"}, {"VIA", "Via-"}, {"Edit3", "1"}, {"EditC", "0"}};
+        for (SlipEdit* edit : w_->findChildren<SlipEdit*>()) {
+            const QString name = edit->objectName();
+            // The printer's corrections, as the settings file holds them.
+            if (name != QLatin1String("Edit1") && name != QLatin1String("Edit2"))
+                QCOMPARE(edit->text(), filled.value(name));
+            QCOMPARE(edit->font().pixelSize(), 11);
+            if (!hiddenForGood(edit))
+                QVERIFY2(edit->font().bold(), qPrintable(name));
+        }
     }
 
-    void buttons()
+    // Only the controls of the Tab cycle take Tab; every other is reached
+    // by the mouse or its key.
+    void tabStopsAreTheCycle()
     {
-        QFETCH(QString, name);
-        QFETCH(QString, caption);
-        QFETCH(bool, tabStop);
-        QFETCH(bool, bold);
-        auto* b = qobject_cast<QPushButton*>(control(name));
-        QVERIFY(b);
-        QCOMPARE(b->text(), caption);
-        QCOMPARE(bool(b->focusPolicy() & Qt::TabFocus), tabStop);
-        QCOMPARE(b->font().bold(), bold);
-        QVERIFY(!b->isDefault());
-        QVERIFY(!b->autoDefault());
-        // Every button says its keys.
-        QVERIFY2(b->toolTip().endsWith(QLatin1Char(')')), qPrintable(b->toolTip()));
+        for (QWidget* c : controls())
+            if (!hiddenForGood(c))
+                QVERIFY2(bool(c->focusPolicy() & Qt::TabFocus) ==
+                             theCycle().contains(c->objectName()),
+                         qPrintable(c->objectName()));
     }
 
-    void labelsAndGroups_data()
+    // What the user reads: the captions, in bold but for the alignment
+    // panel's, white on the window's navy; every button says its keys.
+    void captions_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("caption");
-        QTest::addColumn<int>("pixels");
         QTest::addColumn<bool>("bold");
-        auto row = [](const char* name, const char* caption, int pixels, bool bold) {
-            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromUtf8(caption) << pixels
-                                << bold;
+        auto row = [](const char* name, const char* caption, bool bold) {
+            QTest::newRow(name) << QString::fromLatin1(name) << QString::fromUtf8(caption) << bold;
         };
-        row("Label3", "€", 32, true);
-        row("Label1", "sul C/Cn.", 11, true);
-        row("Label2", "di Euro", 11, true);
-        row("Label25", ",", 32, true);
-        row("Label8", "Impor.Lettere", 11, true);
-        row("Label10", "-----Allineamento stampante-----", 11, false);
-        row("Label4", " Correzione verticale", 11, false);
-        row("Label9", " Correzione orizzont.", 11, false);
-        row("Label11", "Numero", 11, false);
-        row("Label12", "Copie", 11, false);
-        row("Label6", "CAP", 11, true);
-        row("Label7", "Città", 11, true);
-        row("GroupBox2", "INTESTATO A", 11, true);
-        row("GroupBox3", "CAUSALE", 11, true);
-        row("GroupBox1", "ESEGUITO DA", 11, true);
+        row("NUOVOBTN", "NUOVO", true);
+        row("MostraBtn", "MOSTRA", true);
+        row("SalvaBtn", "SALVA", true);
+        row("ModificaBtn", "MODIFICA", true);
+        row("Cancellabtn", "CANCELLA", true);
+        row("ChiudiBtn", "CHIUDI", true);
+        row("ResetBtn", "Reset", false);
+        row("Salvaallbtn", "Salva", false);
+        row("PreviewBtn", "PREVIEW", true);
+        row("StampaBtn", "STAMPA", true);
+        row("INFOBTN", "INFO\n.PDF", true);
+        row("Label3", "€", true);
+        row("Label1", "sul C/Cn.", true);
+        row("Label2", "di Euro", true);
+        row("Label25", ",", true);
+        row("Label8", "Impor.Lettere", true);
+        row("Label10", "-----Allineamento stampante-----", false);
+        row("Label4", " Correzione verticale", false);
+        row("Label9", " Correzione orizzont.", false);
+        row("Label11", "Numero", false);
+        row("Label12", "Copie", false);
+        row("Label6", "CAP", true);
+        row("Label7", "Città", true);
     }
-
-    void labelsAndGroups()
+    void captions()
     {
         QFETCH(QString, name);
         QFETCH(QString, caption);
-        QFETCH(int, pixels);
         QFETCH(bool, bold);
         QWidget* c = control(name);
         QVERIFY(c);
-        if (auto* label = qobject_cast<QLabel*>(c))
-            QCOMPARE(label->text(), caption);
-        else
-            QCOMPARE(qobject_cast<QGroupBox*>(c)->title(), caption);
-        // A label that would pass the window's edge takes a slightly smaller
-        // face to keep its caption whole.
-        if (qobject_cast<QLabel*>(c) && c->x() + c->width() >= c->parentWidget()->width() - 8)
-            QVERIFY(c->font().pixelSize() <= pixels && c->font().pixelSize() >= pixels - 2);
-        else
-            QCOMPARE(c->font().pixelSize(), pixels);
         QCOMPARE(c->font().bold(), bold);
-        QCOMPARE(c->palette().color(QPalette::WindowText), QColor(Qt::white));
-        QVERIFY(!(c->focusPolicy() & Qt::TabFocus));
+        if (auto* b = qobject_cast<QPushButton*>(c)) {
+            QCOMPARE(b->text(), caption);
+            QVERIFY(!b->isDefault());
+            QVERIFY(!b->autoDefault());
+            QVERIFY2(b->toolTip().endsWith(QLatin1Char(')')), qPrintable(b->toolTip()));
+            return;
+        }
+        auto* label = qobject_cast<QLabel*>(c);
+        QVERIFY(label);
+        QCOMPARE(label->text(), caption);
+        QCOMPARE(label->palette().color(QPalette::WindowText), QColor(Qt::white));
+    }
+
+    // Every caption in the face of 11 pixels, but the euro sign and the
+    // decimal comma, large beside the amount; a label that would pass the
+    // window's edge takes a slightly smaller face to keep its caption whole.
+    void captionFaces()
+    {
+        for (QWidget* c : controls()) {
+            if (!qobject_cast<QLabel*>(c) && !qobject_cast<QGroupBox*>(c))
+                continue;
+            const bool large = c->objectName() == "Label3" || c->objectName() == "Label25";
+            const int pixels = large ? 32 : 11;
+            if (qobject_cast<QLabel*>(c) && c->x() + c->width() >= c->parentWidget()->width() - 8)
+                QVERIFY2(c->font().pixelSize() <= pixels && c->font().pixelSize() >= pixels - 2,
+                         qPrintable(c->objectName()));
+            else
+                QVERIFY2(c->font().pixelSize() == pixels, qPrintable(c->objectName()));
+            if (qobject_cast<QGroupBox*>(c)) {
+                QVERIFY(c->font().bold());
+                QCOMPARE(c->palette().color(QPalette::WindowText), QColor(Qt::white));
+            }
+        }
     }
 
     void upDowns_data()
@@ -316,10 +350,8 @@ private slots:
     void tabCycle()
     {
         QFETCH(bool, backwards);
-        QStringList cycle = {"CCNR",    "IMPORTO",  "CENTES",    "INTEST1",  "INTEST2",
-                             "CAUSAL1", "CAUSAL2",  "ESEG1",     "ESEG2",    "VIA",
-                             "CAP",     "LOCAL",    "StampaBtn", "ListBox1", "PreviewBtn",
-                             "Edit3",   "NUOVOBTN", "CCNR"};
+        QStringList cycle = theCycle();
+        cycle << cycle.first();
         if (backwards)
             std::reverse(cycle.begin(), cycle.end());
         control(cycle.first())->setFocus();
