@@ -16,6 +16,7 @@
 #include <QtEndian>
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -84,6 +85,9 @@ struct StoredAt
 {
     int offset;
     int capacity;
+    // The text's first byte among the record's marks, in 64-bit words.
+    std::size_t markWord;
+    unsigned markShift;
 };
 
 const std::array<StoredAt, ExportedColumnCount - 2>& ExportedFields()
@@ -92,9 +96,10 @@ const std::array<StoredAt, ExportedColumnCount - 2>& ExportedFields()
         std::array<StoredAt, ExportedColumnCount - 2> at{};
         for (std::size_t i = 0; i < at.size(); ++i) {
             const SlipFieldInfo& info = InfoOf(SlipField(Columns[i].field));
-            if (info.capacity > 64) // RecordMarks::any looks at 64 bytes
+            if (info.capacity >= 64) // RecordMarks::of looks at 63 bytes
                 throw std::logic_error("a field longer than the export's marks");
-            at[i] = {info.offset, info.capacity};
+            const int text = info.offset + 1;
+            at[i] = {info.offset, info.capacity, std::size_t(text / 64), unsigned(text % 64)};
         }
         return at;
     }();
@@ -191,62 +196,101 @@ char* CopyWords(char* at, const std::uint8_t* text, int length, const std::uint8
     return at + length;
 }
 
+// A plain field is copied whole, its bytes up to the longest field's 45 in
+// three moves of sixteen, and the row goes on after its length: the same
+// moves for any length, where a loop would guess its end wrongly.
+constexpr int FieldCopy = 48;
+
 // Which bytes of a record ask more than a copy, one bit a byte, found for
 // the whole record at once rather than field by field: a separator, a comma,
-// a quote or a line break (the field is quoted), a byte above ASCII (more
-// than one byte in UTF-8).
+// a quote, a line break or a byte above ASCII in `either`, and the quotes,
+// which are doubled, in `quotes`.
 struct RecordMarks
 {
     static constexpr int Words = (SlipRecordSize + 63) / 64;
-    std::array<std::uint64_t, Words + 1> special{}; // a word more, always empty
-    std::array<std::uint64_t, Words + 1> high{};
+    std::array<std::uint64_t, Words + 1> either{}; // a word more, always empty
+    std::array<std::uint64_t, Words + 1> quotes{};
 
     explicit RecordMarks(const std::uint8_t* record)
     {
 #ifdef CH8BIS_CSV_SSE2
         static_assert(SlipRecordSize >= 16);
-        for (int at = 0; at < SlipRecordSize; at += 16) {
-            // The last sixteen end with the record, their first bytes seen already.
+        // Sixteen bytes' marks, those at `at` in bit 0; the last sixteen end
+        // with the record, their first bytes seen already.
+        const auto marksAt = [record](int at, std::uint64_t& anyMark, std::uint64_t& quote) {
             const int from = std::min(at, SlipRecordSize - 16);
             const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record + from));
-            const __m128i marks =
-                _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(';')),
-                                                       _mm_cmpeq_epi8(chunk, _mm_set1_epi8(','))),
-                                          _mm_cmpeq_epi8(chunk, _mm_set1_epi8('"'))),
-                             _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n')),
-                                          _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r'))));
+            const __m128i quotes = _mm_cmpeq_epi8(chunk, _mm_set1_epi8('"'));
+            const __m128i marks = _mm_or_si128(
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8(';')),
+                                          _mm_cmpeq_epi8(chunk, _mm_set1_epi8(','))),
+                             _mm_or_si128(quotes, chunk)), // a byte above ASCII has its top bit
+                _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n')),
+                             _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r'))));
             const int skip = at - from;
-            special[std::size_t(at / 64)] |=
-                std::uint64_t(unsigned(_mm_movemask_epi8(marks)) >> skip) << (at % 64);
-            high[std::size_t(at / 64)] |= std::uint64_t(unsigned(_mm_movemask_epi8(chunk)) >> skip)
-                                          << (at % 64);
+            anyMark = unsigned(_mm_movemask_epi8(marks)) >> skip;
+            quote = unsigned(_mm_movemask_epi8(quotes)) >> skip;
+        };
+        // A word at a time, in registers: or-ing each sixteen into memory
+        // would wait on the store before.
+        for (int word = 0; word < Words; ++word) {
+            std::uint64_t anyMarks = 0;
+            std::uint64_t quoteMarks = 0;
+            for (int part = 0; part < 4 && word * 64 + part * 16 < SlipRecordSize; ++part) {
+                std::uint64_t anyMark = 0;
+                std::uint64_t quote = 0;
+                marksAt(word * 64 + part * 16, anyMark, quote);
+                anyMarks |= anyMark << (16 * part);
+                quoteMarks |= quote << (16 * part);
+            }
+            either[std::size_t(word)] = anyMarks;
+            quotes[std::size_t(word)] = quoteMarks;
         }
 #else
         for (int at = 0; at < SlipRecordSize; ++at) {
             const std::uint8_t b = record[at];
             const std::uint64_t bit = std::uint64_t(1) << (at % 64);
-            if (b == ';' || b == ',' || b == '"' || b == '\n' || b == '\r')
-                special[std::size_t(at / 64)] |= bit;
-            if (b >= 0x80)
-                high[std::size_t(at / 64)] |= bit;
+            if (b == ';' || b == ',' || b == '"' || b == '\n' || b == '\r' || b >= 0x80)
+                either[std::size_t(at / 64)] |= bit;
+            if (b == '"')
+                quotes[std::size_t(at / 64)] |= bit;
         }
 #endif
     }
 
-    // Whether a byte of [from, from + length) is marked; a field holds at
-    // most 64 bytes, so two words hold it.
-    static bool any(const std::array<std::uint64_t, Words + 1>& bits, int from, int length)
+    // The marks of a field's text of `length` bytes, the first byte's in
+    // bit 0; a field holds fewer than 64 bytes, so two words hold it.
+    static std::uint64_t of(const std::array<std::uint64_t, Words + 1>& bits, const StoredAt& field,
+                            int length)
     {
-        const int shift = from % 64;
-        const std::size_t word = std::size_t(from / 64);
-        std::uint64_t window = bits[word] >> shift;
-        if (shift)
-            window |= bits[word + 1] << (64 - shift);
-        const std::uint64_t mask =
-            length >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << length) - 1;
-        return (window & mask) != 0;
+        const unsigned shift = field.markShift;
+        // Shifted in two steps: a shift by 64 is undefined.
+        const std::uint64_t window =
+            (bits[field.markWord] >> shift) | ((bits[field.markWord + 1] << 1) << (63 - shift));
+        return window & ((std::uint64_t(1) << length) - 1);
     }
 };
+
+// A field of plain letters with a separator, a comma or quotes in it, quoted
+// as PutQuotedCsvBytes does: copied whole between its quotes (`quotes` has
+// a bit for each), each of them doubled. The record goes on to `end`.
+char* PutQuotedPlain(char* at, const std::uint8_t* text, int length, std::uint64_t quotes,
+                     bool guard, const std::uint8_t* end)
+{
+    *at++ = '"';
+    if (guard)
+        *at++ = FormulaGuard;
+    int done = 0;
+    for (; quotes; quotes &= quotes - 1) {
+        const int quote = std::countr_zero(quotes);
+        at = CopyWords(at, text + done, quote + 1 - done, end);
+        *at++ = '"';
+        done = quote + 1;
+    }
+    at = CopyWords(at, text + done, length - done, end);
+    *at++ = '"';
+    return at;
+}
 
 // The first byte of a text that may run as a formula, or may have had an
 // apostrophe put before it for that: RunsAsFormula says.
@@ -282,12 +326,6 @@ char* PutStored(char* at, const std::uint8_t* stored, int length, const std::uin
         std::memcpy(to, table.bytes[b].data(), 4);
         return to + table.length[b];
     };
-    if (needs.quotes && !needs.wide)
-        return PutQuotedCsvBytes(at, stored, std::size_t(length), guard,
-                                 [](char* to, std::uint8_t b) {
-                                     *to = char(b);
-                                     return to + 1;
-                                 });
     if (needs.quotes)
         return PutQuotedCsvBytes(at, stored, std::size_t(length), guard, put);
     if (guard)
@@ -316,13 +354,13 @@ char* PutUtf8(char* at, QByteArrayView text)
 constexpr qsizetype MaxRowBytes()
 {
     // CRLF, separators, quotes, formula guards, at most three bytes a stored
-    // byte, and the word that a copy by words may write past the end
+    // byte, and what a copy of a whole field may write past the end
     return 2 + ExportedColumnCount + 3 * qsizetype(Columns.size()) + 3 * qsizetype(SlipRecordSize) +
-           WordBytes;
+           std::max(WordBytes, FieldCopy);
 }
 
-void WriteRow(QByteArray& out, const SlipRecord& record, QByteArrayView savedAt,
-              QByteArrayView lastPrint, bool deletedColumn);
+char* PutRow(char* at, const SlipRecord& record, QByteArrayView savedAt, QByteArrayView lastPrint,
+             bool deletedColumn);
 
 void AppendText(QByteArray& out, const QString& text)
 {
@@ -507,31 +545,56 @@ void SlipCsvWriter::appendRow(QByteArray& out, const SlipRecord& record, const Q
 void SlipCsvWriter::appendRow(QByteArray& out, const SlipRecord& stored, QByteArrayView savedAt,
                               QByteArrayView lastPrint, bool deletedColumn)
 {
+    const qsizetype start = out.size();
+    out.resize(start + mostRowBytes(savedAt.size() + lastPrint.size()));
+    out.resize(putRow(out.data() + start, stored, savedAt, lastPrint, deletedColumn) -
+               out.constData());
+}
+
+qsizetype SlipCsvWriter::mostRowBytes(qsizetype datesBytes)
+{
+    return MaxRowBytes() + 2 * datesBytes + 4;
+}
+
+char* SlipCsvWriter::putRow(char* at, const SlipRecord& stored, QByteArrayView savedAt,
+                            QByteArrayView lastPrint, bool deletedColumn)
+{
     // A slip stored with one cent digit goes out with the two it means.
     if (stored.stored(SlipField::CENTES).size() == 1)
-        WriteRow(out, SlipAmount::asShown(stored), savedAt, lastPrint, deletedColumn);
-    else
-        WriteRow(out, stored, savedAt, lastPrint, deletedColumn);
+        return PutRow(at, SlipAmount::asShown(stored), savedAt, lastPrint, deletedColumn);
+    return PutRow(at, stored, savedAt, lastPrint, deletedColumn);
 }
 
 namespace {
 
-void WriteRow(QByteArray& out, const SlipRecord& record, QByteArrayView savedAt,
-              QByteArrayView lastPrint, bool deletedColumn)
+char* PutRow(char* at, const SlipRecord& record, QByteArrayView savedAt, QByteArrayView lastPrint,
+             bool deletedColumn)
 {
     static_assert(int(SlipColumn::SalvatoIl) == ExportedColumnCount - 2 &&
                   int(SlipColumn::UltimaStampa) == ExportedColumnCount - 1);
-    const qsizetype start = out.size();
-    out.resize(start + MaxRowBytes() + 2 * (savedAt.size() + lastPrint.size()) + 4);
-    char* at = out.data() + start;
     const std::uint8_t* bytes = record.bytes.data();
+    const std::uint8_t* end = bytes + SlipRecordSize;
     const RecordMarks marks(bytes);
     for (const StoredAt& field : ExportedFields()) {
         // Only a file written elsewhere can hold a length above the capacity.
         const int length = std::min<int>(bytes[field.offset], field.capacity);
-        const TextNeeds needs{RecordMarks::any(marks.special, field.offset + 1, length),
-                              RecordMarks::any(marks.high, field.offset + 1, length)};
-        at = PutStored(at, bytes + field.offset + 1, length, bytes + SlipRecordSize, needs);
+        const std::uint8_t* text = bytes + field.offset + 1;
+        const bool marked = RecordMarks::of(marks.either, field, length) != 0;
+        if (!marked && !(length > 0 && MayRunAsFormula(text[0])) && text + FieldCopy <= end) {
+            std::memcpy(at, text, FieldCopy);
+            at += length;
+        } else if (!marked) {
+            at = PutStored(at, text, length, end, TextNeeds{});
+        } else {
+            const TextNeeds needs = NeedsOf(text, length, end);
+            if (needs.quotes && !needs.wide)
+                at = PutQuotedPlain(at, text, length, RecordMarks::of(marks.quotes, field, length),
+                                    length > 0 && MayRunAsFormula(text[0]) &&
+                                        RunsAsFormula(reinterpret_cast<const char*>(text), length),
+                                    end);
+            else
+                at = PutStored(at, text, length, end, needs);
+        }
         *at++ = ';';
     }
     at = PutUtf8(at, savedAt);
@@ -544,7 +607,7 @@ void WriteRow(QByteArray& out, const SlipRecord& record, QByteArrayView savedAt,
     }
     *at++ = '\r';
     *at++ = '\n';
-    out.resize(at - out.constData());
+    return at;
 }
 
 } // namespace

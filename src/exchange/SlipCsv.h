@@ -65,6 +65,12 @@ public:
     // The same with the dates as UTF-8, for the export of a whole register.
     static void appendRow(QByteArray& out, const SlipRecord& record, QByteArrayView savedAt,
                           QByteArrayView lastPrint, bool deletedColumn = false);
+    // The same at `at`, where there is room for mostRowBytes() of the
+    // dates' lengths together; returns the end, past which some bytes may
+    // have been written too, within that room.
+    static char* putRow(char* at, const SlipRecord& record, QByteArrayView savedAt,
+                        QByteArrayView lastPrint, bool deletedColumn = false);
+    static qsizetype mostRowBytes(qsizetype datesBytes);
 };
 
 // One row of a file to import, as the slip it would become.

@@ -130,6 +130,7 @@ private:
     void addRows(std::span<const qint64> indices, std::span<const SlipRecord* const> records,
                  RegisterParts::Stretch& out)
     {
+        used_ = out.bytes.size();
         std::size_t k = 0;
         if (dates_) {
             for (; k + HashLanes <= records.size(); k += HashLanes) {
@@ -146,6 +147,7 @@ private:
             addRow(indices[k], *records[k],
                    dates_ ? dates_->state(indices[k], *records[k]) : SlipDatesIndex::State::None,
                    out);
+        out.bytes.resize(used_);
     }
 
     void addRow(qint64 index, const SlipRecord& record, SlipDatesIndex::State state,
@@ -166,10 +168,18 @@ private:
                 printed = printedText_.of(at);
             break;
         }
-        SlipCsvWriter::appendRow(out.bytes, record, saved, printed, deletedColumn_);
+        // Room for many rows at once, rather than a resize for every row.
+        const qsizetype most = SlipCsvWriter::mostRowBytes(saved.size() + printed.size());
+        if (out.bytes.size() - used_ < most)
+            out.bytes.resize(used_ + most * RowsOfRoom);
+        char* at = out.bytes.data() + used_;
+        used_ = SlipCsvWriter::putRow(at, record, saved, printed, deletedColumn_) -
+                out.bytes.constData();
         ++out.items;
     }
 
+    static constexpr qsizetype RowsOfRoom = 64;
+    qsizetype used_ = 0; // of the stretch's bytes, the rest being room
     const SlipDatesIndex* dates_;
     QByteArrayView elsewhere_;
     bool deletedColumn_;

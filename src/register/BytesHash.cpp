@@ -46,16 +46,25 @@ std::uint64_t BytesHash(const std::uint8_t* bytes, std::size_t size)
 void BytesHashes(const std::uint8_t* const (&blocks)[HashLanes], std::size_t size,
                  std::uint64_t (&hashes)[HashLanes])
 {
-    std::uint64_t h[HashLanes];
-    for (std::size_t lane = 0; lane < HashLanes; ++lane)
-        h[lane] = Seed ^ size;
+    static_assert(HashLanes == 4);
+    // Four variables, not an array: each stays in a register of its own.
+    std::uint64_t h0 = Seed ^ size;
+    std::uint64_t h1 = h0;
+    std::uint64_t h2 = h0;
+    std::uint64_t h3 = h0;
     std::size_t at = 0;
     for (; at + 8 <= size; at += 8) {
-        for (std::size_t lane = 0; lane < HashLanes; ++lane)
-            Mix(h[lane], qFromLittleEndian<std::uint64_t>(blocks[lane] + at));
+        Mix(h0, qFromLittleEndian<std::uint64_t>(blocks[0] + at));
+        Mix(h1, qFromLittleEndian<std::uint64_t>(blocks[1] + at));
+        Mix(h2, qFromLittleEndian<std::uint64_t>(blocks[2] + at));
+        Mix(h3, qFromLittleEndian<std::uint64_t>(blocks[3] + at));
     }
-    for (std::size_t lane = 0; lane < HashLanes; ++lane) {
-        Mix(h[lane], Tail(blocks[lane], size, at));
-        hashes[lane] = Finish(h[lane]);
-    }
+    Mix(h0, Tail(blocks[0], size, at));
+    Mix(h1, Tail(blocks[1], size, at));
+    Mix(h2, Tail(blocks[2], size, at));
+    Mix(h3, Tail(blocks[3], size, at));
+    hashes[0] = Finish(h0);
+    hashes[1] = Finish(h1);
+    hashes[2] = Finish(h2);
+    hashes[3] = Finish(h3);
 }
