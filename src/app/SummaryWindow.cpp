@@ -3,17 +3,13 @@
 #include "amount/ItalianAmount.h"
 #include "app/SlipCount.h"
 #include "app/UserFiles.h"
+#include "chart/MonthChart.h"
 #include "history/SlipHistory.h"
 #include "register/SlipFile.h"
 #include "shell/FailureGuard.h"
 #include "shell/MessageDialogs.h"
 #include "summary/SummaryExport.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -32,7 +28,6 @@
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTabWidget>
-#include <QValueAxis>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -102,12 +97,26 @@ void SummaryWindow::buildControls()
     TotaleLabel->setWordWrap(true);
     layout->addWidget(TotaleLabel);
 
-    ChartView = new QChartView(this);
-    ChartView->setObjectName(QStringLiteral("ChartView"));
-    ChartView->setRenderHint(QPainter::Antialiasing);
-    ChartView->setMinimumHeight(200);
-    ChartView->setFocusPolicy(Qt::NoFocus);
-    layout->addWidget(ChartView, 1);
+    QString missing;
+    chart_ = MakeMonthChart(this, &missing);
+    QWidget* chartPlace = nullptr;
+    if (chart_) {
+        chartPlace = chart_->view();
+    } else {
+        // The figures are all in the tables; only the picture of them is missing.
+        auto* notice = new QLabel(
+            QStringLiteral("Il grafico non si può mostrare: il modulo ch8bis_chart non si "
+                           "carica (%1). Reinstallate il programma.")
+                .arg(missing),
+            this);
+        notice->setWordWrap(true);
+        notice->setAlignment(Qt::AlignCenter);
+        chartPlace = notice;
+    }
+    chartPlace->setObjectName(QStringLiteral("ChartView"));
+    chartPlace->setMinimumHeight(200);
+    chartPlace->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(chartPlace, 1);
 
     GruppiTabs = new QTabWidget(this);
     GruppiTabs->setObjectName(QStringLiteral("GruppiTabs"));
@@ -284,16 +293,12 @@ void SummaryWindow::fillTables()
 
 void SummaryWindow::fillChart()
 {
-    auto* chart = new QChart;
-    chart->setTitle(QStringLiteral("Somma per mese (€)"));
-    chart->legend()->hide();
-    auto* set = new QBarSet(QStringLiteral("Somma"));
+    if (!chart_)
+        return;
     QStringList months;
-    double most = 0;
+    QList<double> euros;
     for (const SummaryLine& line : summary_.byMonth) {
-        const double euro = double(line.cents) / 100.0;
-        *set << euro;
-        most = std::max(most, euro);
+        euros << double(line.cents) / 100.0;
         // Short month names, so that a year's twelve fit under their bars.
         const QDate month =
             QDate::fromString(line.key + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));
@@ -301,21 +306,7 @@ void SummaryWindow::fillChart()
             << QLocale(QLocale::Italian).standaloneMonthName(month.month(), QLocale::ShortFormat) +
                    QLatin1Char(' ') + QString::number(month.year());
     }
-    auto* series = new QBarSeries;
-    series->append(set);
-    chart->addSeries(series);
-    auto* axisX = new QBarCategoryAxis;
-    axisX->append(months);
-    chart->addAxis(axisX, Qt::AlignBottom);
-    series->attachAxis(axisX);
-    auto* axisY = new QValueAxis;
-    axisY->setRange(0, most > 0 ? most * 1.1 : 1);
-    axisY->setLabelFormat(QStringLiteral("%.0f"));
-    chart->addAxis(axisY, Qt::AlignLeft);
-    series->attachAxis(axisY);
-    QChart* old = ChartView->chart();
-    ChartView->setChart(chart);
-    delete old;
+    chart_->showMonths(QStringLiteral("Somma per mese (€)"), months, euros);
 }
 
 const std::vector<SummaryLine>& SummaryWindow::shownLines() const
@@ -360,12 +351,8 @@ void SummaryWindow::paintPages(QPagedPaintDevice& device)
     y += mm(20);
     // The chart laid out afresh at the page's proportions, then put back.
     const QRect chartPlace(0, y, page.width(), mm(80));
-    QChart* chart = ChartView->chart();
-    const QSizeF shown = chart->size();
-    const QSizeF paper(900, 900.0 * chartPlace.height() / chartPlace.width());
-    chart->resize(paper);
-    chart->scene()->render(&painter, chartPlace, QRectF(chart->pos(), paper));
-    chart->resize(shown);
+    if (chart_)
+        chart_->render(painter, chartPlace);
     y += mm(84);
 
     const int row = mm(6);

@@ -5,8 +5,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
-class QChartView;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -14,6 +14,7 @@ class QPainter;
 class QPagedPaintDevice;
 class QTabWidget;
 class QTableWidget;
+class MonthChart;
 class SlipFile;
 
 // "Riepilogo": the slips of a period summed by month, payee, reason and payer,
@@ -65,6 +66,6 @@ private:
     QDateEdit* AData;
     QTabWidget* GruppiTabs;
     QTableWidget* tables_[4];
-    QChartView* ChartView;
+    std::unique_ptr<MonthChart> chart_; // null where its module is missing
     QLabel* TotaleLabel;
 };

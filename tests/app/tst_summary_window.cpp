@@ -107,8 +107,8 @@ private slots:
         QCOMPARE(payees->item(0, 2)->text(), QStringLiteral("1.200,00"));
     }
 
-    // The PDF holds the title, the period, the table and the total as poppler
-    // reads them, on A4 portrait.
+    // The PDF holds the title, the period, the chart (its module loaded), the
+    // table and the total as poppler reads them, on A4 portrait.
     void pdfReadBack()
     {
         summary_->findChild<QTabWidget*>(QStringLiteral("GruppiTabs"))
@@ -122,8 +122,8 @@ private slots:
         QCOMPARE(pages.size(), 1);
         QVERIFY(qAbs(pages[0].size.width() - 595.3) < 1 &&
                 qAbs(pages[0].size.height() - 841.9) < 1);
-        for (const char* word :
-             {"Riepilogo", "01/12/2026", "31/12/2026", "COMUNE", "1.225,50", "1.200,00", "25,50"})
+        for (const char* word : {"Riepilogo", "01/12/2026", "31/12/2026", "Somma", "mese", "dic",
+                                 "COMUNE", "1.225,50", "1.200,00", "25,50"})
             QVERIFY2(pages[0].contains(QString::fromUtf8(word)), word);
         QVERIFY(!pages[0].contains(QStringLiteral("99,00,")));
     }

@@ -38,7 +38,8 @@ appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml
 readelf -S "$root/usr/bin/ch8bis" | grep -q '\.debug_info' && fail "/usr/bin/ch8bis is not stripped"
 find "$work/dbgsym/usr/lib/debug/.build-id" -name '*.debug' | grep -q . || fail "no debug symbols"
 depends=$(dpkg-deb -f "$deb" Depends)
-for need in libqt6sql6-sqlite qt6-translations-l10n fonts-liberation2 libqt6gui6 libcups2; do
+for need in libqt6sql6-sqlite qt6-translations-l10n fonts-liberation2 libqt6gui6 libcups2 \
+  libqt6charts6; do
   [[ $depends == *"$need"* ]] || fail "Depends lacks $need: $depends"
 done
 
