@@ -241,38 +241,62 @@ JobEnd TQRFM::PrintPages(PageSource& pages)
 JobEnd TQRFM::PrintJob(PageSource& pages, const std::function<void(QWidget*)>& watch,
                        const QPointer<QWidget>& back, bool slipPage)
 {
-    using Cause = PrintJobError::Cause;
-    // Without a print system QPrinter quietly becomes a PDF writer, so ask
-    // for installed printers first; a file chosen in the printer setup is a
-    // place to print to all the same.
-    if (!printsToFile()) {
-        const PrintSystemView system = LookUpPrintSystem();
-        if (system.answers) {
-            findPrinterInstalledSince(system);
-            followDefaultPrinter(system);
-        }
-        if (system.printers.isEmpty()) {
-            // A printer this run knew has gone, with its spooler: that job
-            // fails, where a machine without printers just prints nothing.
-            if (printer_ && !printer_->printerName().isEmpty())
-                throw PrintJobError(Cause::Refused, "The printer can no longer be reached");
-            return JobEnd::NoPrinter;
-        }
-    }
-
-    // Whatever the printer setup chose, the page is measured from the
-    // paper's edges.
-    QPageLayout layout = printer().pageLayout();
-    if (layout.mode() != QPageLayout::FullPageMode) {
-        layout.setMode(QPageLayout::FullPageMode);
-        printer().setPageLayout(layout);
-    }
-
+    if (!reachPrinter())
+        return JobEnd::NoPrinter;
+    measureFromPaperEdges();
     auto* progress = new PrintProgressWindow(this);
     const auto closeProgress = qScopeGuard([progress, back] {
         progress->finish();
         GiveBackFocus(back);
     });
+    if (!showProgress(progress, pages, watch))
+        return JobEnd::Cancelled;
+    SpooledJob job(printer());
+    if (!drawPages(job, pages, progress))
+        return JobEnd::Cancelled;
+    sendJob(job);
+    lastJobId_ = job.jobId();
+    if (slipPage)
+        emit jobSent();
+    else
+        emit pagesSent(pages.pageCount());
+    return JobEnd::Sent;
+}
+
+// Without a print system QPrinter quietly becomes a PDF writer, so ask for
+// installed printers first; a file chosen in the printer setup is a place to
+// print to all the same.
+bool TQRFM::reachPrinter()
+{
+    if (printsToFile())
+        return true;
+    const PrintSystemView system = LookUpPrintSystem();
+    if (system.answers) {
+        findPrinterInstalledSince(system);
+        followDefaultPrinter(system);
+    }
+    if (!system.printers.isEmpty())
+        return true;
+    // A printer this run knew has gone, with its spooler: that job fails,
+    // where a machine without printers just prints nothing.
+    if (printer_ && !printer_->printerName().isEmpty())
+        throw PrintJobError(PrintJobError::Cause::Refused, "The printer can no longer be reached");
+    return false;
+}
+
+// Whatever the printer setup chose, the page is measured from the paper's edges.
+void TQRFM::measureFromPaperEdges()
+{
+    QPageLayout layout = printer().pageLayout();
+    if (layout.mode() != QPageLayout::FullPageMode) {
+        layout.setMode(QPageLayout::FullPageMode);
+        printer().setPageLayout(layout);
+    }
+}
+
+bool TQRFM::showProgress(PrintProgressWindow* progress, PageSource& pages,
+                         const std::function<void(QWidget*)>& watch)
+{
     if (pages.countsPages())
         progress->setPageCount(pages.pageCount(), copiesPrinted());
     if (watch)
@@ -280,12 +304,14 @@ JobEnd TQRFM::PrintJob(PageSource& pages, const std::function<void(QWidget*)>& w
     progress->show();
     emit progressShown(progress);
     QCoreApplication::processEvents();
-    if (progress->cancelled())
-        return JobEnd::Cancelled;
+    return !progress->cancelled();
+}
 
+bool TQRFM::drawPages(SpooledJob& job, PageSource& pages, PrintProgressWindow* progress)
+{
+    using Cause = PrintJobError::Cause;
     // end() hands the job to the system; a painter begun and ended for
     // nothing would send a blank page, so begin only now.
-    SpooledJob job(printer());
     QPainter painter;
     if (!painter.begin(&printer()))
         throw PrintJobError(Cause::Refused, "The printer could not start the job");
@@ -318,12 +344,18 @@ JobEnd TQRFM::PrintJob(PageSource& pages, const std::function<void(QWidget*)>& w
     QCoreApplication::processEvents();
     if (progress->cancelled()) {
         abandon();
-        return JobEnd::Cancelled;
+        return false;
     }
     progress->setDone();
     // A job the printer or its spooler did not take is no printed slip.
     if (!painter.end())
         throw PrintJobError(Cause::Refused, "The print system did not take the job");
+    return true;
+}
+
+void TQRFM::sendJob(SpooledJob& job)
+{
+    using Cause = PrintJobError::Cause;
     // The document is written where the job goes: the spooler's copy, or the
     // file chosen to print to. Cut short by a full disk, it would print
     // nothing, or half, and pass for printed.
@@ -343,12 +375,6 @@ JobEnd TQRFM::PrintJob(PageSource& pages, const std::function<void(QWidget*)>& w
         refused.spoolerAnswer = refusal;
         throw refused;
     }
-    lastJobId_ = job.jobId();
-    if (slipPage)
-        emit jobSent();
-    else
-        emit pagesSent(pages.pageCount());
-    return JobEnd::Sent;
 }
 
 void TQRFM::Preview(PreviewDocument document)

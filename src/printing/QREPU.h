@@ -13,8 +13,10 @@
 #include <memory>
 #include <stdexcept>
 
+class PrintProgressWindow;
 class QPrinter;
 class SlipPreviewWindow;
+class SpooledJob;
 struct PrintSystemView;
 
 // How a print job ended, when it did not fail.
@@ -156,6 +158,16 @@ private:
     bool printsToFile() const;
     JobEnd PrintJob(PageSource& pages, const std::function<void(QWidget*)>& watch,
                     const QPointer<QWidget>& back, bool slipPage);
+    // The phases of a job, in order. False: no printer is installed.
+    bool reachPrinter();
+    void measureFromPaperEdges();
+    // False: the user cancelled before the job began.
+    bool showProgress(PrintProgressWindow* progress, PageSource& pages,
+                      const std::function<void(QWidget*)>& watch);
+    // False: the user cancelled while the pages were drawn.
+    bool drawPages(SpooledJob& job, PageSource& pages, PrintProgressWindow* progress);
+    // The document checked whole and handed to the spooler.
+    void sendJob(SpooledJob& job);
 
     SlipPage page_;
     std::unique_ptr<QPrinter> printer_;
