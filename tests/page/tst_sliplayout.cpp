@@ -1,4 +1,5 @@
-// Filling and placing the 26 labels, and the first-line rule of fixed boxes.
+// Filling and placing the 26 labels inside the page, and the first-line rule
+// of fixed boxes.
 #include "amount/NumberText.h"
 #include "page/SlipLayout.h"
 #include "page/SlipPainter.h"
@@ -15,8 +16,7 @@ class TestSlipLayout : public QObject
 {
     Q_OBJECT
 private slots:
-    void everyLabelAsTheFormWantsIt_data();
-    void everyLabelAsTheFormWantsIt();
+    void everyLabelInsideThePrintableArea();
     void copyFieldsFillsBothHalvesAsTyped();
     void placeAddsCorrectionsToBasePositions_data();
     void placeAddsCorrectionsToBasePositions();
@@ -27,96 +27,40 @@ private slots:
     void facesHaveTheFormsMetrics();
 };
 
-// The 26 labels as measured on the printed form: field, base position (also
-// in mm from the margin corner), width (0: fits its text), alignment, face.
-void TestSlipLayout::everyLabelAsTheFormWantsIt_data()
+// Every label inside the page's printable area, as the window places it
+// with no corrections: its line below the top margin and above the bottom
+// one, and its box, or its field filled to capacity with the widest letter
+// in its face, before the right margin. The words of the amount are the
+// exception: they are drawn narrower to stay inside (tst_slippdf).
+// Where each lands on the form is read back from a PDF in tst_slippdf.
+void TestSlipLayout::everyLabelInsideThePrintableArea()
 {
-    using F = SlipField;
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("field");
-    QTest::addColumn<int>("top");
-    QTest::addColumn<int>("left");
-    QTest::addColumn<double>("topMm");
-    QTest::addColumn<double>("leftMm");
-    QTest::addColumn<int>("width");
-    QTest::addColumn<bool>("right");
-    QTest::addColumn<bool>("mono");
-    QTest::newRow("QRCCNR1") << "QRCCNR1" << int(F::CCNR) << 3 << 102 << 0.79 << 26.99 << 0 << false
-                             << true;
-    QTest::newRow("QRCCNR11") << "QRCCNR11" << int(F::CCNR) << 3 << 604 << 0.79 << 159.81 << 0
-                              << false << true;
-    QTest::newRow("QRIMP1") << "QRIMP1" << int(F::IMPORTO) << 3 << 280 << 0.79 << 74.08 << 137
-                            << true << true;
-    QTest::newRow("QRIMP11") << "QRIMP11" << int(F::IMPORTO) << 3 << 903 << 0.79 << 238.92 << 137
-                             << true << true;
-    QTest::newRow("QRCENT1") << "QRCENT1" << int(F::CENTES) << 3 << 418 << 0.79 << 110.60 << 41
-                             << false << true;
-    QTest::newRow("QRCENT11") << "QRCENT11" << int(F::CENTES) << 3 << 1041 << 0.79 << 275.43 << 40
-                              << false << true;
-    QTest::newRow("QRIMPLETT1") << "QRIMPLETT1" << int(F::IMPLETT) << 27 << 86 << 7.14 << 22.75
-                                << 377 << false << false;
-    QTest::newRow("QRIMPLETT11") << "QRIMPLETT11" << int(F::IMPLETT) << 27 << 634 << 7.14 << 167.75
-                                 << 0 << false << false;
-    QTest::newRow("QRINTEST1") << "QRINTEST1" << int(F::INTEST1) << 74 << 30 << 19.58 << 7.94 << 0
-                               << false << false;
-    QTest::newRow("QRINTEST11") << "QRINTEST11" << int(F::INTEST1) << 59 << 501 << 15.61 << 132.56
-                                << 0 << false << true;
-    QTest::newRow("QRINTEST2") << "QRINTEST2" << int(F::INTEST2) << 94 << 30 << 24.87 << 7.94 << 0
-                               << false << false;
-    QTest::newRow("QRINTEST12") << "QRINTEST12" << int(F::INTEST2) << 79 << 501 << 20.90 << 132.56
-                                << 0 << false << true;
-    QTest::newRow("QRESEG1") << "QRESEG1" << int(F::ESEG1) << 147 << 34 << 38.89 << 9.00 << 0
-                             << false << false;
-    QTest::newRow("QRESEG11") << "QRESEG11" << int(F::ESEG1) << 165 << 684 << 43.66 << 180.98 << 0
-                              << false << true;
-    QTest::newRow("QRESEG2") << "QRESEG2" << int(F::ESEG2) << 166 << 34 << 43.92 << 9.00 << 0
-                             << false << false;
-    QTest::newRow("QRESEG12") << "QRESEG12" << int(F::ESEG2) << 184 << 684 << 48.68 << 180.98 << 0
-                              << false << true;
-    QTest::newRow("QRVIA1") << "QRVIA1" << int(F::VIA) << 187 << 34 << 49.48 << 9.00 << 0 << false
-                            << false;
-    QTest::newRow("QRVIA11") << "QRVIA11" << int(F::VIA) << 214 << 684 << 56.62 << 180.98 << 0
-                             << false << true;
-    QTest::newRow("QRCAP1") << "QRCAP1" << int(F::CAP) << 206 << 34 << 54.50 << 9.00 << 0 << false
-                            << false;
-    QTest::newRow("QRCAP11") << "QRCAP11" << int(F::CAP) << 244 << 684 << 64.56 << 180.98 << 89
-                             << false << true;
-    QTest::newRow("QRLOC1") << "QRLOC1" << int(F::LOCAL) << 206 << 74 << 54.50 << 19.58 << 0
-                            << false << false;
-    QTest::newRow("QRLOC11") << "QRLOC11" << int(F::LOCAL) << 244 << 782 << 64.56 << 206.90 << 0
-                             << false << true;
-    QTest::newRow("QRCAUS1") << "QRCAUS1" << int(F::CAUSAL1) << 289 << 30 << 76.46 << 7.94 << 0
-                             << false << false;
-    QTest::newRow("QRCAUS11") << "QRCAUS11" << int(F::CAUSAL1) << 108 << 501 << 28.58 << 132.56 << 0
-                              << false << false;
-    QTest::newRow("QRCAUS2") << "QRCAUS2" << int(F::CAUSAL2) << 308 << 30 << 81.49 << 7.94 << 0
-                             << false << false;
-    QTest::newRow("QRCAUS12") << "QRCAUS12" << int(F::CAUSAL2) << 126 << 501 << 33.34 << 132.56 << 0
-                              << false << false;
-}
-
-void TestSlipLayout::everyLabelAsTheFormWantsIt()
-{
-    QFETCH(QString, name);
-    QFETCH(int, field);
-    QFETCH(int, top);
-    QFETCH(int, left);
-    QFETCH(double, topMm);
-    QFETCH(double, leftMm);
-    QFETCH(int, width);
-    QFETCH(bool, right);
-    QFETCH(bool, mono);
-    const int index = SlipLabelIndex(name.toLatin1().constData());
-    QVERIFY(index >= 0);
-    const SlipLabelInfo& info = SlipLabelTable()[index];
-    QCOMPARE(int(info.shows), field);
-    QCOMPARE(info.baseTop, top);
-    QCOMPARE(info.baseLeft, left);
-    QVERIFY(qAbs(info.baseTop * 25.4 / 96 - topMm) < 0.006);
-    QVERIFY(qAbs(info.baseLeft * 25.4 / 96 - leftMm) < 0.006);
-    QCOMPARE(info.width, width);
-    QCOMPARE(info.align == SlipAlign::Right, right);
-    QCOMPARE(info.face == SlipFace::Spaziato, mono);
+    const QPageLayout layout = SlipPageLayout();
+    const QRectF area = layout.fullRect(QPageLayout::Millimeter) - layout.margins();
+    constexpr double MmPerUnit = 25.4 / 96;
+    QImage device(8, 8, QImage::Format_RGB32); // 96 dpi: one unit a pixel
+    device.setDotsPerMeterX(3780);
+    device.setDotsPerMeterY(3780);
+    SlipPage page;
+    PlaceSlipLabels(page, QStringLiteral("0"), QStringLiteral("0"));
+    for (int i = 0; i < SlipLabelCount; ++i) {
+        const SlipLabelInfo& info = SlipLabelTable()[i];
+        const SlipLabel& label = page.labels[std::size_t(i)];
+        const QString name = QString::fromLatin1(info.name);
+        QVERIFY2(label.top >= 0 && label.left >= 0, qPrintable(name));
+        QVERIFY2((label.top + SlipLabelHeight) * MmPerUnit <= area.height(), qPrintable(name));
+        if (info.shows == SlipField::IMPLETT && info.fitsText())
+            continue;
+        const QFont font(SlipFont(info.face), &device);
+        const double widest = QFontMetricsF(font, &device).horizontalAdvance(QLatin1Char('W'));
+        const double extent =
+            info.fitsText() ? InfoOf(info.shows).capacity * widest : double(info.width);
+        QVERIFY2((label.left + extent) * MmPerUnit <= area.width(),
+                 qPrintable(QStringLiteral("%1 ends at %2 mm of %3")
+                                .arg(name)
+                                .arg((label.left + extent) * MmPerUnit)
+                                .arg(area.width())));
+    }
 }
 
 void TestSlipLayout::copyFieldsFillsBothHalvesAsTyped()

@@ -5,6 +5,7 @@
 #include "support/PdfWords.h"
 #include "support/SlipPageLabels.h"
 
+#include <optional>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -18,12 +19,73 @@ constexpr double Tolerance = 0.1; // mm
 // Where a position in units lands, in mm from the sheet's edge.
 double SheetMm(double units)
 {
-    return 5.0 + units * MmPerUnit;
+    return SlipMarginMm + units * MmPerUnit;
 }
 
 const SlipLabelInfo& LabelInfo(const char* name)
 {
     return SlipLabelTable()[SlipLabelIndex(name)];
+}
+
+// The form's boxes as measured on the printed form, in mm from the margin's
+// corner: the field each shows, its top and left, the end of a box of fixed
+// width (0: as wide as its text), the edge it is aligned to and its face.
+enum Edge
+{
+    Left,
+    Right
+};
+enum Face
+{
+    Proportional,
+    Spaced // every character as wide as another: the slip half's cells
+};
+struct FormBox
+{
+    const char* name;
+    SlipField shows;
+    double topMm, leftMm, endMm;
+    Edge aligned;
+    Face face;
+};
+using F = SlipField;
+// clang-format off
+const FormBox FormBoxes[] = {
+    {"QRCCNR1", F::CCNR, 0.79, 26.99, 0.00, Left, Spaced},
+    {"QRCCNR11", F::CCNR, 0.79, 159.81, 0.00, Left, Spaced},
+    {"QRIMP1", F::IMPORTO, 0.79, 74.08, 110.33, Right, Spaced},
+    {"QRIMP11", F::IMPORTO, 0.79, 238.92, 275.17, Right, Spaced},
+    {"QRCENT1", F::CENTES, 0.79, 110.60, 121.44, Left, Spaced},
+    {"QRCENT11", F::CENTES, 0.79, 275.43, 286.01, Left, Spaced},
+    {"QRIMPLETT1", F::IMPLETT, 7.14, 22.75, 122.50, Left, Proportional},
+    {"QRIMPLETT11", F::IMPLETT, 7.14, 167.75, 0.00, Left, Proportional},
+    {"QRINTEST1", F::INTEST1, 19.58, 7.94, 0.00, Left, Proportional},
+    {"QRINTEST11", F::INTEST1, 15.61, 132.56, 0.00, Left, Spaced},
+    {"QRINTEST2", F::INTEST2, 24.87, 7.94, 0.00, Left, Proportional},
+    {"QRINTEST12", F::INTEST2, 20.90, 132.56, 0.00, Left, Spaced},
+    {"QRESEG1", F::ESEG1, 38.89, 9.00, 0.00, Left, Proportional},
+    {"QRESEG11", F::ESEG1, 43.66, 180.97, 0.00, Left, Spaced},
+    {"QRESEG2", F::ESEG2, 43.92, 9.00, 0.00, Left, Proportional},
+    {"QRESEG12", F::ESEG2, 48.68, 180.97, 0.00, Left, Spaced},
+    {"QRVIA1", F::VIA, 49.48, 9.00, 0.00, Left, Proportional},
+    {"QRVIA11", F::VIA, 56.62, 180.97, 0.00, Left, Spaced},
+    {"QRCAP1", F::CAP, 54.50, 9.00, 0.00, Left, Proportional},
+    {"QRCAP11", F::CAP, 64.56, 180.97, 204.52, Left, Spaced},
+    {"QRLOC1", F::LOCAL, 54.50, 19.58, 0.00, Left, Proportional},
+    {"QRLOC11", F::LOCAL, 64.56, 206.90, 0.00, Left, Spaced},
+    {"QRCAUS1", F::CAUSAL1, 76.46, 7.94, 0.00, Left, Proportional},
+    {"QRCAUS11", F::CAUSAL1, 28.57, 132.56, 0.00, Left, Proportional},
+    {"QRCAUS2", F::CAUSAL2, 81.49, 7.94, 0.00, Left, Proportional},
+    {"QRCAUS12", F::CAUSAL2, 33.34, 132.56, 0.00, Left, Proportional},
+};
+// clang-format on
+
+const FormBox& BoxOf(const char* name)
+{
+    for (const FormBox& box : FormBoxes)
+        if (QByteArray(box.name) == name)
+            return box;
+    qFatal("no box %s on the form", name);
 }
 
 } // namespace
@@ -67,49 +129,76 @@ PdfPage TestSlipPdf::render(const SlipPage& page)
 
 void TestSlipPdf::everyLabelLandsOnItsBox_data()
 {
-    QTest::addColumn<int>("label");
+    QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("vertical");
     QTest::addColumn<QString>("horizontal");
     for (const auto& [v, h] : {std::pair{"0", "0"}, std::pair{"-10", "80"}}) {
-        for (int i = 0; i < SlipLabelCount; ++i) {
-            QTest::addRow("%s V%s H%s", SlipLabelTable()[i].name, v, h)
-                << i << QString::fromLatin1(v) << QString::fromLatin1(h);
+        for (const FormBox& box : FormBoxes) {
+            QTest::addRow("%s V%s H%s", box.name, v, h)
+                << QString::fromLatin1(box.name) << QString::fromLatin1(v)
+                << QString::fromLatin1(h);
         }
     }
 }
 
+// A field's text, copied into the page as the window copies it, lands on
+// its box of the form, moved by the corrections, in the box's face; a box
+// of fixed width keeps a text too wide for it inside.
 void TestSlipPdf::everyLabelLandsOnItsBox()
 {
-    QFETCH(int, label);
+    QFETCH(QString, name);
     QFETCH(QString, vertical);
     QFETCH(QString, horizontal);
-    const SlipLabelInfo& info = SlipLabelTable()[label];
+    const QByteArray boxName = name.toLatin1();
+    const FormBox& box = BoxOf(boxName.constData());
+    const double shift = horizontal.toInt() * MmPerUnit;
+    const double top = SlipMarginMm + box.topMm + vertical.toInt() * MmPerUnit;
+    const double left = SlipMarginMm + box.leftMm + shift;
+    const double end = SlipMarginMm + box.endMm + shift;
+    const double wanted = box.aligned == Right ? end : left;
+    // Narrow letters: four of them take twice the room in the spaced face.
+    const QString text = QStringLiteral("iiii");
+    const auto at = [&](const PdfPage& read) -> std::optional<PdfWord> {
+        for (const PdfWord& word : read.words) {
+            const double edge = (box.aligned == Right ? word.xMax : word.xMin) / PointsPerMm;
+            if (qAbs(word.yMin / PointsPerMm - top) < Tolerance && qAbs(edge - wanted) < Tolerance)
+                return word;
+        }
+        return std::nullopt;
+    };
 
-    // One label at a time, so that poppler cannot join neighbouring texts.
     SlipPage page;
-    page.labels[label].caption = QStringLiteral("T%1").arg(label);
+    CopyFieldsToSlip(page, [&](SlipField field) { return field == box.shows ? text : QString(); });
     PlaceSlipLabels(page, vertical, horizontal);
     const PdfPage read = render(page);
-
-    const double top = SheetMm(vertical.toInt() + info.baseTop);
-    const double left = SheetMm(horizontal.toInt() + info.baseLeft);
-    const double end = SheetMm(horizontal.toInt() + info.baseLeft + info.width);
-    if ((info.align == SlipAlign::Right ? end : left) > 297.0) {
+    const std::optional<PdfWord> word = at(read);
+    if (wanted > 297.0) {
         // Pushed past the sheet's right edge: nothing of it is on paper.
-        QCOMPARE(read.words.size(), 0);
+        QVERIFY(!word);
         return;
     }
-    QCOMPARE(read.words.size(), 1);
-    const PdfWord& word = read.words.first();
-    QCOMPARE(word.text, page.labels[label].caption);
+    QString seen;
+    for (const PdfWord& w : read.words)
+        seen += QStringLiteral(" %1 at %2,%3 mm")
+                    .arg(w.text)
+                    .arg((box.aligned == Right ? w.xMax : w.xMin) / PointsPerMm)
+                    .arg(w.yMin / PointsPerMm);
     QVERIFY2(
-        qAbs(word.yMin / PointsPerMm - top) < Tolerance,
-        qPrintable(QStringLiteral("top %1 mm, wanted %2").arg(word.yMin / PointsPerMm).arg(top)));
-    const double edge = info.align == SlipAlign::Right ? word.xMax : word.xMin;
-    const double wanted = info.align == SlipAlign::Right ? end : left;
+        word,
+        qPrintable(QStringLiteral("wanted at %1,%2 mm; read%3").arg(wanted).arg(top).arg(seen)));
+    QCOMPARE(word->text, text);
+    const double width = (word->xMax - word->xMin) / PointsPerMm;
+    QVERIFY2((box.face == Spaced) == (width > 6.0), qPrintable(QStringLiteral("%1 mm").arg(width)));
+
+    if (box.endMm == 0 || box.aligned == Right)
+        return;
+    Label(page, boxName.constData()).caption = QString(80, u'W');
+    const std::optional<PdfWord> wide = at(render(page));
+    QVERIFY(wide);
     QVERIFY2(
-        qAbs(edge / PointsPerMm - wanted) < Tolerance,
-        qPrintable(QStringLiteral("edge %1 mm, wanted %2").arg(edge / PointsPerMm).arg(wanted)));
+        wide->xMax / PointsPerMm <= end + Tolerance && wide->xMax / PointsPerMm > end - 4.0,
+        qPrintable(
+            QStringLiteral("ends at %1 mm, the box at %2").arg(wide->xMax / PointsPerMm).arg(end)));
 }
 
 void TestSlipPdf::amountsEndOneUnitBeforeTheCents_data()
@@ -146,7 +235,8 @@ void TestSlipPdf::amountsEndOneUnitBeforeTheCents()
                                 .arg(digits)
                                 .arg(end)
                                 .arg(start)));
-        QVERIFY(qAbs(start - SheetMm(20 + LabelInfo(centsName.constData()).baseLeft)) < Tolerance);
+        QVERIFY(qAbs(start - (SlipMarginMm + BoxOf(centsName.constData()).leftMm +
+                              20 * MmPerUnit)) < Tolerance);
     }
 }
 
@@ -185,15 +275,15 @@ void TestSlipPdf::fixedBoxesCutWhatIsTooWide()
     QFETCH(QStringList, lost);
     const QByteArray fixedName = fixedLabel.toLatin1();
     const QByteArray fittingName = fittingLabel.toLatin1();
-    const SlipLabelInfo& fixed = LabelInfo(fixedName.constData());
+    const FormBox& fixed = BoxOf(fixedName.constData());
 
     SlipPage page;
     Label(page, fixedName.constData()).caption = text;
     Label(page, fittingName.constData()).caption = text;
     const PdfPage read = render(page);
 
-    const double boxLeft = SheetMm(fixed.baseLeft);
-    const double boxRight = SheetMm(fixed.baseLeft + fixed.width);
+    const double boxLeft = SlipMarginMm + fixed.leftMm;
+    const double boxRight = SlipMarginMm + fixed.endMm;
     QList<PdfWord> inBox;
     QStringList elsewhere;
     for (const PdfWord& word : read.words) {
@@ -266,7 +356,7 @@ void TestSlipPdf::wordsOfTheAmountAreNeverCut()
     const QList<PdfWord> natural = render(reference).matching(words);
     QCOMPARE(natural.size(), 1);
     const double naturalWidth = (natural.first().xMax - natural.first().xMin) / PointsPerMm;
-    QVERIFY(naturalWidth < 297 - SheetMm(LabelInfo("QRCAUS11").baseLeft));
+    QVERIFY(naturalWidth < 297 - SlipMarginMm - BoxOf("QRCAUS11").leftMm);
 
     SlipPage page;
     Label(page, "QRIMPLETT1").caption = words;
@@ -277,15 +367,16 @@ void TestSlipPdf::wordsOfTheAmountAreNeverCut()
     QCOMPARE(printed.size(), 2);
 
     const double lastColumn = 297.0 - 5.0;
-    const SlipLabelInfo& receipt = LabelInfo("QRIMPLETT1");
-    const double receiptLeft = SheetMm(horizontal.toInt() + receipt.baseLeft);
-    const double slipLeft = SheetMm(horizontal.toInt() + LabelInfo("QRIMPLETT11").baseLeft);
+    const FormBox& receipt = BoxOf("QRIMPLETT1");
+    const double shift = horizontal.toInt() * MmPerUnit;
+    const double receiptLeft = SlipMarginMm + receipt.leftMm + shift;
+    const double slipLeft = SlipMarginMm + BoxOf("QRIMPLETT11").leftMm + shift;
     const struct
     {
         const PdfWord& word;
         double left;
         double room;
-    } halves[] = {{printed.first(), receiptLeft, receipt.width * MmPerUnit},
+    } halves[] = {{printed.first(), receiptLeft, receipt.endMm - receipt.leftMm},
                   {printed.last(), slipLeft, lastColumn - slipLeft}};
     for (const auto& half : halves) {
         const double xMin = half.word.xMin / PointsPerMm;
@@ -297,8 +388,8 @@ void TestSlipPdf::wordsOfTheAmountAreNeverCut()
                                 .arg(width)
                                 .arg(naturalWidth)
                                 .arg(half.room)));
-        QVERIFY(qAbs(half.word.yMin / PointsPerMm - SheetMm(vertical.toInt() + receipt.baseTop)) <
-                Tolerance);
+        QVERIFY(qAbs(half.word.yMin / PointsPerMm -
+                     (SlipMarginMm + receipt.topMm + vertical.toInt() * MmPerUnit)) < Tolerance);
         QCOMPARE(half.word.yMax - half.word.yMin, natural.first().yMax - natural.first().yMin);
     }
 }
