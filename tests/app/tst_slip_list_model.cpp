@@ -14,7 +14,8 @@
 
 using namespace RecordBytes;
 
-// The list's model: lines built on demand from the records MOSTRA found.
+// The list's model: lines built on demand from the records MOSTRA found,
+// under QAbstractItemModelTester in every case that makes one.
 class TestSlipListModel : public QObject
 {
     Q_OBJECT
@@ -105,6 +106,8 @@ private slots:
     {
         openWith({Live("0")});
         SlipListModel model(*file_);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setRecords({0});
         QVERIFY_THROWS_EXCEPTION(std::out_of_range, model.lineText(-1));
         QVERIFY_THROWS_EXCEPTION(std::out_of_range, model.lineText(1));
@@ -116,6 +119,8 @@ private slots:
     {
         openWith({Live("0", {{"CCNR", "A"}}), Live("1", {{"CCNR", "B"}})});
         SlipListModel model(*file_);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setRecords({0, 1});
         file_->ReadSlip(1);
         const SlipRecord held = file_->CurrentSlip;
