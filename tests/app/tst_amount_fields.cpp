@@ -1,5 +1,5 @@
 #include "shell/ActivationWatcher.h"
-#include "support/AppFixture.h"
+#include "support/AppTestCase.h"
 #include "support/ModalDialogs.h"
 
 #include "app/KeyCharacter.h"
@@ -18,14 +18,9 @@ Q_DECLARE_METATYPE(std::optional<QChar>)
 
 // The digit filter of the amount and postal-code fields, the character a key
 // brings, and the words field composed from the amount.
-class TestAmountFields : public QObject
+class TestAmountFields : public AppTestCase
 {
     Q_OBJECT
-
-    DialogWatchdog watchdog_;
-
-    AppFixture* app_ = nullptr;
-    TMainFM* w_ = nullptr;
 
     SlipEdit* field(const QString& name) { return w_->findChild<SlipEdit*>(name); }
 
@@ -45,26 +40,15 @@ class TestAmountFields : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        app_ = new AppFixture;
-        QVERIFY(app_->start());
-        w_ = &app_->window();
-    }
-    void cleanupTestCase() { delete app_; }
+    void initTestCase() { QVERIFY(start()); }
+    void cleanupTestCase() { finish(); }
     void init()
     {
         Dialogs::clearHistory();
         w_->CCNR->setFocus(Qt::OtherFocusReason);
         w_->IMPLETT->setText(QString());
     }
-    void cleanup()
-    {
-        const int unasked = Dialogs::queuedAnswers();
-        Dialogs::clearQueue();
-        QCOMPARE(std::exchange(watchdog_.closed, 0), 0);
-        QCOMPARE(unasked, 0);
-    }
+    void cleanup() { expectDialogsSettled(); }
 
     // Both encodings of one key: as X11 delivers it and as Qt Test makes it.
     void keyCharacter_data()

@@ -1,4 +1,4 @@
-#include "support/AppFixture.h"
+#include "support/AppTestCase.h"
 #include "support/ModalDialogs.h"
 #include "support/TestFiles.h"
 
@@ -21,13 +21,9 @@
 // window, the import preview, the slip preview and the printer setup with its
 // options open. Headers show their whole titles. CH8BIS_SCREENSHOTS names a
 // folder for pictures of the screen with each window.
-class TestWindowsFit : public QObject
+class TestWindowsFit : public AppTestCase
 {
     Q_OBJECT
-
-    std::unique_ptr<AppFixture> app_;
-    std::unique_ptr<TQRFM> report_;
-    TMainFM* w_ = nullptr;
 
     // Once the window manager has framed it and the program has placed it.
     static void expectInside(QWidget* window)
@@ -72,17 +68,11 @@ private slots:
               QGuiApplication::primaryScreen()->availableGeometry().width(),
               QGuiApplication::primaryScreen()->availableGeometry().height());
         QApplication::setApplicationDisplayName(ApplicationTitle());
-        app_ = std::make_unique<AppFixture>();
-        report_ = std::make_unique<TQRFM>();
-        app_->create({app_->path(QStringLiteral("job.pdf")), {}}).setReportForm(report_.get());
-        QVERIFY(app_->start());
-        w_ = &app_->window();
+        watchdog_.stop(); // the printer setup is opened and closed by the test
+        create(Printing::ToJobFile);
+        QVERIFY(start());
     }
-    void cleanupTestCase()
-    {
-        app_.reset();
-        report_.reset();
-    }
+    void cleanupTestCase() { finish(); }
 
     void mainWindow() { expectInside(w_); }
 
@@ -95,7 +85,7 @@ private slots:
 
     void importPreview()
     {
-        const QString sheet = app_->path(QStringLiteral("soci.csv"));
+        const QString sheet = app().path(QStringLiteral("soci.csv"));
         WriteBytes(sheet,
                    "Intestato a 1;Causale 1;Importo;Eseguito da 1;Via;CAP;Localit\xc3\xa0\r\n"
                    "ASSOCIAZIONE AMICI DEL PARCO;QUOTA SOCIALE 2027;25,00;ROSSI MARIO;"

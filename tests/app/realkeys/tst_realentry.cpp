@@ -1,4 +1,4 @@
-#include "support/AppFixture.h"
+#include "support/AppTestCase.h"
 #include "support/ModalDialogs.h"
 #include "support/RecordBytes.h"
 #include "support/TestFiles.h"
@@ -34,13 +34,9 @@ const QString Digits = QStringLiteral("Accetto solo valori numerici !!");
 // program; composed text, which xdotool cannot make, and drops by synthesized
 // events. Then the amount typed the Italian way, and a list left with no line
 // chosen.
-class TestRealEntry : public QObject
+class TestRealEntry : public AppTestCase
 {
     Q_OBJECT
-
-    DialogWatchdog watchdog_;
-    std::unique_ptr<AppFixture> app_;
-    TMainFM* w_ = nullptr;
 
     static void xdotool(const QStringList& arguments)
     {
@@ -103,13 +99,9 @@ class TestRealEntry : public QObject
         return w_->findChild<SlipEdit*>(name);
     }
 
-    QStringList notices()
+    static QStringList notices()
     {
-        QStringList texts;
-        for (const Dialogs::Shown& shown : Dialogs::history())
-            if (shown.kind == DialogKind::Notice)
-                texts << shown.text;
-        return texts;
+        return textsShown({DialogKind::Notice});
     }
 
     // Exactly one notice that says `notice`, or none at all when it is empty.
@@ -153,15 +145,11 @@ private slots:
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("needs an X server (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
-        app_ = std::make_unique<AppFixture>();
-        WriteRecords(app_->registerPath(),
-                     {Live("0", {{"CCNR", "1111"}}), Live("1", {{"CCNR", "2222"}})});
-        QVERIFY(app_->start());
-        w_ = &app_->window();
+        QVERIFY(startWith({Live("0", {{"CCNR", "1111"}}), Live("1", {{"CCNR", "2222"}})}));
     }
     void cleanupTestCase()
     {
-        app_.reset();
+        finish();
     }
     void init()
     {
@@ -169,10 +157,7 @@ private slots:
     }
     void cleanup()
     {
-        const int unasked = Dialogs::queuedAnswers();
-        Dialogs::clearQueue();
-        QCOMPARE(std::exchange(watchdog_.closed, 0), 0);
-        QCOMPARE(unasked, 0);
+        expectDialogsSettled();
     }
 
     // A character the register cannot store is refused as it is typed, with

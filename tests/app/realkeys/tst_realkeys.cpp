@@ -1,5 +1,5 @@
 #include "shell/ActivationWatcher.h"
-#include "support/AppFixture.h"
+#include "support/AppTestCase.h"
 #include "support/ModalDialogs.h"
 #include "support/RecordBytes.h"
 
@@ -21,14 +21,9 @@ using namespace RecordBytes;
 // The amount fields and the list driven by an X server's own key and mouse
 // events (xdotool through XTEST), which carry the texts X11 gives each key;
 // and the dialogs' captions as the X server was given them.
-class TestRealKeys : public QObject
+class TestRealKeys : public AppTestCase
 {
     Q_OBJECT
-
-    DialogWatchdog watchdog_;
-
-    std::unique_ptr<AppFixture> app_;
-    TMainFM* w_ = nullptr;
 
     static void xdotool(const QStringList& arguments)
     {
@@ -36,13 +31,7 @@ class TestRealKeys : public QObject
     }
     static void key(const QString& name) { xdotool({QStringLiteral("key"), name}); }
 
-    int notices()
-    {
-        int count = 0;
-        for (const Dialogs::Shown& shown : Dialogs::history())
-            count += shown.kind == DialogKind::Notice;
-        return count;
-    }
+    static int notices() { return int(textsShown({DialogKind::Notice}).size()); }
 
     // A key sent, and the program given the time to take it.
     void settle() { QTest::qWait(150); }
@@ -52,24 +41,14 @@ private slots:
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("needs an X server (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
-        app_ = std::make_unique<AppFixture>();
-        WriteRecords(
-            app_->registerPath(),
+        QVERIFY(startWith(
             {Live("0", {{"CCNR", "1111"}, {"IMPLETT", "#A/1#"}}),
              Live("1",
-                  {{"CCNR", "2222"}, {"IMPORTO", "5"}, {"CENTES", "5"}, {"IMPLETT", "#B/5#"}})});
-        QVERIFY(app_->start());
-        w_ = &app_->window();
+                  {{"CCNR", "2222"}, {"IMPORTO", "5"}, {"CENTES", "5"}, {"IMPLETT", "#B/5#"}})}));
     }
-    void cleanupTestCase() { app_.reset(); }
+    void cleanupTestCase() { finish(); }
     void init() { Dialogs::clearHistory(); }
-    void cleanup()
-    {
-        const int unasked = Dialogs::queuedAnswers();
-        Dialogs::clearQueue();
-        QCOMPARE(std::exchange(watchdog_.closed, 0), 0);
-        QCOMPARE(unasked, 0);
-    }
+    void cleanup() { expectDialogsSettled(); }
 
     void deleteDeletes()
     {
