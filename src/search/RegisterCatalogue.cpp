@@ -21,12 +21,19 @@ qint32 NumberOf(const SlipRecord& record)
 
 } // namespace
 
-void RegisterCatalogue::put(qint64 index, const SlipRecord& record)
+void RegisterCatalogue::Tables::put(qint64 index, const SlipRecord& record)
 {
     const std::size_t at = std::size_t(index);
-    deleted_[at] = record.isDeleted();
-    cents_[at] = SlipAmount::centsOf(record);
-    numbers_[at] = NumberOf(record);
+    deleted[at] = record.isDeleted();
+    cents[at] = SlipAmount::centsOf(record);
+    numbers[at] = NumberOf(record);
+}
+
+void RegisterCatalogue::Tables::resize(qint64 records)
+{
+    deleted.resize(std::size_t(records));
+    cents.resize(std::size_t(records));
+    numbers.resize(std::size_t(records));
 }
 
 void RegisterCatalogue::load(RegisterReader& reader)
@@ -37,9 +44,8 @@ void RegisterCatalogue::load(RegisterReader& reader)
     // million of them are read in about the time the file takes to read.
     const qint64 expected = reader.count();
     // Every entry up to where the reading stops is written by a part.
-    deleted_.resize(std::size_t(expected));
-    cents_.resize(std::size_t(expected));
-    numbers_.resize(std::size_t(expected));
+    auto tables = std::make_shared<Tables>();
+    tables->resize(expected);
     const int parts = RegisterParts::partsFor(expected);
     std::vector<qint64> ends(std::size_t(parts), 0);
     std::vector<qint64> untils(std::size_t(parts), 0);
@@ -49,7 +55,7 @@ void RegisterCatalogue::load(RegisterReader& reader)
                            part.scan(
                                first,
                                [&](qint64 index, const SlipRecord& record) {
-                                   put(index, record);
+                                   tables->put(index, record);
                                    end = index + 1;
                                },
                                until);
@@ -65,11 +71,9 @@ void RegisterCatalogue::load(RegisterReader& reader)
             break;
         }
     }
-    if (read < expected) {
-        deleted_.resize(std::size_t(read));
-        cents_.resize(std::size_t(read));
-        numbers_.resize(std::size_t(read));
-    }
+    if (read < expected)
+        tables->resize(read);
+    read_ = std::move(tables);
 }
 
 bool RegisterCatalogue::follow(RegisterReader& reader)

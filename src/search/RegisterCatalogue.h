@@ -4,6 +4,7 @@
 #include "search/UnsetAllocator.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // What the register window needs of every record without reading it again:
@@ -16,18 +17,25 @@ public:
     // Reads the register again when the file changed since; true if it did.
     bool follow(RegisterReader& reader);
 
-    qint64 size() const { return qint64(deleted_.size()); }
-    bool isDeleted(qint64 index) const { return deleted_[std::size_t(index)] != 0; }
-    qint64 cents(qint64 index) const { return cents_[std::size_t(index)]; }
+    // A copy shares what was read, which no copy changes: a search run off
+    // the window's thread takes one in no time. A reading makes new tables.
+    qint64 size() const { return qint64(read_->deleted.size()); }
+    bool isDeleted(qint64 index) const { return read_->deleted[std::size_t(index)] != 0; }
+    qint64 cents(qint64 index) const { return read_->cents[std::size_t(index)]; }
     // NUMERO as a number, -1 when it is no number.
-    qint32 number(qint64 index) const { return numbers_[std::size_t(index)]; }
+    qint32 number(qint64 index) const { return read_->numbers[std::size_t(index)]; }
     const RegisterStamp& stamp() const { return stamp_; }
 
 private:
-    void put(qint64 index, const SlipRecord& record); // within the size already set
+    struct Tables
+    {
+        std::vector<std::uint8_t, UnsetAllocator<std::uint8_t>> deleted;
+        std::vector<qint64, UnsetAllocator<qint64>> cents;
+        std::vector<qint32, UnsetAllocator<qint32>> numbers;
+        void put(qint64 index, const SlipRecord& record); // within the size already set
+        void resize(qint64 records);
+    };
 
-    std::vector<std::uint8_t, UnsetAllocator<std::uint8_t>> deleted_;
-    std::vector<qint64, UnsetAllocator<qint64>> cents_;
-    std::vector<qint32, UnsetAllocator<qint32>> numbers_;
+    std::shared_ptr<const Tables> read_ = std::make_shared<const Tables>();
     RegisterStamp stamp_;
 };
