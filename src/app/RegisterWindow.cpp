@@ -509,6 +509,8 @@ void RegisterWindow::follow()
 void RegisterWindow::search(bool mayNarrow)
 {
     ++searchGeneration_; // what a search still running finds is out of date
+    if (asideStop_)
+        *asideStop_ = true;
     const RegisterSearch wanted = currentSearch(&boundsProblem_);
     if (!mayNarrow)
         earlier_.clear(); // the register, the bounds or the dates changed
@@ -561,8 +563,8 @@ void RegisterWindow::keepFound(const RegisterSearch& wanted,
 }
 
 // One long search at a time, on a thread of its own; letters typed
-// meanwhile are searched together once it ends. The rows shown stay until
-// then, and the summary says that the search is running.
+// meanwhile stop it, and are searched together once it ends. The rows shown
+// stay until then, and the summary says that the search is running.
 void RegisterWindow::searchAside(const RegisterSearch& wanted,
                                  const std::shared_ptr<const RegisterFound>& within)
 {
@@ -574,15 +576,17 @@ void RegisterWindow::searchAside(const RegisterSearch& wanted,
     const quint64 generation = searchGeneration_;
     auto catalogue = std::make_shared<const RegisterCatalogue>(catalogue_);
     auto result = std::make_shared<FoundAside>();
-    aside_ = QThread::create([path = file_.path(), catalogue, wanted, within, result] {
-        try {
-            RegisterReader reader(path);
-            result->found = std::make_shared<RegisterFound>(
-                FindSlips(reader, *catalogue, wanted, within ? &within->records : nullptr));
-        } catch (...) {
-            result->failure = std::current_exception();
-        }
-    });
+    asideStop_ = std::make_shared<std::atomic<bool>>(false);
+    aside_ = QThread::create(
+        [path = file_.path(), catalogue, wanted, within, result, stop = asideStop_] {
+            try {
+                RegisterReader reader(path);
+                result->found = std::make_shared<RegisterFound>(FindSlips(
+                    reader, *catalogue, wanted, within ? &within->records : nullptr, stop.get()));
+            } catch (...) {
+                result->failure = std::current_exception();
+            }
+        });
     connect(aside_, &QThread::finished, this, [this, generation, wanted, result] {
         aside_->deleteLater();
         aside_ = nullptr;

@@ -10,6 +10,7 @@
 #include <QThread>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -146,9 +147,10 @@ private:
     RegisterWatcher* watcher_ = nullptr;
     std::vector<RegisterWatcher*> historyWatchers_; // the history and its journal
     QTimer* sizeTimer_ = nullptr;
-    QThread* aside_ = nullptr;     // the long search running, if any
-    bool asidePending_ = false;    // the search text changed while it ran
-    quint64 searchGeneration_ = 0; // each search outdates the ones before
+    QThread* aside_ = nullptr;                     // the long search running, if any
+    std::shared_ptr<std::atomic<bool>> asideStop_; // set when it is no longer wanted
+    bool asidePending_ = false;                    // the search text changed while it ran
+    quint64 searchGeneration_ = 0;                 // each search outdates the ones before
 
     // The searches of this typing and what they found, in file order: a
     // search that only adds letters looks at the slips of the closest one.

@@ -6,6 +6,7 @@
 #include "search/SearchFold.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -42,7 +43,8 @@ void Take(RegisterFound& found, const RegisterCatalogue& catalogue, qint64 index
 } // namespace
 
 RegisterFound FindSlips(RegisterReader& reader, const RegisterCatalogue& catalogue,
-                        const RegisterSearch& search, const std::vector<qint64>* within)
+                        const RegisterSearch& search, const std::vector<qint64>* within,
+                        const std::atomic<bool>* stop)
 {
     RegisterFound found;
     if (search.words.isEmpty()) {
@@ -99,12 +101,19 @@ RegisterFound FindSlips(RegisterReader& reader, const RegisterCatalogue& catalog
                 if (Admitted(catalogue, search, index) && search.words.matches(record))
                     Take(mine, catalogue, index);
             };
-            if (within)
-                part.scanSome(std::span<const qint64>(candidates)
-                                  .subspan(std::size_t(first), std::size_t(until - first)),
-                              visit);
-            else
-                part.scan(first, visit, until);
+            // A stretch at a time, so that a search no longer wanted stops soon.
+            constexpr qint64 Stretch = 16384;
+            for (qint64 from = first; from < until; from += Stretch) {
+                if (stop && stop->load(std::memory_order_relaxed))
+                    return;
+                const qint64 to = std::min(from + Stretch, until);
+                if (within)
+                    part.scanSome(std::span<const qint64>(candidates)
+                                      .subspan(std::size_t(from), std::size_t(to - from)),
+                                  visit);
+                else
+                    part.scan(from, visit, to);
+            }
         });
     if (parts == 1)
         return std::move(inParts.front());

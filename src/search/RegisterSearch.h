@@ -6,6 +6,7 @@
 #include "search/RegisterColumns.h"
 #include "search/SlipMatcher.h"
 
+#include <atomic>
 #include <optional>
 #include <span>
 #include <vector>
@@ -27,9 +28,11 @@ struct RegisterFound
 };
 
 // Searches the whole register, or only `within` (ascending record indices)
-// when the search narrows the one that found them.
+// when the search narrows the one that found them. Once `stop` is set the
+// search ends soon, with part of what it would find.
 RegisterFound FindSlips(RegisterReader& reader, const RegisterCatalogue& catalogue,
-                        const RegisterSearch& search, const std::vector<qint64>* within = nullptr);
+                        const RegisterSearch& search, const std::vector<qint64>* within = nullptr,
+                        const std::atomic<bool>* stop = nullptr);
 
 // Puts the records in the order of a column: numbers and amounts as numbers,
 // texts ignoring case and accents; equal keys keep the file order. Amounts
