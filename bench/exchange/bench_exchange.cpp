@@ -6,7 +6,7 @@
 //    and the sync of the file to the disk apart, then the total with it;
 //    and the same slips exported in another column's order;
 //  - the register window opened with the dates of a million slips against
-//    the same plain read;
+//    the same plain read, until its first rows are drawn; its close apart;
 //  - import of 100,000 rows, in a program of its own, against the sqlite3
 //    shell's .import of the same file, and its peak memory (with
 //    CH8BIS_BENCH_SALVA=1 also 100,000 record writes as SALVA does them).
@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -264,26 +265,36 @@ int main(int argc, char* argv[])
     QFile::remove(copyPath);
     QFile::remove(csvPath);
 
-    // The register window opened, its first rows drawn with their dates.
+    // The register window opened, its first rows drawn with their dates;
+    // closed outside that clock, and the close timed on its own: closing
+    // must not keep the user waiting either.
     SlipFile file(path);
     file.OpenSlipFile();
     bool datesShown = false;
-    const double window = MedianMs(repetitions, [&] {
-        RegisterWindow w(file, QString());
-        w.show();
-        QCoreApplication::processEvents();
-        UntilSearched(w);
-        datesShown = !w.table()->model()->index(0, 9).data().toString().isEmpty();
-    });
+    std::vector<double> closes;
+    const auto opened = [&](bool withDates) {
+        std::vector<double> times;
+        for (int i = 0; i < repetitions; ++i) {
+            QElapsedTimer clock;
+            clock.start();
+            auto w = std::make_unique<RegisterWindow>(file, QString());
+            w->show();
+            QCoreApplication::processEvents();
+            UntilSearched(*w);
+            if (withDates)
+                datesShown = !w->table()->model()->index(0, 9).data().toString().isEmpty();
+            times.push_back(double(clock.nsecsElapsed()) / 1e6);
+            clock.start();
+            w.reset();
+            closes.push_back(double(clock.nsecsElapsed()) / 1e6);
+        }
+        return Median(times);
+    };
+    const double window = opened(true);
     // The same window without a history: what the dates add.
     const QString storico = SlipHistory::PathFor(path);
     QFile::rename(storico, storico + QStringLiteral(".aside"));
-    const double bareWindow = MedianMs(repetitions, [&] {
-        RegisterWindow w(file, QString());
-        w.show();
-        QCoreApplication::processEvents();
-        UntilSearched(w);
-    });
+    const double bareWindow = opened(false);
     QFile::rename(storico + QStringLiteral(".aside"), storico);
     file.CloseSlipFile();
 
@@ -308,6 +319,8 @@ int main(int argc, char* argv[])
                 ratio(window, plain), datesShown ? "dates shown" : "NO DATES");
     std::printf("%-34s %9.1f ms  %5.2f x plain\n", "  the same window without history", bareWindow,
                 ratio(bareWindow, plain));
+    std::printf("%-34s %9.1f ms  %5.2f x plain\n", "  the window closed", Median(closes),
+                ratio(Median(closes), plain));
 
     // Import of a file into a register of its own; SALVA's own writes of as
     // many slips (each synced to the disk) only when asked, they take minutes.

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
@@ -35,6 +36,7 @@
 #include <algorithm>
 #include <exception>
 #include <limits>
+#include <thread>
 #include <unordered_map>
 
 namespace {
@@ -421,19 +423,41 @@ void RegisterWindow::reload()
     if (isVisible())
         watcher_->Watch();
     watchHistory(); // from the first reading: the window shows just after
-    catalogue_.load(reader_);
+    // The register is read on threads of its own while this one reads the
+    // history's dates: at a million slips each takes about the other's time.
+    std::exception_ptr failure;
+    std::thread reading([&] {
+        try {
+            catalogue_.load(reader_);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    {
+        const auto join = qScopeGuard([&] { reading.join(); });
+        readDates();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
     model_->registerRead();
-    loadDates();
+    model_->setDates(&dates_);
+    if (isVisible())
+        history_.tellNotice();
     rowsStale_ = true; // every row read anew
     search(false);
+}
+
+void RegisterWindow::readDates()
+{
+    if (!dates_.load(history_.history()))
+        dates_.clear(); // an unreadable history leaves the dates empty
 }
 
 // The dates are read with the register: the history changes with it, and
 // with every print.
 void RegisterWindow::loadDates()
 {
-    if (!dates_.load(history_.history()))
-        dates_.clear(); // an unreadable history leaves the dates empty
+    readDates();
     model_->setDates(&dates_);
     if (isVisible())
         history_.tellNotice();

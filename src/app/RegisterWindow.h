@@ -113,6 +113,7 @@ private:
     void saveSize();
     RegisterSearch currentSearch(QString* boundsProblem) const;
     void loadDates();
+    void readDates(); // the model and the notices left alone
     void watchHistory();
     void followHistory();
     void filterByDates(RegisterFound& found);
