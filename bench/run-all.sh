@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs every benchmark once, one after another, each pinned to the same
 # cores, and keeps the whole output in docs/benchmarks.txt: the figures of
-# the developers' guide come from one such run.
+# the developers' guide come from one such run. At the end it lists the
+# figures worse than those of the run it replaces (bench/compare-figures.sh).
 #
 #   bench/run-all.sh [build folder] [--quick]
 #
@@ -56,5 +57,7 @@ run() {
   echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 } 2>&1 | tee "$tmp"
 echo "goals met: $(grep -c '^goal:.*: met$' "$tmp" || true), NOT met: $(grep -c '^goal:.*NOT met$' "$tmp" || true)" | tee -a "$tmp"
+# Against the figures kept from the run before.
+"$here/compare-figures.sh" "$out" "$tmp" | tee -a "$tmp"
 cp "$tmp" "$out"
 echo "kept in $out"
