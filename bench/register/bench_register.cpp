@@ -6,6 +6,8 @@
 // register of ten million records (3.3 GB, built in a temporary folder).
 //
 //   bench_register [records] [repetitions] [--huge]
+//   bench_register --make DIR [records]   writes the register alone, to profile on
+//   bench_register --open DIR             one start over DIR's register
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
@@ -109,10 +111,21 @@ bool ListComplete(TMainFM& window)
                : bar->maximum() + bar->pageStep() >= (rows - 1) * SlipListModel::LineHeight;
 }
 
+// Until `done`, waiting in the event loop as the program waits for its
+// events, so that the processor time counted is the program's own and not
+// that of a loop asking over and over; a slow tick wakes it should `done`
+// turn true without an event.
+void WaitFor(const std::function<bool()>& done)
+{
+    QTimer tick;
+    tick.start(20);
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 void UntilListComplete(TMainFM& window)
 {
-    while (!ListComplete(window))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    WaitFor([&] { return ListComplete(window); });
 }
 
 // Events are handled again: a queued call comes back.
@@ -120,8 +133,7 @@ void UntilAnswering()
 {
     bool answered = false;
     QTimer::singleShot(0, [&] { answered = true; });
-    while (!answered)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    WaitFor([&] { return answered; });
 }
 
 // User and system time of this process, or of its children waited for, in ms.
@@ -168,14 +180,12 @@ int OpenRun(const QString& dir)
     QElapsedTimer clock;
     clock.start();
     auto window = ShowWindow(dir);
-    while (window->activation().runs() < 1)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    WaitFor([&] { return window->activation().runs() >= 1; });
     UntilAnswering();
     const double answering = double(clock.nsecsElapsed()) / 1e6;
     UntilListComplete(*window);
     const double complete = double(clock.nsecsElapsed()) / 1e6;
-    while (!window->partiesComplete())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    WaitFor([&] { return window->partiesComplete(); });
     std::printf("%.1f %.1f %.1f %d %.1f\n", answering, complete, PeakMegabytes(),
                 window->ListModel->rowCount(), ProcessorMs(RUSAGE_SELF));
     return 0;
@@ -257,6 +267,11 @@ int main(int argc, char* argv[])
         return EmptyRun();
     if (args.size() > 2 && args[1] == QLatin1String("--open"))
         return OpenRun(args[2]);
+    if (args.size() > 2 && args[1] == QLatin1String("--make"))
+        return BuildRegister(QDir(args[2]).filePath(QStringLiteral("salvatox1.dati")),
+                             args.size() > 3 ? args[3].toLongLong() : 1000000)
+                   ? 0
+                   : 1;
 
     QStringList numbers = args.mid(1);
     const bool huge = numbers.removeAll(QStringLiteral("--huge")) > 0 ||
@@ -279,14 +294,19 @@ int main(int argc, char* argv[])
     const double plain = MedianMs(repetitions, [&] { PlainRead(path); });
 
     // The program started over the register until idle, against cat.
+    // The empty program's, the same way: what Qt and the window cost alone.
     std::vector<double> cat;
     std::vector<double> processor;
+    std::vector<double> emptyProcessor;
+    QTemporaryDir emptyDir;
     for (int i = 0; i < repetitions; ++i) {
         cat.push_back(CatMs(path));
         processor.push_back(OpenInChild(dir.path()).processor);
+        emptyProcessor.push_back(OpenInChild(emptyDir.path()).processor);
     }
     const double catMs = Median(cat);
     const double idleMs = Median(processor);
+    const double emptyIdleMs = Median(emptyProcessor);
 
     // As the user does: MOSTRA right after the start, the index still read.
     auto window = StartWindow(dir.path()); // the activation lists once
@@ -319,8 +339,8 @@ int main(int argc, char* argv[])
     std::printf("\npeak memory: empty program %.1f MB, after MOSTRA %.1f MB, added %.1f MB\n",
                 baseline, listed, listed - baseline);
     std::printf("processor time of the program started over it until idle %.1f ms, of cat of "
-                "the file %.1f ms\n",
-                idleMs, catMs);
+                "the file %.1f ms, of the empty program until idle %.1f ms\n",
+                idleMs, catMs, emptyIdleMs);
     Goal("MOSTRA, first lines, x the plain read", ratio(mostra), 1.2);
     Goal("load of the last line, x the plain read", ratio(load), 1.3);
     Goal("memory added by MOSTRA, MB", listed - baseline, 64, "MB");
