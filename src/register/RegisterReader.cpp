@@ -99,6 +99,14 @@ void RegisterReader::scan(qint64 from, const Visit& visit, qint64 until)
     }
 }
 
+std::span<const SlipRecord> RegisterReader::block(qint64 first, qint64 records)
+{
+    if (first < 0 || records <= 0 || !ensureOpen())
+        return {};
+    const qint64 got = readBlock(first, std::min(records, BlockRecords));
+    return {block_.data() + blockStart_, std::size_t(got)};
+}
+
 void RegisterReader::scanSome(std::span<const qint64> indices, const Visit& visit)
 {
     scanSomeBlocks(indices,

@@ -45,6 +45,11 @@ public:
                                           const SlipRecord* block, qint64 first)>;
     void scanSomeBlocks(std::span<const qint64> indices, const VisitBlock& visit);
 
+    // The records from `first` on, `records` of them at most (a megabyte's
+    // worth at most), read in one go: fewer where the file ends. Valid until
+    // the next read.
+    std::span<const SlipRecord> block(qint64 first, qint64 records);
+
     // Drops the handle: the next read opens the file by its name again.
     void reopen();
 

@@ -1,6 +1,8 @@
 #include "search/PartyIndex.h"
 
+#include "register/BytesHash.h"
 #include "register/SlipRecord.h"
+#include "search/PartyIndexFile.h"
 #include "search/RegisterColumns.h"
 #include "search/SearchFold.h"
 
@@ -10,110 +12,8 @@
 
 namespace {
 
-constexpr std::size_t MaxKey = 255;
-constexpr std::size_t KeyRoom = 256; // the key's words are written whole
-
-struct Key
-{
-    std::size_t length;
-    std::uint32_t hash;
-};
-
-std::uint64_t Mix(std::uint64_t h, std::uint64_t word)
-{
-    h = (h ^ word) * 0x9E3779B97F4A7C15ull;
-    return h ^ (h >> 29);
-}
-
-std::uint32_t Finish(std::uint64_t h, std::uint64_t tail)
-{
-    h = (h ^ tail) * 0xFF51AFD7ED558CCDull;
-    return std::uint32_t(h >> 32) ^ std::uint32_t(h);
-}
-
-// The folded text without the blanks around it: "  Rossi " and "ROSSI" are
-// one. Written to `key`, of KeyRoom bytes, and hashed as it is folded, eight
-// bytes at a time.
-Key KeyOf(std::string_view stored, char* key)
-{
-    std::size_t begin = 0;
-    std::size_t end = stored.size();
-    while (begin < end && std::uint8_t(stored[begin]) <= 32)
-        ++begin;
-    while (end > begin && std::uint8_t(stored[end - 1]) <= 32)
-        --end;
-    const std::size_t length = std::min(end - begin, MaxKey);
-    const std::uint8_t* fold = SearchFold::foldTable();
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(stored.data()) + begin;
-    const auto word = [&](std::size_t at, std::size_t count) {
-        std::uint64_t folded = 0;
-        if (count == 8) {
-            std::memcpy(&folded, bytes + at, 8);
-            constexpr std::uint64_t High = 0x8080808080808080ull;
-            if ((folded & High) == 0) {
-                // Plain letters and figures: the capitals lowered all at once.
-                const std::uint64_t fromA = folded + 0x3F3F3F3F3F3F3F3Full; // 0x80 - 'A'
-                const std::uint64_t pastZ = folded + 0x2525252525252525ull; // 0x80 - 'Z' - 1
-                folded |= ((fromA ^ pastZ) & High) >> 2;
-                std::memcpy(key + at, &folded, 8);
-                return folded;
-            }
-            folded = 0;
-        }
-        for (std::size_t i = 0; i < count; ++i)
-            folded |= std::uint64_t(fold[bytes[at + i]]) << (8 * i);
-        std::memcpy(key + at, &folded, 8);
-        return folded;
-    };
-    std::uint64_t h = length;
-    std::size_t at = 0;
-    for (; at + 8 <= length; at += 8)
-        h = Mix(h, word(at, 8));
-    return {length, Finish(h, word(at, length - at))};
-}
-
-void Prefetch(const void* at)
-{
-#if defined(__GNUC__) || defined(__clang__)
-    __builtin_prefetch(at);
-#else
-    (void)at;
-#endif
-}
-
-// Of stored bytes, for the tables in memory alone.
-std::uint32_t HashOf(std::string_view bytes)
-{
-    std::uint64_t h = bytes.size();
-    std::size_t at = 0;
-    for (; at + 8 <= bytes.size(); at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + at, 8);
-        h = Mix(h, word);
-    }
-    std::uint64_t tail = 0;
-    std::memcpy(&tail, bytes.data() + at, bytes.size() - at);
-    return Finish(h, tail);
-}
-
-std::uint64_t ReasonOf(const SlipRecord& record)
-{
-    return std::uint64_t(HashOf(record.stored(SlipField::CAUSAL1))) << 32 |
-           HashOf(record.stored(SlipField::CAUSAL2));
-}
-
-SlipField NameField(PartyIndex::Kind kind)
-{
-    switch (kind) {
-    case PartyIndex::Kind::Payee:
-        return SlipField::INTEST1;
-    case PartyIndex::Kind::Payer:
-        return SlipField::ESEG1;
-    case PartyIndex::Kind::Account:
-        return SlipField::CCNR;
-    }
-    return SlipField::INTEST1;
-}
+// What a kept index begins with; a change of layout is a new one.
+constexpr std::string_view Magic = "ch8bis nomi 2\n";
 
 SlipField DetailField(PartyIndex::Kind kind)
 {
@@ -128,144 +28,32 @@ SlipField DetailField(PartyIndex::Kind kind)
     return SlipField::CCNR;
 }
 
+std::uint64_t HashOfBytes(std::string_view bytes)
+{
+    return BytesHash(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+void AppendWord(std::string& bytes, std::int64_t word)
+{
+    bytes.append(reinterpret_cast<const char*>(&word), sizeof word);
+}
+
+bool TakeWord(std::string_view& bytes, std::int64_t& word)
+{
+    if (bytes.size() < sizeof word)
+        return false;
+    std::memcpy(&word, bytes.data(), sizeof word);
+    bytes.remove_prefix(sizeof word);
+    return true;
+}
+
 } // namespace
-
-const PartyIndex::Entry* PartyIndex::List::find(std::string_view key, std::uint32_t hash) const
-{
-    if (table.empty())
-        return nullptr;
-    const std::size_t mask = table.size() - 1;
-    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const std::uint64_t at = table[slot];
-        if (at == 0)
-            return nullptr;
-        if (std::uint32_t(at >> 32) != hash)
-            continue;
-        const Entry& entry = entries[std::uint32_t(at) - 1];
-        if (nameOf(entry) == key)
-            return &entry;
-    }
-}
-
-void PartyIndex::List::place(std::uint32_t entry)
-{
-    const std::size_t mask = table.size() - 1;
-    std::size_t slot = entries[entry].hash & mask;
-    while (table[slot] != 0)
-        slot = (slot + 1) & mask;
-    table[slot] = std::uint64_t(entries[entry].hash) << 32 | (entry + 1);
-}
-
-void PartyIndex::List::rehash(std::size_t size)
-{
-    table.assign(size, 0);
-    for (std::size_t entry = 0; entry < entries.size(); ++entry)
-        place(std::uint32_t(entry));
-}
 
 void PartyIndex::clear()
 {
-    for (List& list : lists_) {
-        list.entries.clear();
-        list.names.clear();
-        list.table.clear();
-    }
-    pendingCount_ = 0;
+    names_.clear();
     read_ = 0;
     end_ = 0;
-}
-
-void PartyIndex::add(qint64 index, const SlipRecord& record)
-{
-    read_ = index + 1;
-    if (record.isDeleted())
-        return;
-    if (pendingCount_ == Ahead) {
-        apply(pending_[pendingFirst_]);
-        pendingFirst_ = (pendingFirst_ + 1) % Ahead;
-        --pendingCount_;
-    }
-    Pending& slip = pending_[(pendingFirst_ + pendingCount_++) % Ahead];
-    slip.index = index;
-    slip.reason = ReasonOf(record);
-    for (int kind = 0; kind < 3; ++kind) {
-        const Key key = KeyOf(record.stored(NameField(Kind(kind))), slip.key[kind]);
-        slip.length[kind] = std::uint8_t(key.length);
-        slip.hash[kind] = key.hash;
-        const List& list = lists_[kind];
-        if (!list.table.empty())
-            Prefetch(&list.table[slip.hash[kind] & (list.table.size() - 1)]);
-    }
-}
-
-void PartyIndex::flush()
-{
-    for (; pendingCount_ > 0; --pendingCount_) {
-        apply(pending_[pendingFirst_]);
-        pendingFirst_ = (pendingFirst_ + 1) % Ahead;
-    }
-    pendingFirst_ = 0;
-}
-
-void PartyIndex::apply(const Pending& slip)
-{
-    for (int kind = 0; kind < 3; ++kind) {
-        const std::string_view name(slip.key[kind], slip.length[kind]);
-        if (name.empty())
-            continue;
-        // Only a payee's slips are asked whether they share one reason.
-        const bool payee = Kind(kind) == Kind::Payee;
-        List& list = lists_[kind];
-        const std::uint32_t hash = slip.hash[kind];
-        if (Entry* found = const_cast<Entry*>(list.find(name, hash))) {
-            found->newest = slip.index;
-            if (payee && !found->mixed)
-                found->mixed = found->reason != slip.reason;
-            continue;
-        }
-        if (2 * (list.entries.size() + 1) > list.table.size())
-            list.rehash(std::max<std::size_t>(64, 2 * list.table.size()));
-        list.entries.push_back({slip.index, payee ? slip.reason : 0, hash,
-                                std::uint32_t(list.names.size()), std::uint8_t(name.size()),
-                                false});
-        list.names.append(name);
-        list.place(std::uint32_t(list.entries.size() - 1));
-        // Forgotten in bulk, so that a register of ever new names costs a
-        // few moves a name, not a rebuild every few.
-        if (list.entries.size() > 2 * maxNames_)
-            forgetOldest(list, maxNames_);
-    }
-}
-
-void PartyIndex::forgetOldest(List& list, std::size_t keep)
-{
-    if (list.entries.size() <= keep)
-        return;
-    qint64 oldestKept = std::numeric_limits<qint64>::max();
-    if (keep > 0) {
-        // Every slip is the newest of at most one name of a kind: no two alike.
-        std::vector<qint64> newest;
-        newest.reserve(list.entries.size());
-        for (const Entry& entry : list.entries)
-            newest.push_back(entry.newest);
-        const auto cut = newest.begin() + std::ptrdiff_t(newest.size() - keep);
-        std::nth_element(newest.begin(), cut, newest.end());
-        oldestKept = *cut;
-    }
-    std::string names;
-    names.reserve(list.names.size() / list.entries.size() * keep + MaxKey);
-    std::size_t kept = 0;
-    for (const Entry& entry : list.entries) {
-        if (entry.newest < oldestKept)
-            continue;
-        Entry moved = entry;
-        moved.at = std::uint32_t(names.size());
-        names.append(list.nameOf(entry));
-        list.entries[kept++] = moved;
-    }
-    list.entries.resize(kept);
-    list.names = std::move(names);
-    list.rehash(list.table.size());
 }
 
 bool PartyIndex::follow(RegisterReader& reader)
@@ -282,55 +70,102 @@ bool PartyIndex::followPart(RegisterReader& reader, qint64 records)
     return followPart(reader, records, read);
 }
 
-bool PartyIndex::followPart(RegisterReader& reader, qint64 records, bool& read)
+bool PartyIndex::look(RegisterReader& reader)
 {
     const RegisterStamp now = StampOf(reader.path());
-    if (now != stamp_) {
-        // Only slips saved since, when the same file just grew; a change made
-        // in the same moment as a save shows in the offers' texts, which are
-        // read afresh, and in the names at the next change. A file written
-        // over in place (another register copied onto it) grows too: the
-        // last slip read is no longer the same.
-        SlipRecord last;
-        const bool onlySaved =
-            now.sameFileAs(stamp_) && now.size > stamp_.size &&
-            (read_ == 0 || (reader.read(read_ - 1, last) && last.bytes == lastRead_.bytes));
-        if (!onlySaved) {
-            clear();
-            reader.reopen();
-        }
-        stamp_ = now;
-        end_ = now.exists ? now.size / SlipRecordSize : 0;
-        read = true;
-    }
-    if (read_ >= end_)
-        return true;
-    const qint64 until = read_ + std::min(records, end_ - read_);
-    reader.scan(
-        read_, [this](qint64 index, const SlipRecord& record) { add(index, record); }, until);
-    flush();
-    read = true;
-    if (read_ > 0 && !reader.read(read_ - 1, lastRead_))
-        lastRead_ = SlipRecord(); // gone already: the next look reads the register anew
-    if (read_ < until)
-        end_ = read_; // the file is shorter than it was: its change brings the index up
-    if (read_ < end_)
+    if (now == stamp_)
         return false;
-    for (List& list : lists_)
-        forgetOldest(list, maxNames_);
+    // Only slips saved since, when the same file just grew; a change made
+    // in the same moment as a save shows in the offers' texts, which are
+    // read afresh, and in the names at the next change. A file written
+    // over in place (another register copied onto it) grows too: the
+    // last slip read is no longer the same.
+    SlipRecord last;
+    const bool onlySaved =
+        now.sameFileAs(stamp_) && now.size > stamp_.size &&
+        (read_ == 0 || (reader.read(read_ - 1, last) && last.bytes == lastRead_.bytes));
+    if (!onlySaved) {
+        clear();
+        reader.reopen();
+    }
+    stamp_ = now;
+    still_ = PartyIndexFile::StillWhenStamped(reader.path());
+    end_ = now.exists ? now.size / SlipRecordSize : 0;
     return true;
 }
 
-const PartyIndex::Entry* PartyIndex::payeeOf(const SlipRecord& record) const
+void PartyIndex::noteLastRead(RegisterReader& reader)
 {
-    char bytes[KeyRoom];
-    const Key key = KeyOf(record.stored(SlipField::INTEST1), bytes);
-    return lists_[int(Kind::Payee)].find(std::string_view(bytes, key.length), key.hash);
+    if (read_ > 0 && !reader.read(read_ - 1, lastRead_))
+        lastRead_ = SlipRecord(); // gone already: the next look reads the register anew
+}
+
+void PartyIndex::readForward(RegisterReader& reader, qint64 until)
+{
+    while (read_ < until) {
+        const std::span<const SlipRecord> block = reader.block(read_, until - read_);
+        if (block.empty())
+            return; // the file is shorter than it was
+        for (std::size_t k = 0; k < block.size(); ++k)
+            names_.addNewer(read_ + qint64(k), block[k]);
+        names_.flush();
+        read_ += qint64(block.size());
+    }
+}
+
+bool PartyIndex::followPart(RegisterReader& reader, qint64 records, bool& read)
+{
+    read = look(reader) || read;
+    if (read_ >= end_)
+        return true;
+    const qint64 until = read_ + std::min(records, end_ - read_);
+    if (until - read_ >= BulkFrom) {
+        const Bulk bulk{read_, until, stamp_};
+        qint64 reached = read_;
+        PartyNames newer = readBulk(bulk, reader.path(), reached);
+        adopt(reader, bulk, std::move(newer), reached);
+    } else {
+        readForward(reader, until);
+        noteLastRead(reader);
+        if (read_ < until)
+            end_ = read_; // the file is shorter than it was: its change brings the index up
+    }
+    read = true;
+    if (read_ < end_)
+        return false;
+    names_.forgetOldest();
+    return true;
+}
+
+std::optional<PartyIndex::Bulk> PartyIndex::bulkBeyond(RegisterReader& reader, qint64 records,
+                                                       bool& read)
+{
+    read = look(reader) || read;
+    if (end_ - read_ <= records)
+        return std::nullopt;
+    return Bulk{read_, end_, stamp_};
+}
+
+PartyNames PartyIndex::readBulk(const Bulk& bulk, const QString& path, qint64& reached) const
+{
+    return PartyNames::Read(path, bulk.from, bulk.until, names_.keep(), reached);
+}
+
+void PartyIndex::adopt(RegisterReader& reader, const Bulk& bulk, PartyNames&& names, qint64 reached)
+{
+    if (stamp_ != bulk.stamp || read_ != bulk.from)
+        return; // read anew meanwhile
+    names.takeOlder(names_);
+    names_ = std::move(names);
+    read_ = reached;
+    noteLastRead(reader);
+    if (reached < bulk.until)
+        end_ = reached; // the file is shorter than it was: its change brings the index up
 }
 
 bool PartyIndex::StillOffered(Kind kind, const Offer& offer, const SlipRecord& record)
 {
-    return RegisterFieldText(record, NameField(kind)) == offer.name &&
+    return RegisterFieldText(record, PartyNames::NameField(kind)) == offer.name &&
            RegisterFieldText(record, DetailField(kind)) == offer.detail;
 }
 
@@ -341,27 +176,94 @@ std::vector<PartyIndex::Offer> PartyIndex::offers(RegisterReader& reader, Kind k
     if (needle.isEmpty() || limit == 0)
         return {};
     const std::string_view wanted(needle.constData(), std::size_t(needle.size()));
-    std::vector<const Entry*> found;
-    const List& list = lists_[int(kind)];
-    for (const Entry& entry : list.entries)
+    const PartyList& list = names_.list(kind);
+    std::vector<const PartyList::Entry*> found;
+    for (const PartyList::Entry& entry : list.entries())
         if (list.nameOf(entry).find(wanted) != std::string_view::npos)
             found.push_back(&entry);
     const std::size_t shown = std::min(limit, found.size());
-    std::partial_sort(found.begin(), found.begin() + std::ptrdiff_t(shown), found.end(),
-                      [](const Entry* a, const Entry* b) { return a->newest > b->newest; });
+    std::partial_sort(
+        found.begin(), found.begin() + std::ptrdiff_t(shown), found.end(),
+        [](const PartyList::Entry* a, const PartyList::Entry* b) { return a->newest > b->newest; });
 
     std::vector<Offer> offers;
     SlipRecord record;
-    char key[KeyRoom];
+    const PartyList& payees = names_.list(Kind::Payee);
+    const SlipField field = PartyNames::NameField(kind);
     for (std::size_t i = 0; i < shown; ++i) {
         if (!reader.read(found[i]->newest, record))
             continue; // the register became shorter: the next key brings the index up
-        if (std::string_view(key, KeyOf(record.stored(NameField(kind)), key).length) !=
-            list.nameOf(*found[i]))
+        if (PartyNames::FoldedKey(record.stored(field)) != list.nameOf(*found[i]))
             continue; // written over since it was read: the next change brings the index up
-        const Entry* payee = kind == Kind::Payee ? found[i] : payeeOf(record);
-        offers.push_back({found[i]->newest, RegisterFieldText(record, NameField(kind)),
-                          RegisterFieldText(record, DetailField(kind)), payee && !payee->mixed});
+        const std::uint32_t payee = kind == Kind::Payee
+                                        ? std::uint32_t(found[i] - &list.entries()[0])
+                                        : names_.payeeOf(record);
+        const bool oneReason = payee != PartyList::None && !payees.entries()[payee].mixed;
+        offers.push_back({qint64(found[i]->newest), RegisterFieldText(record, field),
+                          RegisterFieldText(record, DetailField(kind)), oneReason});
     }
     return offers;
+}
+
+std::string PartyIndex::saved() const
+{
+    std::string bytes(Magic);
+    for (std::int64_t word :
+         {std::int64_t(names_.keep()), std::int64_t(stamp_.exists), std::int64_t(stamp_.device),
+          std::int64_t(stamp_.file), std::int64_t(stamp_.size), std::int64_t(stamp_.modified),
+          std::int64_t(stamp_.changed), std::int64_t(read_), std::int64_t(end_)})
+        AppendWord(bytes, word);
+    bytes.append(reinterpret_cast<const char*>(lastRead_.bytes.data()), SlipRecordSize);
+    names_.appendTo(bytes);
+    AppendWord(bytes, std::int64_t(HashOfBytes(bytes)));
+    return bytes;
+}
+
+bool PartyIndex::restore(std::string_view bytes)
+{
+    clear();
+    stamp_ = RegisterStamp();
+    std::int64_t sum = 0;
+    if (bytes.size() < Magic.size() + sizeof sum || bytes.substr(0, Magic.size()) != Magic)
+        return false;
+    std::memcpy(&sum, bytes.data() + bytes.size() - sizeof sum, sizeof sum);
+    bytes.remove_suffix(sizeof sum);
+    if (std::uint64_t(sum) != HashOfBytes(bytes))
+        return false;
+    bytes.remove_prefix(Magic.size());
+    std::int64_t words[9];
+    for (std::int64_t& word : words)
+        if (!TakeWord(bytes, word))
+            return false;
+    RegisterStamp stamp;
+    stamp.exists = words[1] != 0;
+    stamp.device = quint64(words[2]);
+    stamp.file = quint64(words[3]);
+    stamp.size = words[4];
+    stamp.modified = words[5];
+    stamp.changed = words[6];
+    const qint64 read = words[7];
+    const qint64 end = words[8];
+    // Kept only once read whole; another keeping is read anew.
+    if (std::uint64_t(words[0]) != names_.keep() || read != end || read < 0 ||
+        read != (stamp.exists ? stamp.size / SlipRecordSize : 0) ||
+        bytes.size() < std::size_t(SlipRecordSize))
+        return false;
+    std::memcpy(lastRead_.bytes.data(), bytes.data(), SlipRecordSize);
+    bytes.remove_prefix(SlipRecordSize);
+    if (!names_.readFrom(bytes) || !bytes.empty()) {
+        clear();
+        return false;
+    }
+    for (Kind kind : {Kind::Payee, Kind::Payer, Kind::Account})
+        for (const PartyList::Entry& entry : names_.list(kind).entries())
+            if (qint64(entry.newest) >= read) {
+                clear();
+                return false;
+            }
+    stamp_ = stamp;
+    still_ = true;
+    read_ = read;
+    end_ = end;
+    return true;
 }

@@ -1,7 +1,11 @@
 #include "search/PartyIndexBuilder.h"
 
+#include "search/PartyIndexFile.h"
+
+#include <algorithm>
 #include <chrono>
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -11,9 +15,9 @@ constexpr std::chrono::milliseconds GrewEvery{100};
 } // namespace
 
 PartyIndexBuilder::PartyIndexBuilder(const QString& registerPath, Grew grew, std::size_t maxNames,
-                                     qint64 stepRecords)
-    : step_(stepRecords), reader_(registerPath), index_(maxNames), grew_(std::move(grew)),
-      thread_([this] { run(); })
+                                     qint64 stepRecords, bool keep)
+    : step_(stepRecords), keep_(keep), reader_(registerPath), index_(maxNames),
+      grew_(std::move(grew)), thread_([this] { run(); })
 {
 }
 
@@ -65,6 +69,46 @@ std::vector<PartyIndex::Offer> PartyIndexBuilder::offers(PartyIndex::Kind kind, 
     return index_.offers(reader_, kind, typed, limit);
 }
 
+bool PartyIndexBuilder::step(std::unique_lock<std::mutex>& lock, bool& read)
+{
+    if (keep_ && !loaded_) {
+        loaded_ = true;
+        PartyIndexFile::Load(index_, reader_.path());
+    }
+    std::optional<PartyIndex::Bulk> bulk =
+        index_.bulkBeyond(reader_, std::max(PartyIndex::BulkFrom, 4 * step_), read);
+    if (!bulk)
+        return index_.followPart(reader_, step_, read);
+    // A long stretch is read on threads of their own with the index let go:
+    // keys meanwhile are answered from the names it holds, and none of them
+    // reads the register into it.
+    setComplete(false);
+    lock.unlock();
+    qint64 reached = bulk->from;
+    std::optional<PartyNames> names;
+    try {
+        names.emplace(index_.readBulk(*bulk, reader_.path(), reached));
+    } catch (...) {
+        lock.lock();
+        throw;
+    }
+    lock.lock();
+    index_.adopt(reader_, *bulk, std::move(*names), reached);
+    read = true;
+    return false;
+}
+
+void PartyIndexBuilder::keepIfChanged(std::unique_lock<std::mutex>& lock)
+{
+    if (!keep_ || !unkept_ || !index_.keepable() || StampOf(reader_.path()) != index_.stamp())
+        return;
+    const std::string bytes = index_.saved();
+    unkept_ = false;
+    lock.unlock(); // written while keys are answered
+    PartyIndexFile::Save(bytes, reader_.path());
+    lock.lock();
+}
+
 void PartyIndexBuilder::run()
 {
     std::unique_lock lock(mutex_);
@@ -80,12 +124,15 @@ void PartyIndexBuilder::run()
         while (!done && !stop_) {
             bool read = false;
             try {
-                done = index_.followPart(reader_, step_, read);
+                done = step(lock, read);
             } catch (const std::exception&) {
                 break; // out of memory: what is known stays, the next look tries again
             }
             unsaid = unsaid || read;
+            unkept_ = unkept_ || read;
             setComplete(done);
+            if (done)
+                keepIfChanged(lock);
             const auto now = std::chrono::steady_clock::now();
             const bool say = unsaid && grew_ && (done || now - said >= GrewEvery);
             lock.unlock();

@@ -1,0 +1,65 @@
+#include "search/PartyIndexFile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace {
+
+constexpr char FileName[] = "salvatox1.nomi";
+// Far above what 100,000 names of each kind take: anything longer is no index.
+constexpr qint64 MostBytes = qint64(256) << 20;
+// Longer than any tick of a file system's clock.
+constexpr qint64 StillMs = 2000;
+
+} // namespace
+
+namespace PartyIndexFile {
+
+QString PathFor(const QString& registerPath)
+{
+    return QFileInfo(registerPath).dir().filePath(QString::fromLatin1(FileName));
+}
+
+bool Load(PartyIndex& index, const QString& registerPath)
+{
+    const QString path = PathFor(registerPath);
+    const QFileInfo info(path);
+    // Only a regular file: a FIFO put there would hold the reading forever.
+    if (!info.isFile() || info.size() > MostBytes)
+        return index.restore({});
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return index.restore({});
+    const QByteArray bytes = file.read(MostBytes + 1);
+    return index.restore(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+}
+
+bool Save(const std::string& bytes, const QString& registerPath)
+{
+    QSaveFile file(PathFor(registerPath));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool StillWhenStamped(const QString& registerPath)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QFileInfo info(registerPath);
+    if (!info.exists())
+        return true;
+    const QDateTime last = std::max(info.fileTime(QFileDevice::FileModificationTime),
+                                    info.fileTime(QFileDevice::FileMetadataChangeTime));
+    return last.isValid() && last.msecsTo(now) >= StillMs;
+}
+
+} // namespace PartyIndexFile
