@@ -17,6 +17,7 @@
 #include "app/SlipListModel.h"
 #include "controls/SlipEdit.h"
 #include "register/SlipRecord.h"
+#include "search/PartyIndexFile.h"
 #include "shell/ActivationWatcher.h"
 #include "shell/FailureGuard.h"
 
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -162,6 +164,14 @@ double CatMs(const QString& path)
     return ProcessorMs(RUSAGE_CHILDREN) - before;
 }
 
+// The register as it lies between two days of work: still for long enough
+// that the program keeps its drop-downs' index beside it.
+void UntilStill(const QString& path)
+{
+    while (!PartyIndexFile::StillWhenStamped(path))
+        QThread::msleep(100);
+}
+
 // Peak memory of the program listing an empty register: the baseline.
 int EmptyRun()
 {
@@ -231,6 +241,12 @@ bool HugeRegister(double baseline, int repetitions)
                 double(Records * SlipRecordSize) / 1e9, double(building.elapsed()) / 1000);
     PlainRead(path);
     const double plain = MedianMs(repetitions, [&] { PlainRead(path); });
+    // The first start reads the drop-downs' index anew and keeps it; the
+    // later ones start from it, as the user's every day does.
+    UntilStill(path);
+    QFile::remove(PartyIndexFile::PathFor(path));
+    const Opened first = OpenInChild(dir.path());
+    const bool kept = QFile::exists(PartyIndexFile::PathFor(path));
     std::vector<Opened> runs;
     for (int i = 0; i < repetitions; ++i)
         runs.push_back(OpenInChild(dir.path()));
@@ -244,8 +260,15 @@ bool HugeRegister(double baseline, int repetitions)
                 median.complete, median.complete / plain);
     std::printf("peak memory %.1f MB, added %.1f MB over the empty program\n", median.peak,
                 median.peak - baseline);
+    std::printf("first start, the drop-downs' index read anew%s: until the window answers "
+                "%.1f ms, peak memory added %.1f MB, processor time until idle %.1f ms (later "
+                "starts %.1f ms)\n",
+                kept ? " and kept" : " (NOT KEPT)", first.answering, first.peak - baseline,
+                first.processor, median.processor);
     Goal("10,000,000: start-up until the window answers, x the plain read",
          median.answering / plain, 2);
+    Goal("10,000,000: first start, memory once idle over the empty program, MB",
+         first.peak - baseline, 100, "MB");
     return Goal("10,000,000: memory once idle over the empty program, MB", median.peak - baseline,
                 100, "MB");
 }
@@ -294,7 +317,16 @@ int main(int argc, char* argv[])
     const double plain = MedianMs(repetitions, [&] { PlainRead(path); });
 
     // The program started over the register until idle, against cat.
-    // The empty program's, the same way: what Qt and the window cost alone.
+    // Started before the drop-downs' index was ever kept: it is read anew.
+    UntilStill(path);
+    std::vector<double> firstProcessor;
+    for (int i = 0; i < repetitions; ++i) {
+        QFile::remove(PartyIndexFile::PathFor(path));
+        firstProcessor.push_back(OpenInChild(dir.path()).processor);
+    }
+    const bool kept = QFile::exists(PartyIndexFile::PathFor(path));
+    // Then every day: from the index the last start kept. The empty
+    // program's the same way, for what Qt and the window cost alone.
     std::vector<double> cat;
     std::vector<double> processor;
     std::vector<double> emptyProcessor;
@@ -338,9 +370,11 @@ int main(int argc, char* argv[])
                 ratio(load), loaded ? "loaded" : "NOT LOADED");
     std::printf("\npeak memory: empty program %.1f MB, after MOSTRA %.1f MB, added %.1f MB\n",
                 baseline, listed, listed - baseline);
-    std::printf("processor time of the program started over it until idle %.1f ms, of cat of "
-                "the file %.1f ms, of the empty program until idle %.1f ms\n",
-                idleMs, catMs, emptyIdleMs);
+    std::printf("processor time until idle: the program started over it %.1f ms (%.1f ms at a "
+                "first start, the drop-downs' index read anew%s), the empty program %.1f ms, cat "
+                "of the file %.1f ms\n",
+                idleMs, Median(firstProcessor), kept ? " and kept" : ", NOT KEPT", emptyIdleMs,
+                catMs);
     Goal("MOSTRA, first lines, x the plain read", ratio(mostra), 1.2);
     Goal("load of the last line, x the plain read", ratio(load), 1.3);
     Goal("memory added by MOSTRA, MB", listed - baseline, 64, "MB");
