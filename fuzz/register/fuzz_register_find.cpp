@@ -106,5 +106,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     Check(!index.follow(reader)); // nothing changed since
+
+    // The index kept beside the register and read back, whole or with a
+    // byte changed by the input: believed only when whole, and then the
+    // same offers; never a read outside what it holds.
+    std::string kept = index.saved();
+    PartyIndex back;
+    Check(back.restore(kept));
+    Check(back.offers(reader, PartyIndex::Kind::Payee, typed, 5).size() ==
+          index.offers(reader, PartyIndex::Kind::Payee, typed, 5).size());
+    if (size > 1) {
+        kept[(std::size_t(data[0]) << 8 | data[1]) % kept.size()] ^= char(data[size - 1] | 1);
+        PartyIndex damaged;
+        Check(!damaged.restore(kept));
+        Check(!damaged.restore(std::string_view(reinterpret_cast<const char*>(data), size)));
+        damaged.follow(reader);
+    }
     return 0;
 }
