@@ -4,6 +4,7 @@
 #include "amount/ItalianAmount.h"
 #include "amount/WordsField.h"
 #include "register/FieldText.h"
+#include "register/SlipRecord.h"
 
 #include <algorithm>
 
@@ -49,6 +50,7 @@ void ReadImportAmount(QString& euro, QString& cents, const QString& amount, cons
         cents = taken;
     }
     const bool agrees = told != NoAmount && SlipCents(euro, cents) == told;
+    const bool fromAmount = amountRead && (!anyParts || !agrees);
     if (amountRead && !anyParts) {
         euro = EuroText(*reading.cents);
         cents = CentsText(*reading.cents);
@@ -62,6 +64,31 @@ void ReadImportAmount(QString& euro, QString& cents, const QString& amount, cons
         row.shortCents = 0;
     } else if (!amount.isEmpty() && !amountRead && !agrees) {
         problem(SlipField::IMPORTO, QStringLiteral("Importo «%1» %2").arg(amount, reading.problem));
+    }
+    // Figures the register cannot hold whole are no amount: cut to fit, they
+    // would be another one.
+    const int euroRoom = InfoOf(SlipField::IMPORTO).capacity;
+    const bool euroTooLong = euro.size() > euroRoom && AllDigits(euro);
+    const bool centsTooLong = cents.size() > InfoOf(SlipField::CENTES).capacity && AllDigits(cents);
+    if (euroTooLong) {
+        const std::int64_t most = SlipCents(QString(euroRoom, u'9'), u"99");
+        problem(SlipField::IMPORTO,
+                (fromAmount ? QStringLiteral("Importo «%1»").arg(amount)
+                            : QStringLiteral("Euro «%1»").arg(euro)) +
+                    QStringLiteral(" supera %1 euro, il massimo che il registro contiene: "
+                                   "nessun importo preso")
+                        .arg(FormatAmount(most)));
+    } else if (centsTooLong) {
+        problem(
+            SlipField::CENTES,
+            QStringLiteral("Centesimi «%1» ha più di due cifre: nessun importo preso").arg(cents));
+    }
+    if (euroTooLong || centsTooLong) {
+        euro.clear();
+        cents.clear();
+        row.shortCents = 0;
+        row.shortCentsProblem = -1;
+        return;
     }
     if ((anyParts || amountRead) && SlipCents(euro, cents) == 0)
         problem(SlipField::IMPORTO, QStringLiteral("importo 0,00: un bollettino senza importo"));

@@ -415,6 +415,80 @@ private slots:
                  qPrintable(lastMessage()));
     }
 
+    // A file's amounts that are no amount: each row says what in the preview,
+    // naming its line and its field, starts left out, and the slips imported
+    // beside it are written whole; the amount of a row is never guessed.
+    void unreadableAmountsAreToldInThePreview_data()
+    {
+        QTest::addColumn<QByteArray>("amount"); // Euro;Centesimi;Importo
+        QTest::addColumn<QString>("told");
+        QTest::newRow("three decimals")
+            << QByteArray(";;12,345") << "Importo «12,345» ha più di due cifre di centesimi";
+        QTest::newRow("point for cents")
+            << QByteArray(";;12.50") << "Importo «12.50» ha il punto prima dei centesimi";
+        QTest::newRow("letters") << QByteArray(";;dodici")
+                                 << "Importo «dodici» contiene caratteri che non sono cifre";
+        QTest::newRow("negative") << QByteArray(";;-5,00") << "Importo «-5,00» è negativo";
+        QTest::newRow("only the euro sign")
+            << QByteArray(";;\xE2\x82\xAC") << "ha il simbolo dell'euro ma nessuna cifra";
+        QTest::newRow("letter O in the euro")
+            << QByteArray("1O;00;") << "Euro «1O» non è un numero";
+        QTest::newRow("letter in the cents")
+            << QByteArray("10;5x;") << "Centesimi «5x» non è un numero";
+        QTest::newRow("cents without euro")
+            << QByteArray(";50;") << "Euro vuoto con Centesimi «50»";
+        QTest::newRow("three cent digits")
+            << QByteArray("10;123;") << "Centesimi «123» ha più di due cifre";
+        QTest::newRow("beyond the register")
+            << QByteArray(";;1.234.567,00") << "Importo «1.234.567,00» supera 999.999,99 euro";
+        QTest::newRow("euro beyond the register")
+            << QByteArray("1234567;00;") << "Euro «1234567» supera 999.999,99 euro";
+    }
+    void unreadableAmountsAreToldInThePreview()
+    {
+        QFETCH(QByteArray, amount);
+        QFETCH(QString, told);
+        chosen_ = in(QStringLiteral("soci.csv"));
+        WriteBytes(chosen_, "Intestato a 1;Euro;Centesimi;Importo\r\n"
+                            "CIRCOLO ARCI;;;25,00\r\n"
+                            "PRO LOCO;" +
+                                amount + "\r\n");
+        open();
+        int rowCount = 0;
+        int line = 0;
+        QString problems;
+        QString goodProblems;
+        QVariant tick;
+        QString summary;
+        WhenModal<ImportPreviewDialog>([&](ImportPreviewDialog* preview) {
+            QAbstractItemModel* rows = preview->RigheView->model();
+            rowCount = rows->rowCount();
+            line = rows->index(1, ImportPreviewModel::Riga).data().toInt();
+            problems = rows->index(1, ImportPreviewModel::Problemi).data().toString();
+            tick = rows->index(1, ImportPreviewModel::Importa).data(Qt::CheckStateRole);
+            goodProblems = rows->index(0, ImportPreviewModel::Problemi).data().toString();
+            summary = preview->RiepilogoLabel->text();
+            preview->ImportaBtn->click();
+        });
+        Dialogs::queueAnswer(DialogAnswer::Ok); // add one slip?
+        Dialogs::queueAnswer(DialogAnswer::Ok); // added
+        Named<QPushButton>(*w_, "ImportaBtn")->click();
+        QCOMPARE(rowCount, 2);
+        QCOMPARE(line, 3);
+        QVERIFY2(problems.contains(told), qPrintable(problems));
+        QVERIFY2(!problems.contains(QStringLiteral("tagliato")), qPrintable(problems));
+        QCOMPARE(tick, QVariant(Qt::Unchecked));
+        QCOMPARE(goodProblems, QString());
+        QVERIFY2(summary.contains(QStringLiteral("Da importare: 1")), qPrintable(summary));
+        const QByteArray bytes = BytesOf(path_);
+        QCOMPARE(bytes.size(), 5 * Size);
+        const QByteArray added = RecordAt(bytes, 4);
+        QCOMPARE(Stored(added, "INTEST1"), QByteArray("CIRCOLO ARCI"));
+        QCOMPARE(Stored(added, "IMPORTO"), QByteArray("25"));
+        QCOMPARE(Stored(added, "CENTES"), QByteArray("00"));
+        QCOMPARE(Stored(added, "IMPLETT"), QByteArray("#VENTICINQUE/00#"));
+    }
+
     void filesThatCannotBeImported_data()
     {
         QTest::addColumn<QByteArray>("file");
