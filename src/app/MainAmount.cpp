@@ -62,7 +62,7 @@ bool TMainFM::IMPORTOPaste(const QString& text)
     QString problem = reading.problem;
     const QString euro = reading.cents ? EuroText(*reading.cents) : QString();
     if (reading.cents && euro.size() > IMPORTO->typingLimit())
-        problem = QStringLiteral("supera i %1 euro che il bollettino contiene")
+        problem = QStringLiteral("supera i %1 euro che il campo degli euro accetta")
                       .arg(FormatAmount(QString(IMPORTO->typingLimit(), u'9').toLongLong() * 100));
     if (!problem.isEmpty()) {
         ShowMessage(DialogKind::Notice,
