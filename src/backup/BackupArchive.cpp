@@ -1,4 +1,5 @@
 #include "backup/BackupArchive.h"
+#include "backup/ZipCalls.h"
 
 #include "backup/BackupError.h"
 #include "backup/HistorySnapshot.h"
@@ -11,8 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
-#include <zip.h>
 
 #include <cerrno>
 #include <cstring>
@@ -35,14 +34,14 @@ QString diskFullOr(const QString& what, int systemError)
 
 struct ZipDiscard
 {
-    void operator()(zip_t* zip) const { zip_discard(zip); }
+    void operator()(zip_t* zip) const { ZipLibrary().zip_discard(zip); }
 };
 using Zip = std::unique_ptr<zip_t, ZipDiscard>;
 
 Zip openZip(const QString& path, int flags)
 {
     int code = 0;
-    zip_t* zip = zip_open(QFile::encodeName(path).constData(), flags, &code);
+    zip_t* zip = ZipLibrary().zip_open(QFile::encodeName(path).constData(), flags, &code);
     if (!zip) {
         if (flags & ZIP_RDONLY) {
             throw BackupError(
@@ -51,9 +50,9 @@ Zip openZip(const QString& path, int flags)
                     .arg(QDir::toNativeSeparators(path)));
         }
         zip_error_t error;
-        zip_error_init_with_code(&error, code);
-        const int system = zip_error_code_system(&error);
-        zip_error_fini(&error);
+        ZipLibrary().zip_error_init_with_code(&error, code);
+        const int system = ZipLibrary().zip_error_code_system(&error);
+        ZipLibrary().zip_error_fini(&error);
         throw BackupError(diskFullOr(QStringLiteral("La copia \"%1\" non si può scrivere")
                                          .arg(QDir::toNativeSeparators(path)),
                                      system));
@@ -65,15 +64,15 @@ Zip openZip(const QString& path, int flags)
 void readEntry(zip_t* zip, const QString& name,
                const std::function<void(const char*, qint64)>& chunk)
 {
-    zip_file_t* file = zip_fopen(zip, name.toUtf8().constData(), 0);
+    zip_file_t* file = ZipLibrary().zip_fopen(zip, name.toUtf8().constData(), 0);
     if (!file) {
         throw BackupError(QStringLiteral("Nella copia manca \"%1\".").arg(name));
     }
     std::vector<char> buffer(static_cast<std::size_t>(ChunkBytes));
     for (;;) {
-        const zip_int64_t got = zip_fread(file, buffer.data(), buffer.size());
+        const zip_int64_t got = ZipLibrary().zip_fread(file, buffer.data(), buffer.size());
         if (got < 0) {
-            zip_fclose(file);
+            ZipLibrary().zip_fclose(file);
             throw BackupError(QStringLiteral("Il file \"%1\" della copia è rovinato.").arg(name));
         }
         if (got == 0) {
@@ -81,7 +80,7 @@ void readEntry(zip_t* zip, const QString& name,
         }
         chunk(buffer.data(), got);
     }
-    zip_fclose(file);
+    ZipLibrary().zip_fclose(file);
 }
 
 QByteArray sha256Of(const QString& path)
@@ -121,20 +120,23 @@ RegisterFigures stageRegister(const QString& registerPath, const QString& staged
 
 void addFile(zip_t* zip, const QString& entry, const QString& path)
 {
-    zip_source_t* source = zip_source_file(zip, QFile::encodeName(path).constData(), 0, -1);
-    if (!source || zip_file_add(zip, entry.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
+    zip_source_t* source =
+        ZipLibrary().zip_source_file(zip, QFile::encodeName(path).constData(), 0, -1);
+    if (!source ||
+        ZipLibrary().zip_file_add(zip, entry.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
         if (source) {
-            zip_source_free(source);
+            ZipLibrary().zip_source_free(source);
         }
         throw BackupError(QStringLiteral("\"%1\" non entra nella copia (%2).")
-                              .arg(entry, QString::fromUtf8(zip_strerror(zip))));
+                              .arg(entry, QString::fromUtf8(ZipLibrary().zip_strerror(zip))));
     }
 }
 
 void closeZip(Zip zip, const QString& path)
 {
-    if (zip_close(zip.get()) != 0) {
-        const int system = zip_error_code_system(zip_get_error(zip.get()));
+    if (ZipLibrary().zip_close(zip.get()) != 0) {
+        const int system =
+            ZipLibrary().zip_error_code_system(ZipLibrary().zip_get_error(zip.get()));
         throw BackupError(diskFullOr(QStringLiteral("La copia \"%1\" non si può scrivere")
                                          .arg(QDir::toNativeSeparators(path)),
                                      system));
@@ -226,15 +228,15 @@ BackupManifest BackupArchive::write(const BackupSources& sources, const QString&
             addFile(zip.get(), name, staged);
         }
         const QByteArray json = manifest.toJson();
-        zip_source_t* text =
-            zip_source_buffer(zip.get(), json.constData(), zip_uint64_t(json.size()), 0);
-        if (!text ||
-            zip_file_add(zip.get(), BackupManifest::FileName, text, ZIP_FL_ENC_UTF_8) < 0) {
+        zip_source_t* text = ZipLibrary().zip_source_buffer(zip.get(), json.constData(),
+                                                            zip_uint64_t(json.size()), 0);
+        if (!text || ZipLibrary().zip_file_add(zip.get(), BackupManifest::FileName, text,
+                                               ZIP_FL_ENC_UTF_8) < 0) {
             if (text) {
-                zip_source_free(text);
+                ZipLibrary().zip_source_free(text);
             }
             throw BackupError(QStringLiteral("La copia non si può scrivere (%1).")
-                                  .arg(QString::fromUtf8(zip_strerror(zip.get()))));
+                                  .arg(QString::fromUtf8(ZipLibrary().zip_strerror(zip.get()))));
         }
         closeZip(std::move(zip), part);
         syncFile(part);
@@ -257,7 +259,7 @@ BackupManifest BackupArchive::write(const BackupSources& sources, const QString&
 BackupManifest BackupArchive::manifestOf(const QString& zipPath)
 {
     const Zip zip = openZip(zipPath, ZIP_RDONLY);
-    if (zip_name_locate(zip.get(), BackupManifest::FileName, 0) < 0) {
+    if (ZipLibrary().zip_name_locate(zip.get(), BackupManifest::FileName, 0) < 0) {
         throw BackupError(QStringLiteral("\"%1\" non è una copia di sicurezza di questo programma.")
                               .arg(QDir::toNativeSeparators(zipPath)));
     }

@@ -47,26 +47,27 @@ double WidthOf(SlipColumn column)
 void WriteHeader(XlsxWorkbook& book, bool deletedColumn)
 {
     if (deletedColumn) {
-        XlsxCheck(worksheet_write_string(book.sheet(), 0, lxw_col_t(DeletedColumn),
-                                         ColumnHeader(SlipColumn::Cancellato).toUtf8().constData(),
-                                         book.header()));
-        XlsxCheck(worksheet_set_column(book.sheet(), lxw_col_t(DeletedColumn),
-                                       lxw_col_t(DeletedColumn), WidthOf(SlipColumn::Cancellato),
-                                       book.text()));
+        XlsxCheck(XlsxLibrary().worksheet_write_string(
+            book.sheet(), 0, lxw_col_t(DeletedColumn),
+            ColumnHeader(SlipColumn::Cancellato).toUtf8().constData(), book.header()));
+        XlsxCheck(XlsxLibrary().worksheet_set_column(book.sheet(), lxw_col_t(DeletedColumn),
+                                                     lxw_col_t(DeletedColumn),
+                                                     WidthOf(SlipColumn::Cancellato), book.text()));
     }
     for (int c = 0; c <= AmountColumn; ++c) {
         const SlipColumn column = c < ExportedColumnCount ? SlipColumn(c) : SlipColumn::Importo;
-        XlsxCheck(worksheet_write_string(book.sheet(), 0, lxw_col_t(c),
-                                         ColumnHeader(column).toUtf8().constData(), book.header()));
+        XlsxCheck(XlsxLibrary().worksheet_write_string(book.sheet(), 0, lxw_col_t(c),
+                                                       ColumnHeader(column).toUtf8().constData(),
+                                                       book.header()));
         const bool date = column == SlipColumn::SalvatoIl || column == SlipColumn::UltimaStampa;
         lxw_format* format = date                            ? book.date()
                              : column == SlipColumn::Importo ? book.euro()
                              : column == SlipColumn::Numero  ? nullptr
                                                              : book.text();
-        XlsxCheck(worksheet_set_column(book.sheet(), lxw_col_t(c), lxw_col_t(c), WidthOf(column),
-                                       format));
+        XlsxCheck(XlsxLibrary().worksheet_set_column(book.sheet(), lxw_col_t(c), lxw_col_t(c),
+                                                     WidthOf(column), format));
     }
-    worksheet_freeze_panes(book.sheet(), 1, 0);
+    XlsxLibrary().worksheet_freeze_panes(book.sheet(), 1, 0);
 }
 
 void WriteDate(XlsxWorkbook& book, lxw_row_t row, int column, qint64 seconds)
@@ -74,36 +75,37 @@ void WriteDate(XlsxWorkbook& book, lxw_row_t row, int column, qint64 seconds)
     if (seconds == 0)
         return;
     lxw_datetime at = LocalTime(seconds);
-    XlsxCheck(worksheet_write_datetime(book.sheet(), row, lxw_col_t(column), &at, book.date()));
+    XlsxCheck(XlsxLibrary().worksheet_write_datetime(book.sheet(), row, lxw_col_t(column), &at,
+                                                     book.date()));
 }
 
 void WriteRow(XlsxWorkbook& book, lxw_row_t row, qint64 index, const SlipRecord& record,
               const SlipDatesIndex* dates, bool deletedColumn)
 {
     if (deletedColumn && record.isDeleted())
-        XlsxCheck(worksheet_write_string(book.sheet(), row, lxw_col_t(DeletedColumn), "s\xC3\xAC",
-                                         book.text()));
+        XlsxCheck(XlsxLibrary().worksheet_write_string(book.sheet(), row, lxw_col_t(DeletedColumn),
+                                                       "s\xC3\xAC", book.text()));
     const auto texts = ExportedTexts(record);
     lxw_worksheet* sheet = book.sheet();
     bool numbered = false;
     const qlonglong number = texts[0].toLongLong(&numbered);
     if (numbered)
-        XlsxCheck(worksheet_write_number(sheet, row, 0, double(number), nullptr));
+        XlsxCheck(XlsxLibrary().worksheet_write_number(sheet, row, 0, double(number), nullptr));
     else
-        XlsxCheck(
-            worksheet_write_string(sheet, row, 0, texts[0].toUtf8().constData(), book.text()));
+        XlsxCheck(XlsxLibrary().worksheet_write_string(sheet, row, 0, texts[0].toUtf8().constData(),
+                                                       book.text()));
     for (std::size_t c = 1; c < texts.size(); ++c) {
         if (!texts[c].isEmpty())
-            XlsxCheck(worksheet_write_string(sheet, row, lxw_col_t(c),
-                                             texts[c].toUtf8().constData(), book.text()));
+            XlsxCheck(XlsxLibrary().worksheet_write_string(
+                sheet, row, lxw_col_t(c), texts[c].toUtf8().constData(), book.text()));
     }
     switch (dates ? dates->state(index, record) : SlipDatesIndex::State::None) {
     case SlipDatesIndex::State::None:
         break;
     case SlipDatesIndex::State::Elsewhere:
-        XlsxCheck(worksheet_write_string(sheet, row, lxw_col_t(SlipColumn::SalvatoIl),
-                                         SlipDatesIndex::ElsewhereText().toUtf8().constData(),
-                                         book.text()));
+        XlsxCheck(XlsxLibrary().worksheet_write_string(
+            sheet, row, lxw_col_t(SlipColumn::SalvatoIl),
+            SlipDatesIndex::ElsewhereText().toUtf8().constData(), book.text()));
         break;
     case SlipDatesIndex::State::Known:
         WriteDate(book, row, int(SlipColumn::SalvatoIl), dates->savedAt(index));
@@ -114,8 +116,8 @@ void WriteRow(XlsxWorkbook& book, lxw_row_t row, qint64 index, const SlipRecord&
         !record.stored(SlipField::IMPORTO).empty() || !record.stored(SlipField::CENTES).empty();
     const qint64 cents = SlipAmount::centsOf(record);
     if (anyAmount && cents != SlipAmount::Invalid)
-        XlsxCheck(
-            worksheet_write_number(sheet, row, AmountColumn, double(cents) / 100.0, book.euro()));
+        XlsxCheck(XlsxLibrary().worksheet_write_number(sheet, row, AmountColumn,
+                                                       double(cents) / 100.0, book.euro()));
 }
 
 } // namespace
@@ -140,8 +142,9 @@ qint64 ExportSlipsXlsx(RegisterReader& reader, const std::vector<qint64>& record
             if (written % ProgressEvery == 0 && progress && !progress(written))
                 return written;
         }
-        XlsxCheck(worksheet_autofilter(book.sheet(), 0, 0, lxw_row_t(written),
-                                       lxw_col_t(deletedColumn ? DeletedColumn : AmountColumn)));
+        XlsxCheck(XlsxLibrary().worksheet_autofilter(
+            book.sheet(), 0, 0, lxw_row_t(written),
+            lxw_col_t(deletedColumn ? DeletedColumn : AmountColumn)));
         book.close();
         book.copyTo(device);
     }

@@ -10,7 +10,7 @@
 void XlsxCheck(lxw_error error)
 {
     if (error != LXW_NO_ERROR)
-        throw std::runtime_error(lxw_strerror(error));
+        throw std::runtime_error(XlsxLibrary().lxw_strerror(error));
 }
 
 XlsxWorkbook::XlsxWorkbook(const QTemporaryDir& folder, const char* sheetName)
@@ -20,30 +20,30 @@ XlsxWorkbook::XlsxWorkbook(const QTemporaryDir& folder, const char* sheetName)
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE; // a row at a time, for a million slips
     options.tmpdir = tmp_.data();
-    book_ = workbook_new_opt(path_.constData(), &options);
+    book_ = XlsxLibrary().workbook_new_opt(path_.constData(), &options);
     if (!book_)
         throw std::runtime_error("the workbook could not be made");
-    sheet_ = workbook_add_worksheet(book_, sheetName);
-    header_ = workbook_add_format(book_);
-    format_set_bold(header_);
-    date_ = workbook_add_format(book_);
-    format_set_num_format(date_, "dd/mm/yyyy hh:mm");
-    euro_ = workbook_add_format(book_);
-    format_set_num_format(euro_, "#,##0.00 [$\xE2\x82\xAC-410]");
-    text_ = workbook_add_format(book_);
-    format_set_num_format(text_, "@");
+    sheet_ = XlsxLibrary().workbook_add_worksheet(book_, sheetName);
+    header_ = XlsxLibrary().workbook_add_format(book_);
+    XlsxLibrary().format_set_bold(header_);
+    date_ = XlsxLibrary().workbook_add_format(book_);
+    XlsxLibrary().format_set_num_format(date_, "dd/mm/yyyy hh:mm");
+    euro_ = XlsxLibrary().workbook_add_format(book_);
+    XlsxLibrary().format_set_num_format(euro_, "#,##0.00 [$\xE2\x82\xAC-410]");
+    text_ = XlsxLibrary().workbook_add_format(book_);
+    XlsxLibrary().format_set_num_format(text_, "@");
 }
 
 XlsxWorkbook::~XlsxWorkbook()
 {
     if (book_)
-        workbook_close(book_);
+        XlsxLibrary().workbook_close(book_);
 }
 
 void XlsxWorkbook::close()
 {
     lxw_workbook* book = std::exchange(book_, nullptr);
-    XlsxCheck(workbook_close(book));
+    XlsxCheck(XlsxLibrary().workbook_close(book));
 }
 
 void XlsxWorkbook::copyTo(QIODevice& device) const

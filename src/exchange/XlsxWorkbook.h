@@ -1,9 +1,9 @@
 #pragma once
 
+#include "exchange/XlsxCalls.h"
+
 #include <QByteArray>
 #include <QString>
-
-#include <xlsxwriter.h>
 
 class QIODevice;
 class QTemporaryDir;

@@ -1,41 +1,33 @@
 #include "printing/CupsCalls.h"
 
-#include <QLibrary>
+#include "register/LateLibrary.h"
 
 namespace {
 
-template <typename Call> bool Resolve(QLibrary& library, const char* name, Call& call)
-{
-    call = reinterpret_cast<Call>(library.resolve(name));
-    return call != nullptr;
-}
-
 const CupsCalls* Load()
 {
-    static QLibrary library(QStringLiteral("cups"), 2);
-    if (!library.load())
-        return nullptr;
+    static LateLibrary library(QStringLiteral("cups"), 2);
     static CupsCalls calls;
-    const bool all = Resolve(library, "cupsDoRequest", calls.cupsDoRequest) &&
-                     Resolve(library, "cupsEncryption", calls.cupsEncryption) &&
-                     Resolve(library, "cupsLastError", calls.cupsLastError) &&
-                     Resolve(library, "cupsLastErrorString", calls.cupsLastErrorString) &&
-                     Resolve(library, "cupsPrintFile", calls.cupsPrintFile) &&
-                     Resolve(library, "cupsServer", calls.cupsServer) &&
-                     Resolve(library, "cupsUser", calls.cupsUser) &&
-                     Resolve(library, "httpClose", calls.httpClose) &&
-                     Resolve(library, "httpConnect2", calls.httpConnect2) &&
-                     Resolve(library, "httpSetTimeout", calls.httpSetTimeout) &&
-                     Resolve(library, "ippAddString", calls.ippAddString) &&
-                     Resolve(library, "ippAddStrings", calls.ippAddStrings) &&
-                     Resolve(library, "ippDelete", calls.ippDelete) &&
-                     Resolve(library, "ippFindAttribute", calls.ippFindAttribute) &&
-                     Resolve(library, "ippGetCount", calls.ippGetCount) &&
-                     Resolve(library, "ippGetInteger", calls.ippGetInteger) &&
-                     Resolve(library, "ippGetStatusCode", calls.ippGetStatusCode) &&
-                     Resolve(library, "ippGetString", calls.ippGetString) &&
-                     Resolve(library, "ippNewRequest", calls.ippNewRequest) &&
-                     Resolve(library, "ippPort", calls.ippPort);
+    const bool all = library.resolve("cupsDoRequest", calls.cupsDoRequest) &&
+                     library.resolve("cupsEncryption", calls.cupsEncryption) &&
+                     library.resolve("cupsLastError", calls.cupsLastError) &&
+                     library.resolve("cupsLastErrorString", calls.cupsLastErrorString) &&
+                     library.resolve("cupsPrintFile", calls.cupsPrintFile) &&
+                     library.resolve("cupsServer", calls.cupsServer) &&
+                     library.resolve("cupsUser", calls.cupsUser) &&
+                     library.resolve("httpClose", calls.httpClose) &&
+                     library.resolve("httpConnect2", calls.httpConnect2) &&
+                     library.resolve("httpSetTimeout", calls.httpSetTimeout) &&
+                     library.resolve("ippAddString", calls.ippAddString) &&
+                     library.resolve("ippAddStrings", calls.ippAddStrings) &&
+                     library.resolve("ippDelete", calls.ippDelete) &&
+                     library.resolve("ippFindAttribute", calls.ippFindAttribute) &&
+                     library.resolve("ippGetCount", calls.ippGetCount) &&
+                     library.resolve("ippGetInteger", calls.ippGetInteger) &&
+                     library.resolve("ippGetStatusCode", calls.ippGetStatusCode) &&
+                     library.resolve("ippGetString", calls.ippGetString) &&
+                     library.resolve("ippNewRequest", calls.ippNewRequest) &&
+                     library.resolve("ippPort", calls.ippPort);
     return all ? &calls : nullptr;
 }
 

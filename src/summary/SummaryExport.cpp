@@ -59,21 +59,25 @@ void SummaryExport::xlsx(const SlipSummary& summary, QIODevice& device)
     lxw_worksheet* sheet = book.sheet();
     const double widths[] = {18, 45, 11, 14, 10};
     for (lxw_col_t c = 0; c < 5; ++c) {
-        XlsxCheck(worksheet_write_string(sheet, 0, c, Headers[c], book.header()));
-        XlsxCheck(worksheet_set_column(sheet, c, c, widths[c], c < 2 ? book.text() : nullptr));
+        XlsxCheck(XlsxLibrary().worksheet_write_string(sheet, 0, c, Headers[c], book.header()));
+        XlsxCheck(XlsxLibrary().worksheet_set_column(sheet, c, c, widths[c],
+                                                     c < 2 ? book.text() : nullptr));
     }
-    worksheet_freeze_panes(sheet, 1, 0);
+    XlsxLibrary().worksheet_freeze_panes(sheet, 1, 0);
     lxw_row_t row = 0;
     EachLine(summary, [&](const QString& grouping, const QString& label, const SummaryLine& line) {
         ++row;
+        XlsxCheck(XlsxLibrary().worksheet_write_string(sheet, row, 0, grouping.toUtf8().constData(),
+                                                       book.text()));
+        XlsxCheck(XlsxLibrary().worksheet_write_string(sheet, row, 1, label.toUtf8().constData(),
+                                                       book.text()));
+        XlsxCheck(XlsxLibrary().worksheet_write_number(sheet, row, 2, double(line.count), nullptr));
+        XlsxCheck(XlsxLibrary().worksheet_write_number(sheet, row, 3, double(line.cents) / 100.0,
+                                                       book.euro()));
         XlsxCheck(
-            worksheet_write_string(sheet, row, 0, grouping.toUtf8().constData(), book.text()));
-        XlsxCheck(worksheet_write_string(sheet, row, 1, label.toUtf8().constData(), book.text()));
-        XlsxCheck(worksheet_write_number(sheet, row, 2, double(line.count), nullptr));
-        XlsxCheck(worksheet_write_number(sheet, row, 3, double(line.cents) / 100.0, book.euro()));
-        XlsxCheck(worksheet_write_number(sheet, row, 4, double(line.printed), nullptr));
+            XlsxLibrary().worksheet_write_number(sheet, row, 4, double(line.printed), nullptr));
     });
-    XlsxCheck(worksheet_autofilter(sheet, 0, 0, row, 4));
+    XlsxCheck(XlsxLibrary().worksheet_autofilter(sheet, 0, 0, row, 4));
     book.close();
     book.copyTo(device);
 }
