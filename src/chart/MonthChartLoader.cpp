@@ -25,15 +25,15 @@ MakeMonthChartCall Entry(QString* failure)
 {
     static QString reason;
     static const MakeMonthChartCall entry = [] {
+        // Never unloaded: the charts it made use its code to the end.
+        static QLibrary module;
         for (const QString& folder : Folders()) {
-            // Never unloaded: the charts it made use its code to the end.
-            auto* module = new QLibrary(QDir(folder).filePath(QStringLiteral("ch8bis_chart")));
-            if (module->load())
+            module.setFileName(QDir(folder).filePath(QStringLiteral("ch8bis_chart")));
+            if (module.load())
                 if (auto call =
-                        reinterpret_cast<MakeMonthChartCall>(module->resolve(MonthChartEntry)))
+                        reinterpret_cast<MakeMonthChartCall>(module.resolve(MonthChartEntry)))
                     return call;
-            reason = module->errorString();
-            delete module;
+            reason = module.errorString();
         }
         return MakeMonthChartCall(nullptr);
     }();
