@@ -51,8 +51,8 @@ private slots:
         Dialogs::queueAnswer(DialogAnswer::Ok);
         trigger("CopiaAction");
         const QString zip = app().path(QStringLiteral("marzo.zip"));
-        QVERIFY2(lastMessage().contains(QStringLiteral("2 bollettini, somma € 125,50")),
-                 qPrintable(lastMessage()));
+        QVERIFY2(LastMessage().contains(QStringLiteral("2 bollettini, somma € 125,50")),
+                 qPrintable(LastMessage()));
         QCOMPARE(BackupArchive::verify(zip).live, qint64(2));
         QCOMPARE(BackupArchive::verify(zip).files.count(QStringLiteral("salvatox1.storico-attesa")),
                  std::size_t(1));
@@ -75,7 +75,7 @@ private slots:
         QVERIFY2(
             shown.contains(QStringLiteral("1 bollettino salvato dopo la copia andrebbe perso")),
             qPrintable(shown));
-        QVERIFY2(lastMessage().contains(QStringLiteral("ripristinata")), qPrintable(lastMessage()));
+        QVERIFY2(LastMessage().contains(QStringLiteral("ripristinata")), qPrintable(LastMessage()));
         QCOMPARE(BytesOf(registerPath()), then);
         QCOMPARE(w().ListModel->rowCount(), 2);
         // The register it replaced is kept as a copy in "copie".
@@ -120,8 +120,8 @@ private slots:
         WriteBytes(app().path(QStringLiteral("copie")), "a file where the folder would be");
         Dialogs::queueAnswer(DialogAnswer::Ok);
         w().KeepAutomaticCopy();
-        QVERIFY2(lastMessage().contains(QStringLiteral("non si può creare")),
-                 qPrintable(lastMessage()));
+        QVERIFY2(LastMessage().contains(QStringLiteral("non si può creare")),
+                 qPrintable(LastMessage()));
     }
 };
 

@@ -5,6 +5,7 @@
 #include "support/HeldHistory.h"
 #include "support/ModalDialogs.h"
 #include "support/RecordBytes.h"
+#include "support/RegisterWindowTestCase.h"
 #include "support/SlipPattern.h"
 #include "support/TestFiles.h"
 
@@ -41,47 +42,19 @@ QDateTime March(int day)
 
 } // namespace
 
-class TestRegisterExchange : public QObject
+class TestRegisterExchange : public RegisterWindowTestCase
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    QString path_;
-    std::unique_ptr<SlipFile> file_;
-    std::unique_ptr<RegisterWindow> w_;
     QString chosen_;
-    int failures_ = 0;
 
-    QString in(const QString& name) const { return dir_->filePath(name); }
-
+    // The window opened, its file dialog answering what the case chose.
     void open()
     {
-        file_ = std::make_unique<SlipFile>(path_);
-        file_->OpenSlipFile();
-        w_ = std::make_unique<RegisterWindow>(*file_, in(QStringLiteral("Registro.ini")));
+        RegisterWindowTestCase::open();
         w_->ChooseFile = [this](QWidget*, bool, const QString&) { return chosen_; };
-        w_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
     }
 
-    QAbstractItemModel* model() const { return w_->table()->model(); }
-    QString cell(int row, int column) const
-    {
-        return model()->data(model()->index(row, column)).toString();
-    }
-    QStringList numbers() const
-    {
-        QStringList texts;
-        for (int row = 0; row < model()->rowCount(); ++row)
-            texts << cell(row, 0);
-        return texts;
-    }
-    void selectRow(int row)
-    {
-        QTableView* view = w_->table();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                          view->visualRect(model()->index(row, 1)).center());
-    }
     QStringList csvLines(const QString& file) const
     {
         QString text = QString::fromUtf8(BytesOf(file));
@@ -92,39 +65,21 @@ class TestRegisterExchange : public QObject
             lines.removeLast();
         return lines;
     }
-    QString lastMessage() const
-    {
-        return Dialogs::history().isEmpty() ? QString() : Dialogs::history().back().text;
-    }
 
 private slots:
     void init()
     {
-        dir_ = std::make_unique<QTemporaryDir>();
-        path_ = in(QStringLiteral("salvatox1.dati"));
-        WriteRecords(path_, {Live("0", {{"INTEST1", "COMUNE DI TORINO"},
-                                        {"CCNR", "1111"},
-                                        {"IMPORTO", "1180"},
-                                        {"CENTES", "50"},
-                                        {"VIA", "VIA PO; 3"}}),
-                             Live("1", {{"INTEST1", "ACEA"}, {"IMPORTO", "90"}, {"CENTES", "00"}}),
-                             Deleted("2", {{"INTEST1", "ENEL"}}),
-                             Live("3", {{"INTEST1", "COMUNE DI IVREA"}, {"IMPORTO", "9"}})});
-        InstallFailureHandler(nullptr);
-        failures_ = 0;
-        InstallFailureHandler([this](QObject*, const std::exception&) { ++failures_; });
-        Dialogs::clearQueue();
-        Dialogs::clearHistory();
+        freshRegister({Live("0", {{"INTEST1", "COMUNE DI TORINO"},
+                                  {"CCNR", "1111"},
+                                  {"IMPORTO", "1180"},
+                                  {"CENTES", "50"},
+                                  {"VIA", "VIA PO; 3"}}),
+                       Live("1", {{"INTEST1", "ACEA"}, {"IMPORTO", "90"}, {"CENTES", "00"}}),
+                       Deleted("2", {{"INTEST1", "ENEL"}}),
+                       Live("3", {{"INTEST1", "COMUNE DI IVREA"}, {"IMPORTO", "9"}})});
         chosen_.clear();
     }
-    void cleanup()
-    {
-        w_.reset();
-        file_.reset();
-        InstallFailureHandler(nullptr);
-        QCOMPARE(failures_, 0);
-        QCOMPARE(Dialogs::queuedAnswers(), 0);
-    }
+    void cleanup() { finish(); }
 
     void exportWritesTheSlipsShownOrChosen()
     {
@@ -138,7 +93,7 @@ private slots:
         QCOMPARE(lines.size(), 4); // the header and the three live slips
         QCOMPARE(lines[1], QString::fromUtf8("0;1111;1180;50;;COMUNE DI TORINO;;;;;;\"VIA PO; "
                                              "3\";;;;"));
-        QVERIFY(lastMessage().contains(QStringLiteral("Esportati 3 bollettini")));
+        QVERIFY(LastMessage().contains(QStringLiteral("Esportati 3 bollettini")));
 
         // One row chosen: asked, and only that one written.
         selectRow(2);
@@ -161,8 +116,8 @@ private slots:
         Named<QPushButton>(*w_, "EsportaExcelBtn")->click();
         const QString book = in(QStringLiteral("tutti.xlsx"));
         QVERIFY(BytesOf(book).startsWith("PK\x03\x04"));
-        QVERIFY2(lastMessage().contains(QStringLiteral("Esportati 3 bollettini")),
-                 qPrintable(lastMessage()));
+        QVERIFY2(LastMessage().contains(QStringLiteral("Esportati 3 bollettini")),
+                 qPrintable(LastMessage()));
         if (QStandardPaths::findExecutable(QStringLiteral("ssconvert")).isEmpty())
             return;
         const QString csv = in(QStringLiteral("tutti.csv"));
@@ -187,7 +142,7 @@ private slots:
         Named<QPushButton>(*w_, "EsportaBtn")->click();
         QCOMPARE(Dialogs::history().size(), 1);
         QCOMPARE(Dialogs::history().back().kind, DialogKind::Confirmation);
-        QVERIFY2(lastMessage().contains(QStringLiteral("esiste già")), qPrintable(lastMessage()));
+        QVERIFY2(LastMessage().contains(QStringLiteral("esiste già")), qPrintable(LastMessage()));
         QCOMPARE(BytesOf(march), QByteArray("the accountant's copy"));
 
         Dialogs::queueAnswer(DialogAnswer::Ok);
@@ -223,8 +178,8 @@ private slots:
         (excel ? Named<QPushButton>(*w_, "EsportaExcelBtn") : Named<QPushButton>(*w_, "EsportaBtn"))
             ->click();
         QCOMPARE(Dialogs::history().size(), 1);
-        QVERIFY2(lastMessage().contains(QStringLiteral("scegliete un altro")),
-                 qPrintable(lastMessage()));
+        QVERIFY2(LastMessage().contains(QStringLiteral("scegliete un altro")),
+                 qPrintable(LastMessage()));
         QCOMPARE(BytesOf(path_), registerBytes);
         QCOMPARE(BytesOf(in(QStringLiteral("salvatox1.storico"))), historyBytes);
     }
@@ -261,7 +216,7 @@ private slots:
         Named<QPushButton>(*w_, "ImportaBtn")->click();
         QCOMPARE(Dialogs::history().at(0).text,
                  QStringLiteral("Aggiungere 3 bollettini al registro?"));
-        QCOMPARE(lastMessage(), QStringLiteral("Aggiunti 3 bollettini al registro, dal N. 4 al "
+        QCOMPARE(LastMessage(), QStringLiteral("Aggiunti 3 bollettini al registro, dal N. 4 al "
                                                "N. 6."));
 
         const QByteArray bytes = BytesOf(path_);
@@ -273,7 +228,7 @@ private slots:
         QCOMPARE(Stored(proLoco, "CAP"), QByteArray("2O100"));
         QCOMPARE(Stored(proLoco, "IMPLETT"), QByteArray("#MILLEDUECENTOCINQUANTA/50#"));
         // The new slips show with their saving date.
-        QCOMPARE(numbers(), (QStringList{"0", "1", "3", "4", "5", "6"}));
+        QCOMPARE(column(0), (QStringList{"0", "1", "3", "4", "5", "6"}));
         QVERIFY(cell(4, 9).startsWith(QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))));
         QCOMPARE(cell(0, 9), QString()); // from before the history
 
@@ -330,8 +285,8 @@ private slots:
         Named<QPushButton>(*w_, "ImportaBtn")->click();
         QCOMPARE(QFileInfo(path_).size(), 1504 * Size);
         QCOMPARE(Dialogs::history().size(), 3);
-        QVERIFY2(lastMessage().contains(QStringLiteral("è in uso da un altro programma")),
-                 qPrintable(lastMessage()));
+        QVERIFY2(LastMessage().contains(QStringLiteral("è in uso da un altro programma")),
+                 qPrintable(LastMessage()));
         other.release();
         QTRY_COMPARE_WITH_TIMEOUT(
             HeldHistory::Ask(storico, QStringLiteral("SELECT count(*) FROM events")),
@@ -409,10 +364,10 @@ private slots:
         Dialogs::queueAnswer(DialogAnswer::Ok); // what happened
         Named<QPushButton>(*w_, "ImportaBtn")->click();
         QCOMPARE(BytesOf(path_).size(), 6 * Size);
-        QVERIFY2(lastMessage().contains(QStringLiteral("2 di questi bollettini (righe 2 e 4)")),
-                 qPrintable(lastMessage()));
-        QVERIFY2(lastMessage().contains(QStringLiteral("nulla è stato importato")),
-                 qPrintable(lastMessage()));
+        QVERIFY2(LastMessage().contains(QStringLiteral("2 di questi bollettini (righe 2 e 4)")),
+                 qPrintable(LastMessage()));
+        QVERIFY2(LastMessage().contains(QStringLiteral("nulla è stato importato")),
+                 qPrintable(LastMessage()));
     }
 
     // A file's amounts that are no amount: each row says what in the preview,
@@ -509,7 +464,7 @@ private slots:
         Dialogs::queueAnswer(DialogAnswer::Ok);
         Named<QPushButton>(*w_, "ImportaBtn")->click();
         QCOMPARE(Dialogs::history().size(), 1);
-        QVERIFY2(lastMessage().contains(message), qPrintable(lastMessage()));
+        QVERIFY2(LastMessage().contains(message), qPrintable(LastMessage()));
         QCOMPARE(BytesOf(path_).size(), 4 * Size);
     }
 
@@ -536,7 +491,7 @@ private slots:
         QCOMPARE(cell(1, 10), QStringLiteral("06/03/2026 10:00"));
 
         QTest::keyClicks(Named<QLineEdit>(*w_, "SalvatiDa"), QStringLiteral("3/3/2026"));
-        QCOMPARE(numbers(), QStringList{"1"});
+        QCOMPARE(column(0), QStringList{"1"});
         QVERIFY(Named<QLabel>(*w_, "RiepilogoLabel")
                     ->text()
                     .startsWith(QStringLiteral("1 bollettino, totale")));
@@ -549,7 +504,7 @@ private slots:
         QByteArray bytes = BytesOf(path_);
         bytes.replace(Size, Size, Live("1", {{"INTEST1", "ACEA ATO 2"}}));
         WriteBytes(path_, bytes);
-        QTRY_COMPARE_WITH_TIMEOUT(numbers(), QStringList{}, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(column(0), QStringList{}, 5000);
         Named<QLineEdit>(*w_, "SalvatiDa")->clear();
         Named<QLineEdit>(*w_, "SalvatiA")->clear();
         QCOMPARE(cell(1, 3), QStringLiteral("ACEA ATO 2"));
@@ -584,13 +539,13 @@ private slots:
             now = March(6);
             QVERIFY(history.recordPrint(1, &acea, QStringLiteral("Ufficio"), 2, PrintKind::Stampa));
         }
-        ReadOnlyFile folder(dir_->path());
-        QVERIFY(folder.ok());
+        ReadOnlyFile readOnly(folder());
+        QVERIFY(readOnly.ok());
         open();
         QCOMPARE(cell(1, 9), QStringLiteral("01/03/2026 10:00"));
         QCOMPARE(cell(1, 10), QStringLiteral("06/03/2026 10:00"));
         QTest::keyClicks(Named<QLineEdit>(*w_, "SalvatiDa"), QStringLiteral("1/3/2026"));
-        QCOMPARE(numbers(), QStringList{"1"});
+        QCOMPARE(column(0), QStringList{"1"});
 
         selectRow(0);
         QStringList lines;
@@ -603,8 +558,8 @@ private slots:
         Named<QPushButton>(*w_, "StoricoBtn")->click();
         QCOMPARE(lines, (QStringList{QStringLiteral("Salvato "),
                                      QStringLiteral("Stampato STAMPA su Ufficio, 2 copie")}));
-        QVERIFY2(Dialogs::history().isEmpty(), qPrintable(lastMessage()));
-        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files),
+        QVERIFY2(Dialogs::history().isEmpty(), qPrintable(LastMessage()));
+        QCOMPARE(QDir(folder()).entryList(QDir::Files),
                  (QStringList{"salvatox1.dati", "salvatox1.storico"}));
     }
 #endif
@@ -713,9 +668,9 @@ private slots:
         }
         open();
         model()->sort(9, Qt::AscendingOrder);
-        QCOMPARE(numbers(), (QStringList{"1", "3", "0"})); // no date first
+        QCOMPARE(column(0), (QStringList{"1", "3", "0"})); // no date first
         model()->sort(9, Qt::DescendingOrder);
-        QCOMPARE(numbers(), (QStringList{"0", "3", "1"}));
+        QCOMPARE(column(0), (QStringList{"0", "3", "1"}));
     }
 };
 

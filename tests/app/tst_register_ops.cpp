@@ -64,7 +64,7 @@ class TestRegisterOps : public AppTestCase
         QTest::keyClicks(field, text);
     }
 
-    static QStringList errorsShown() { return textsShown({DialogKind::Error}); }
+    static QStringList errorsShown() { return TextsShown({DialogKind::Error}); }
 
 private slots:
     void cleanup() { finish(); }

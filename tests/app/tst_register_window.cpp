@@ -8,6 +8,7 @@
 #include "shell/FailureGuard.h"
 #include "shell/MessageDialogs.h"
 #include "support/NamedChild.h"
+#include "support/RegisterWindowTestCase.h"
 #include "support/TestFiles.h"
 
 #include <QAbstractItemModelTester>
@@ -27,85 +28,32 @@ using namespace RecordBytes;
 
 // The register window on a real register file: what it shows, how it
 // searches and sorts, and how it follows the file while another writer works.
-class TestRegisterWindow : public QObject
+class TestRegisterWindow : public RegisterWindowTestCase
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> dir_;
-    QString path_;
-    std::unique_ptr<SlipFile> file_;
-    std::unique_ptr<RegisterWindow> w_;
-    std::unique_ptr<QAbstractItemModelTester> tester_;
-    int failures_ = 0;
-
-    QString sizes() const { return dir_->filePath(QStringLiteral("Registro.ini")); }
-
-    void open()
-    {
-        file_ = std::make_unique<SlipFile>(path_);
-        file_->OpenSlipFile();
-        w_ = std::make_unique<RegisterWindow>(*file_, sizes());
-        tester_ = std::make_unique<QAbstractItemModelTester>(
-            w_->table()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        w_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
-    }
-
-    QAbstractItemModel* model() const { return w_->table()->model(); }
-    QString cell(int row, int column) const
-    {
-        return model()->data(model()->index(row, column)).toString();
-    }
-    QStringList column(int column) const
-    {
-        QStringList texts;
-        for (int row = 0; row < model()->rowCount(); ++row)
-            texts << cell(row, column);
-        return texts;
-    }
     void clickHeader(int section)
     {
         QHeaderView* header = w_->table()->horizontalHeader();
         const QPoint at(header->sectionViewportPosition(section) + 5, header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
     }
-    void selectRow(int row)
-    {
-        QTableView* view = w_->table();
-        const QRect cellRect = view->visualRect(model()->index(row, 1));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cellRect.center());
-    }
 
 private slots:
     void init()
     {
-        dir_ = std::make_unique<QTemporaryDir>();
-        path_ = dir_->filePath(QStringLiteral("salvatox1.dati"));
-        WriteRecords(path_, {Live("0", {{"INTEST1", "COMUNE DI TORINO"},
-                                        {"CCNR", "1111"},
-                                        {"IMPORTO", "1180"},
-                                        {"CENTES", "50"},
-                                        {"ESEG1", "Rossi Mario"},
-                                        {"LOCAL", "CITT\xC0"}}),
-                             Live("1", {{"INTEST1", "Acea"}, {"IMPORTO", "90"}, {"CENTES", "00"}}),
-                             Deleted("2", {{"INTEST1", "Enel"}, {"IMPORTO", "7"}}),
-                             Live("3", {{"INTEST1", "Comune di Ivrea"}, {"IMPORTO", "9"}})});
-        InstallFailureHandler(nullptr);
-        failures_ = 0;
-        InstallFailureHandler([this](QObject*, const std::exception&) { ++failures_; });
-        Dialogs::clearQueue();
-        Dialogs::clearHistory();
+        freshRegister({Live("0", {{"INTEST1", "COMUNE DI TORINO"},
+                                  {"CCNR", "1111"},
+                                  {"IMPORTO", "1180"},
+                                  {"CENTES", "50"},
+                                  {"ESEG1", "Rossi Mario"},
+                                  {"LOCAL", "CITT\xC0"}}),
+                       Live("1", {{"INTEST1", "Acea"}, {"IMPORTO", "90"}, {"CENTES", "00"}}),
+                       Deleted("2", {{"INTEST1", "Enel"}, {"IMPORTO", "7"}}),
+                       Live("3", {{"INTEST1", "Comune di Ivrea"}, {"IMPORTO", "9"}})});
         open();
     }
-    void cleanup()
-    {
-        tester_.reset();
-        w_.reset();
-        file_.reset();
-        InstallFailureHandler(nullptr);
-        QCOMPARE(failures_, 0);
-        QCOMPARE(Dialogs::queuedAnswers(), 0);
-    }
+    void cleanup() { finish(); }
 
     void showsTheLiveSlips()
     {
@@ -390,9 +338,8 @@ private slots:
     {
         w_->resize(640, 410);
         w_->hide();
-        w_ = std::make_unique<RegisterWindow>(*file_, sizes());
+        w_ = std::make_unique<RegisterWindow>(*file_, in(QStringLiteral("Registro.ini")));
         QCOMPARE(w_->size(), QSize(640, 410));
-        tester_.reset();
     }
 
     // A size kept on a larger screen (or before the screen's scale grew)
@@ -402,8 +349,7 @@ private slots:
         const QRect desk = w_->screen()->availableGeometry();
         w_->resize(desk.size() + QSize(700, 500));
         w_->hide();
-        w_ = std::make_unique<RegisterWindow>(*file_, sizes());
-        tester_.reset();
+        w_ = std::make_unique<RegisterWindow>(*file_, in(QStringLiteral("Registro.ini")));
         w_->show();
         QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
         QVERIFY2(w_->width() <= desk.width() && w_->height() <= desk.height(),

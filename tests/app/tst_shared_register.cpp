@@ -49,10 +49,10 @@ class TestSharedRegister : public AppTestCase
 {
     Q_OBJECT
 
-    static QStringList noticesShown() { return textsShown({DialogKind::Notice}); }
+    static QStringList noticesShown() { return TextsShown({DialogKind::Notice}); }
     static QStringList errorsShown()
     {
-        return textsShown({DialogKind::Error, DialogKind::DefaultReport});
+        return TextsShown({DialogKind::Error, DialogKind::DefaultReport});
     }
 
     // A second window of the program on the same register.

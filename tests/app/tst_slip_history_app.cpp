@@ -358,7 +358,7 @@ private slots:
             QTest::mouseClick(w().StampaBtn, Qt::LeftButton);
         }
         QTRY_VERIFY(QFileInfo(jobFile()).size() > 0);
-        const QStringList notices = textsShown({DialogKind::Notice});
+        const QStringList notices = TextsShown({DialogKind::Notice});
         QCOMPARE(notices.size(), 1);
         QVERIFY2(notices.front().startsWith(QStringLiteral("La stampa è fatta, ma lo storico")),
                  qPrintable(notices.front()));
@@ -409,7 +409,7 @@ private slots:
         Dialogs::queueAnswer(DialogAnswer::Ok); // the notice
         save(QStringLiteral("ROSSI"));
         save(QStringLiteral("VERDI"));
-        const QStringList notices = textsShown({DialogKind::Notice});
+        const QStringList notices = TextsShown({DialogKind::Notice});
         QCOMPARE(notices.size(), 1);
         QVERIFY2(notices.front().contains(QStringLiteral("salvatox1.storico è un collegamento")) &&
                      notices.front().contains(QStringLiteral("non si ripete")),

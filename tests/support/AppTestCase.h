@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/AppFixture.h"
+#include "support/DialogsShown.h"
 #include "support/ModalDialogs.h"
 #include "support/TestFiles.h"
 
@@ -146,20 +147,6 @@ protected:
         list->scrollTo(w_->ListModel->index(row));
         const QRect place = list->visualRect(w_->ListModel->index(row));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(20, place.center().y()));
-    }
-
-    // The texts of the dialogs of these kinds asked for so far, oldest first.
-    static QStringList textsShown(std::initializer_list<DialogKind> kinds)
-    {
-        QStringList texts;
-        for (const Dialogs::Shown& shown : Dialogs::history())
-            if (std::find(kinds.begin(), kinds.end(), shown.kind) != kinds.end())
-                texts << shown.text;
-        return texts;
-    }
-    static QString lastMessage()
-    {
-        return Dialogs::history().isEmpty() ? QString() : Dialogs::history().back().text;
     }
 
     DialogWatchdog watchdog_;

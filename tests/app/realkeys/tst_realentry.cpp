@@ -101,7 +101,7 @@ class TestRealEntry : public AppTestCase
 
     static QStringList notices()
     {
-        return textsShown({DialogKind::Notice});
+        return TextsShown({DialogKind::Notice});
     }
 
     // Exactly one notice that says `notice`, or none at all when it is empty.

@@ -31,7 +31,7 @@ class TestRealKeys : public AppTestCase
     }
     static void key(const QString& name) { xdotool({QStringLiteral("key"), name}); }
 
-    static int notices() { return int(textsShown({DialogKind::Notice}).size()); }
+    static int notices() { return int(TextsShown({DialogKind::Notice}).size()); }
 
     // A key sent, and the program given the time to take it.
     void settle() { QTest::qWait(150); }
