@@ -19,15 +19,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace {
-
-void Notice(const QString& text)
-{
-    ShowMessage(DialogKind::Notice, text);
-}
-
-} // namespace
-
 ExportFlow::ExportFlow(QWidget* parent, RegisterReader& reader, const RegisterCatalogue& catalogue,
                        const SlipDatesIndex& dates, QString registerPath, FileChooser chooser)
     : parent_(parent), reader_(reader), catalogue_(catalogue), dates_(dates),

@@ -23,11 +23,6 @@ namespace {
 // full register, and a file this large is surely something else.
 constexpr qint64 MaxImportBytes = qint64(512) << 20;
 
-void Notice(const QString& text)
-{
-    ShowMessage(DialogKind::Notice, text);
-}
-
 } // namespace
 
 ImportFlow::ImportFlow(QWidget* parent, SlipFile& file, RegisterReader& reader,

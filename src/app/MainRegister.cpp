@@ -25,11 +25,6 @@ namespace {
 
 using RegisterNotices::Operation;
 
-void Notice(const QString& text)
-{
-    ShowMessage(DialogKind::Notice, text);
-}
-
 // A failure the user can remedy (a full disk, a planted link) is told as
 // such, with the fields left on screen to save again; any other goes on to
 // the one error message.

@@ -41,11 +41,6 @@
 
 namespace {
 
-void Notice(const QString& text)
-{
-    ShowMessage(DialogKind::Notice, text);
-}
-
 // A day as typed in the date bounds ("1/3/2026", "01/03/2026"); empty is no bound.
 struct DayBound
 {

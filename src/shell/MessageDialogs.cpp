@@ -18,6 +18,11 @@ QList<Dialogs::Shown>& shownList()
 }
 } // namespace
 
+void Notice(const QString& text)
+{
+    ShowMessage(DialogKind::Notice, text);
+}
+
 DialogAnswer ShowMessage(DialogKind kind, const QString& text)
 {
     shownList().append({kind, text});

@@ -27,6 +27,8 @@ enum class DialogAnswer
 // Shows a modal message dialog and waits for the answer. A carriage return in
 // the text starts a new line. The dialog's close box answers Cancel.
 DialogAnswer ShowMessage(DialogKind kind, const QString& text);
+// A notice: what happened, answered by OK.
+void Notice(const QString& text);
 
 // Test seam: answers queued here are given, in order, instead of showing a dialog.
 namespace Dialogs {
