@@ -199,7 +199,7 @@ private slots:
             {{QStringLiteral("main window active"), [this] { return FocusedIn(w_); },
               [] { Key(QStringLiteral("ctrl+f")); }},
              {QStringLiteral("register window back, with the keyboard"),
-              [this, window] {
+              [window] {
                   return !window->isMinimized() && FocusOn(Named<QLineEdit>(*window, "FiltroEdit"));
               },
               nullptr}},
@@ -236,7 +236,7 @@ private slots:
         w_->RegistroBtnClick();
         RegisterWindow* window = w_->RegistroFM;
         QTableView* table = window->table();
-        const auto done = [this, window, does]() -> bool {
+        const auto done = [window, does]() -> bool {
             if (does == QLatin1String("prints") || does == QLatin1String("StoricoFM")) {
                 QWidget* dialog = QApplication::activeModalWidget();
                 return DialogUp() && (does == QLatin1String("prints") ||

@@ -152,7 +152,7 @@ private slots:
                    {QStringLiteral("told it was exported"), messageUp(DialogKind::Notice),
                     [] { Key(QStringLiteral("Return")); }},
                    {QStringLiteral("the table has the keyboard back"),
-                    [this, table] { return NoDialog() && FocusOn(table); },
+                    [table] { return NoDialog() && FocusOn(table); },
                     [] { Key(QStringLiteral("ctrl+a")); }},
                    {QStringLiteral("Ctrl+A reached the table"),
                     [window] { return window->selectedRecords().size() == 2; }, nullptr}},

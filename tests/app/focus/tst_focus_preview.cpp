@@ -41,7 +41,7 @@ private slots:
                     }},
                    {QStringLiteral("preview has the keyboard"),
                     [this] { return FocusedIn(preview()); }, [] { Key(QStringLiteral("space")); }},
-                   {QStringLiteral("one preview only"), [this] { return previews() == 1; },
+                   {QStringLiteral("one preview only"), [] { return previews() == 1; },
                     [] { Key(QStringLiteral("ctrl+p")); }, 300},
                    {QStringLiteral("Ctrl+P printed"),
                     [this, jobs] { return jobsSent_ == jobs + 1; }, nullptr},
