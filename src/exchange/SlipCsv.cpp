@@ -203,13 +203,11 @@ constexpr int FieldCopy = 48;
 
 // Which bytes of a record ask more than a copy, one bit a byte, found for
 // the whole record at once rather than field by field: a separator, a comma,
-// a quote, a line break or a byte above ASCII in `either`, and the quotes,
-// which are doubled, in `quotes`.
+// a quote, a line break or a byte above ASCII.
 struct RecordMarks
 {
     static constexpr int Words = (SlipRecordSize + 63) / 64;
     std::array<std::uint64_t, Words + 1> either{}; // a word more, always empty
-    std::array<std::uint64_t, Words + 1> quotes{};
 
     explicit RecordMarks(const std::uint8_t* record)
     {
@@ -217,7 +215,7 @@ struct RecordMarks
         static_assert(SlipRecordSize >= 16);
         // Sixteen bytes' marks, those at `at` in bit 0; the last sixteen end
         // with the record, their first bytes seen already.
-        const auto marksAt = [record](int at, std::uint64_t& anyMark, std::uint64_t& quote) {
+        const auto marksAt = [record](int at) {
             const int from = std::min(at, SlipRecordSize - 16);
             const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(record + from));
             const __m128i quotes = _mm_cmpeq_epi8(chunk, _mm_set1_epi8('"'));
@@ -227,24 +225,15 @@ struct RecordMarks
                              _mm_or_si128(quotes, chunk)), // a byte above ASCII has its top bit
                 _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n')),
                              _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\r'))));
-            const int skip = at - from;
-            anyMark = unsigned(_mm_movemask_epi8(marks)) >> skip;
-            quote = unsigned(_mm_movemask_epi8(quotes)) >> skip;
+            return std::uint64_t(unsigned(_mm_movemask_epi8(marks)) >> (at - from));
         };
         // A word at a time, in registers: or-ing each sixteen into memory
         // would wait on the store before.
         for (int word = 0; word < Words; ++word) {
-            std::uint64_t anyMarks = 0;
-            std::uint64_t quoteMarks = 0;
-            for (int part = 0; part < 4 && word * 64 + part * 16 < SlipRecordSize; ++part) {
-                std::uint64_t anyMark = 0;
-                std::uint64_t quote = 0;
-                marksAt(word * 64 + part * 16, anyMark, quote);
-                anyMarks |= anyMark << (16 * part);
-                quoteMarks |= quote << (16 * part);
-            }
-            either[std::size_t(word)] = anyMarks;
-            quotes[std::size_t(word)] = quoteMarks;
+            std::uint64_t marks = 0;
+            for (int part = 0; part < 4 && word * 64 + part * 16 < SlipRecordSize; ++part)
+                marks |= marksAt(word * 64 + part * 16) << (16 * part);
+            either[std::size_t(word)] = marks;
         }
 #else
         for (int at = 0; at < SlipRecordSize; ++at) {
@@ -252,8 +241,6 @@ struct RecordMarks
             const std::uint64_t bit = std::uint64_t(1) << (at % 64);
             if (b == ';' || b == ',' || b == '"' || b == '\n' || b == '\r' || b >= 0x80)
                 either[std::size_t(at / 64)] |= bit;
-            if (b == '"')
-                quotes[std::size_t(at / 64)] |= bit;
         }
 #endif
     }
@@ -263,29 +250,35 @@ struct RecordMarks
     static std::uint64_t of(const std::array<std::uint64_t, Words + 1>& bits, const StoredAt& field,
                             int length)
     {
+        const std::uint64_t first = bits[field.markWord];
+        const std::uint64_t second = bits[field.markWord + 1];
+        if ((first | second) == 0) // most words of most records: no shift by a variable
+            return 0;
         const unsigned shift = field.markShift;
         // Shifted in two steps: a shift by 64 is undefined.
-        const std::uint64_t window =
-            (bits[field.markWord] >> shift) | ((bits[field.markWord + 1] << 1) << (63 - shift));
+        const std::uint64_t window = (first >> shift) | ((second << 1) << (63 - shift));
         return window & ((std::uint64_t(1) << length) - 1);
     }
 };
 
 // A field of plain letters with a separator, a comma or quotes in it, quoted
-// as PutQuotedCsvBytes does: copied whole between its quotes (`quotes` has
-// a bit for each), each of them doubled. The record goes on to `end`.
-char* PutQuotedPlain(char* at, const std::uint8_t* text, int length, std::uint64_t quotes,
-                     bool guard, const std::uint8_t* end)
+// as PutQuotedCsvBytes does: copied whole between its quotes, each of them
+// doubled. The record goes on to `end`.
+char* PutQuotedPlain(char* at, const std::uint8_t* text, int length, bool guard,
+                     const std::uint8_t* end)
 {
     *at++ = '"';
     if (guard)
         *at++ = FormulaGuard;
     int done = 0;
-    for (; quotes; quotes &= quotes - 1) {
-        const int quote = std::countr_zero(quotes);
-        at = CopyWords(at, text + done, quote + 1 - done, end);
+    for (const std::uint8_t* quote = text;
+         (quote = static_cast<const std::uint8_t*>(
+              std::memchr(quote, '"', std::size_t(length - (quote - text))))) != nullptr;
+         ++quote) {
+        const int upTo = int(quote - text) + 1;
+        at = CopyWords(at, text + done, upTo - done, end);
         *at++ = '"';
-        done = quote + 1;
+        done = upTo;
     }
     at = CopyWords(at, text + done, length - done, end);
     *at++ = '"';
@@ -296,18 +289,13 @@ char* PutQuotedPlain(char* at, const std::uint8_t* text, int length, std::uint64
 // apostrophe put before it for that: RunsAsFormula says.
 bool MayRunAsFormula(std::uint8_t first)
 {
-    switch (first) {
-    case FormulaGuard:
-    case '=':
-    case '+':
-    case '-':
-    case '@':
-    case '\t':
-    case '\r':
-        return true;
-    default:
-        return false;
-    }
+    static constexpr auto Starts = [] {
+        std::array<bool, 256> starts{};
+        for (const char c : {FormulaGuard, '=', '+', '-', '@', '\t', '\r'})
+            starts[std::uint8_t(c)] = true;
+        return starts;
+    }();
+    return Starts[first];
 }
 
 // A stored text as UTF-8 at `at`, quoted by the rules of AppendCsvField and
@@ -588,7 +576,7 @@ char* PutRow(char* at, const SlipRecord& record, QByteArrayView savedAt, QByteAr
         } else {
             const TextNeeds needs = NeedsOf(text, length, end);
             if (needs.quotes && !needs.wide)
-                at = PutQuotedPlain(at, text, length, RecordMarks::of(marks.quotes, field, length),
+                at = PutQuotedPlain(at, text, length,
                                     length > 0 && MayRunAsFormula(text[0]) &&
                                         RunsAsFormula(reinterpret_cast<const char*>(text), length),
                                     end);

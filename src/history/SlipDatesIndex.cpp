@@ -4,7 +4,23 @@
 
 bool SlipDatesIndex::load(SlipHistory& history)
 {
-    return history.loadDates(dates_);
+    // Read in place when no copy shares them: a register of ten million
+    // slips holds its dates once, not twice.
+    std::shared_ptr<std::vector<SlipDates>> read = dates_ && dates_.use_count() == 1
+                                                       ? std::move(dates_)
+                                                       : std::make_shared<std::vector<SlipDates>>();
+    const bool ok = history.loadDates(*read);
+    data_ = read->data();
+    size_ = read->size();
+    dates_ = std::move(read);
+    return ok;
+}
+
+void SlipDatesIndex::clear()
+{
+    dates_.reset();
+    data_ = nullptr;
+    size_ = 0;
 }
 
 SlipDatesIndex::State SlipDatesIndex::state(qint64 index, const SlipRecord& record) const
@@ -14,12 +30,12 @@ SlipDatesIndex::State SlipDatesIndex::state(qint64 index, const SlipRecord& reco
 
 qint64 SlipDatesIndex::savedAt(qint64 index) const
 {
-    return mayKnow(index) ? dates_[std::size_t(index)].savedAt : 0;
+    return mayKnow(index) ? data_[std::size_t(index)].savedAt : 0;
 }
 
 qint64 SlipDatesIndex::printedAt(qint64 index) const
 {
-    return mayKnow(index) ? dates_[std::size_t(index)].printedAt : 0;
+    return mayKnow(index) ? data_[std::size_t(index)].printedAt : 0;
 }
 
 QString SlipDatesIndex::format(qint64 seconds)

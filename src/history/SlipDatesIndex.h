@@ -4,11 +4,13 @@
 
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 // The history's dates of every slip, as the register window and the export
 // show them: valid only while the slip's record still gives the hash of its
-// last event.
+// last event. A copy shares the dates read, which a new reading replaces
+// rather than changes: the export takes the window's own at no cost.
 class SlipDatesIndex
 {
 public:
@@ -21,12 +23,11 @@ public:
 
     // False when the history could not be read (its text in history.lastError()).
     bool load(SlipHistory& history);
-    void clear() { dates_.clear(); }
+    void clear();
 
     bool mayKnow(qint64 index) const
     {
-        return index >= 0 && std::size_t(index) < dates_.size() &&
-               dates_[std::size_t(index)].hash != 0;
+        return index >= 0 && std::size_t(index) < size_ && data_[std::size_t(index)].hash != 0;
     }
     State state(qint64 index, const SlipRecord& record) const;
     // The same for a record whose RecordHash is `hash`.
@@ -34,7 +35,7 @@ public:
     {
         if (!mayKnow(index))
             return State::None;
-        return hash == dates_[std::size_t(index)].hash ? State::Known : State::Elsewhere;
+        return hash == data_[std::size_t(index)].hash ? State::Known : State::Elsewhere;
     }
     // Zero for none; meaningful when state() is Known.
     qint64 savedAt(qint64 index) const;
@@ -48,7 +49,9 @@ public:
     void cells(qint64 index, const SlipRecord& record, QString* saved, QString* printed) const;
 
 private:
-    std::vector<SlipDates> dates_;
+    std::shared_ptr<std::vector<SlipDates>> dates_; // never changed while shared
+    const SlipDates* data_ = nullptr;               // of dates_, for the look-up of a million slips
+    std::size_t size_ = 0;
 };
 
 // One line of a slip's history as the window lists it.
