@@ -3,7 +3,7 @@
 // through the preview, found by the register window's filter, printed in a
 // batch and alone (the PDF read back), exported to CSV and to Excel (read
 // back by Gnumeric where installed). Every road shows the same cents.
-#include "support/AppFixture.h"
+#include "support/AppTestCase.h"
 #include "support/KeyRoad.h"
 #include "support/ModalDialogs.h"
 #include "support/PdfWords.h"
@@ -79,18 +79,12 @@ QHash<QString, QString> FirstRow(const QString& path, QChar separator)
 
 } // namespace
 
-class TestOneAmount : public QObject
+class TestOneAmount : public AppTestCase
 {
     Q_OBJECT
 
-    DialogWatchdog watchdog_;
-    std::unique_ptr<AppFixture> app_;
-    std::unique_ptr<TQRFM> report_;
-    TMainFM* w_ = nullptr;
     RegisterWindow* r_ = nullptr;
     QString chosen_;
-
-    QString jobFile() const { return app_->path(QStringLiteral("job.pdf")); }
 
     static void xdotool(const QStringList& arguments) { QVERIFY(KeyRoad::Xdotool(arguments)); }
     static void click(const QWidget* widget)
@@ -100,14 +94,7 @@ class TestOneAmount : public QObject
                  QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
     }
 
-    QStringList notices() const
-    {
-        QStringList texts;
-        for (const Dialogs::Shown& shown : Dialogs::history())
-            if (shown.kind == DialogKind::Notice)
-                texts << shown.text;
-        return texts;
-    }
+    static QStringList notices() { return TextsShown({DialogKind::Notice}); }
 
     // The main window in front, the register window out of the way of the
     // clicks.
@@ -162,34 +149,20 @@ private slots:
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("needs an X server (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
-        app_ = std::make_unique<AppFixture>();
-        WriteRecords(app_->registerPath(), {Live("0", {{"INTEST1", "REGISTRATO"},
-                                                       {"CCNR", "7654321"},
-                                                       {"IMPORTO", StoredEuro},
-                                                       {"CENTES", StoredCents},
-                                                       {"IMPLETT", "#VENTICINQUE/5#"}})});
-        report_ = std::make_unique<TQRFM>();
-        app_->create({jobFile(), {}}).setReportForm(report_.get());
-        QVERIFY(app_->start());
-        w_ = &app_->window();
+        QVERIFY(startWith({Live("0", {{"INTEST1", "REGISTRATO"},
+                                      {"CCNR", "7654321"},
+                                      {"IMPORTO", StoredEuro},
+                                      {"CENTES", StoredCents},
+                                      {"IMPLETT", "#VENTICINQUE/5#"}})},
+                          Printing::ToJobFile));
         w_->RegistroBtn->click();
         r_ = w_->RegistroFM;
         QVERIFY(r_);
         r_->ChooseFile = [this](QWidget*, bool, const QString&) { return chosen_; };
     }
-    void cleanupTestCase()
-    {
-        app_.reset();
-        report_.reset();
-    }
+    void cleanupTestCase() { finish(); }
     void init() { Dialogs::clearHistory(); }
-    void cleanup()
-    {
-        const int unasked = Dialogs::queuedAnswers();
-        Dialogs::clearQueue();
-        QCOMPARE(std::exchange(watchdog_.closed, 0), 0);
-        QCOMPARE(unasked, 0);
-    }
+    void cleanup() { expectDialogsSettled(); }
 
     void everyRoadShowsTheSameCents_data()
     {
@@ -278,7 +251,7 @@ private slots:
 
         // Imported from a file: the preview shows the cents, the register
         // stores them.
-        chosen_ = app_->path(QStringLiteral("soci.csv"));
+        chosen_ = app().path(QStringLiteral("soci.csv"));
         const QString importedPayee = stored ? QStringLiteral("IMPORTATO") : payee;
         const QByteArray amountColumns =
             stored ? StoredEuro + ";" + StoredCents + ";" : ";;" + text.toUtf8();
@@ -308,7 +281,7 @@ private slots:
         Dialogs::queueAnswer(DialogAnswer::Ok); // add one slip?
         Dialogs::queueAnswer(DialogAnswer::Ok); // added
         Named<QPushButton>(*r_, "ImportaBtn")->click();
-        const QByteArray bytes = BytesOf(app_->registerPath());
+        const QByteArray bytes = BytesOf(registerPath());
         const qint64 imported = bytes.size() / Size - 1;
         QVERIFY(imported >= 1);
         const QByteArray slip = RecordAt(bytes, int(imported));
@@ -331,7 +304,7 @@ private slots:
         QVERIFY2(total.endsWith(QStringLiteral("totale \u20ac ") + line), qPrintable(total));
 
         // Exported: the CSV file and the workbook, read back.
-        chosen_ = app_->path(QStringLiteral("riga.csv"));
+        chosen_ = app().path(QStringLiteral("riga.csv"));
         QFile::remove(chosen_);
         Dialogs::queueAnswer(DialogAnswer::Ok); // what was written
         Named<QPushButton>(*r_, "EsportaBtn")->click();
@@ -344,12 +317,12 @@ private slots:
         const QString words = row.value(QStringLiteral("Importo in lettere"));
         QVERIFY2(words.endsWith(WordsEnd(cents)) || words.size() == WordsKept, qPrintable(words));
         if (!QStandardPaths::findExecutable(QStringLiteral("ssconvert")).isEmpty()) {
-            const QString book = app_->path(QStringLiteral("riga.xlsx"));
+            const QString book = app().path(QStringLiteral("riga.xlsx"));
             chosen_ = book;
             QFile::remove(book);
             Dialogs::queueAnswer(DialogAnswer::Ok);
             Named<QPushButton>(*r_, "EsportaExcelBtn")->click();
-            const QString read = app_->path(QStringLiteral("riletta.csv"));
+            const QString read = app().path(QStringLiteral("riletta.csv"));
             QFile::remove(read);
             QCOMPARE(QProcess::execute(QStringLiteral("ssconvert"), {book, read}), 0);
             row = FirstRow(read, u',');
