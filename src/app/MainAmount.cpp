@@ -28,6 +28,7 @@ void TMainFM::IMPORTOKeyPress(QChar& key)
     // "25,50" typed the Italian way: the separator takes the user to the
     // cents, whose text is selected to be typed over.
     if (key == QLatin1Char(',') || key == QLatin1Char('.')) {
+        pointTyped_ = key == QLatin1Char('.');
         key = QChar();
         CENTES->setFocus(Qt::TabFocusReason);
         return;
@@ -37,6 +38,24 @@ void TMainFM::IMPORTOKeyPress(QChar& key)
 
 void TMainFM::CENTESKeyPress(QChar& key)
 {
+    // "1.234,56" typed by hand: a point followed by a third digit was a
+    // thousands point, as an amount is read everywhere; the digits go back
+    // to the euro, where the comma still leads to the cents.
+    const bool full =
+        CENTES->text().size() == 2 && !CENTES->hasSelectedText() && CENTES->cursorPosition() == 2;
+    if (pointTyped_ && full && key >= QLatin1Char('0') && key <= QLatin1Char('9')) {
+        const QString euro = IMPORTO->text() + CENTES->text() + key;
+        key = QChar();
+        if (euro.size() > IMPORTO->typingLimit())
+            return; // beyond the euro field, as a digit typed past its limit
+        pointTyped_ = false;
+        IMPORTO->setText(euro);
+        CENTES->setText(QString());
+        IMPORTO->setFocus(Qt::OtherFocusReason);
+        IMPORTO->deselect();
+        IMPORTO->end(false);
+        return;
+    }
     DigitsOnly(key);
 }
 
@@ -80,6 +99,7 @@ bool TMainFM::IMPORTOPaste(const QString& text)
 // slip prints it ("25,5" is 25,50), and a euro amount without cents has 00.
 void TMainFM::CENTESExit()
 {
+    pointTyped_ = false;
     const QString cents = CENTES->text();
     QString two = TwoCentDigits(cents);
     if (two.isEmpty() && !IMPORTO->text().isEmpty())

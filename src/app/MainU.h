@@ -299,6 +299,7 @@ private:
     TQRFM* QRFM = nullptr;
     ActivationWatcher* activation_ = nullptr;
     bool shown_ = false;
+    bool pointTyped_ = false; // the keyboard came to the cents by a point
     bool printerLookedFor_ = false;
     QHash<int, QString> startTexts_; // the fields as the window opens, by SlipField
 };

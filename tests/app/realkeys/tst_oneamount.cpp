@@ -185,8 +185,9 @@ private slots:
         QTest::newRow("cents only") << "0,50"
                                     << "0,50"
                                     << "EPSILON" << qint64(50);
+        // Typed with its thousands point, as it is written by hand.
         QTest::newRow("thousands") << "1.234,56"
-                                   << "1234,56"
+                                   << "1.234,56"
                                    << "ZETA" << qint64(123456);
         QTest::newRow("euro sign") << "12 \u20ac"
                                    << "12"
