@@ -8,7 +8,8 @@
 //  - the register window opened with the dates of a million slips against
 //    the same plain read, until its first rows are drawn; its close apart;
 //  - import of 100,000 rows, in a program of its own, against the sqlite3
-//    shell's .import of the same file, and its peak memory (with
+//    shell's .import of the same file, with its parts and its peak memory,
+//    then the peak memory of the import of a million rows (with
 //    CH8BIS_BENCH_SALVA=1 also 100,000 record writes as SALVA does them).
 //
 //   bench_exchange [records] [import rows] [repetitions]
@@ -18,7 +19,9 @@
 #include "app/RegisterWindow.h"
 #include "BenchSupport.h"
 #include "exchange/DateText.h"
-#include "exchange/SlipCsv.h"
+#include "exchange/ImportPlan.h"
+#include "exchange/LostZeros.h"
+#include "exchange/SlipCsvWriter.h"
 #include "exchange/SlipExport.h"
 #include "exchange/SlipImport.h"
 #include "history/SlipDatesIndex.h"
@@ -108,9 +111,10 @@ QByteArray BytesOf(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Child: the import of a file into a register, as the program does it after
-// its preview; prints the time, the peak memory over that before it, the
-// slips added.
+// Child: the import of a file into a register, as the program does it
+// around its preview; prints the time, the peak memory over that before it,
+// the slips added, and the time of its parts: the file read and held
+// against the register, the slips written, the history written.
 int ImportRun(const QString& csvPath, const QString& registerPath)
 {
     const double before = CurrentMegabytes();
@@ -119,20 +123,51 @@ int ImportRun(const QString& csvPath, const QString& registerPath)
     SlipFile target(registerPath);
     target.OpenSlipFile();
     SlipHistory importHistory(registerPath);
-    QFile file(csvPath);
-    if (!file.open(QIODevice::ReadOnly))
+    RegisterReader reader(registerPath);
+    ImportPlan plan = PlanImportFile(csvPath);
+    RestoreLostZeros(plan, reader);
+    MarkSlipsInRegister(plan, reader);
+    QList<qsizetype> rows;
+    for (qsizetype i = 0; i < plan.rows.size(); ++i) {
+        if (!plan.rows.hasProblems(i))
+            rows.append(i);
+    }
+    if (!LinesAddedSince(plan, rows, reader).isEmpty())
         return 1;
-    const ImportPlan plan = PlanImport(file.readAll());
-    QList<const ImportRow*> rows;
-    for (const ImportRow& row : plan.rows)
-        rows.append(&row);
-    const qint64 added =
-        AppendImportedSlips(target, rows, [&](qint64 first, const QList<SlipRecord>& written) {
-            importHistory.recordImport(first, written, QStringLiteral("bench.csv"));
-        }).added;
-    std::printf("%.1f %.1f %lld\n", double(clock.nsecsElapsed()) / 1e6, PeakMegabytes() - before,
-                added);
+    const qint64 planned = clock.nsecsElapsed();
+    qint64 historyTime = 0;
+    const qint64 added = AppendImportedSlips(target, plan.rows, rows,
+                                             [&](qint64 first, const QList<SlipRecord>& written) {
+                                                 QElapsedTimer history;
+                                                 history.start();
+                                                 importHistory.recordImport(
+                                                     first, written, QStringLiteral("bench.csv"));
+                                                 historyTime += history.nsecsElapsed();
+                                             })
+                             .added;
+    const qint64 total = clock.nsecsElapsed();
+    std::printf("%.1f %.1f %lld %.1f %.1f %.1f\n", double(total) / 1e6, PeakMegabytes() - before,
+                added, double(planned) / 1e6, double(total - planned - historyTime) / 1e6,
+                double(historyTime) / 1e6);
     return 0;
+}
+
+// The import in a program of its own, into a new register.
+std::vector<double> ImportChild(const QString& csvPath, const QString& registerPath)
+{
+    QFile::remove(registerPath);
+    QFile::remove(SlipHistory::PathFor(registerPath));
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--import"), csvPath, registerPath});
+    child.waitForFinished(-1);
+    std::vector<double> figures;
+    for (const QByteArray& part : child.readAllStandardOutput().simplified().split(' '))
+        figures.push_back(part.toDouble());
+    if (figures.size() != 6)
+        figures.clear();
+    return figures;
 }
 
 } // namespace
@@ -332,6 +367,7 @@ int main(int argc, char* argv[])
     const QString imports = QDir(dir.path()).filePath(QStringLiteral("importa/salvatox1.dati"));
     QDir(dir.path()).mkpath(QStringLiteral("salva"));
     QDir(dir.path()).mkpath(QStringLiteral("importa"));
+    QDir(dir.path()).mkpath(QStringLiteral("grande"));
     QElapsedTimer clock;
     clock.start();
     if (qEnvironmentVariable("CH8BIS_BENCH_SALVA") == QLatin1String("1")) {
@@ -354,23 +390,40 @@ int main(int argc, char* argv[])
     }
     std::vector<double> importTimes;
     std::vector<double> importGrowth;
+    std::vector<double> planTimes;
+    std::vector<double> writeTimes;
+    std::vector<double> historyTimes;
     qint64 added = 0;
     for (int i = 0; i < repetitions; ++i) {
-        QFile::remove(imports);
-        QFile::remove(imports + QStringLiteral(".storico"));
-        QFile::remove(QDir(dir.path()).filePath(QStringLiteral("importa/salvatox1.storico")));
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--import"), importPath, imports});
-        child.waitForFinished(-1);
-        const QList<QByteArray> parts = child.readAllStandardOutput().simplified().split(' ');
-        if (parts.size() == 3) {
-            importTimes.push_back(parts[0].toDouble());
-            importGrowth.push_back(parts[1].toDouble());
-            added = parts[2].toLongLong();
+        const std::vector<double> figures = ImportChild(importPath, imports);
+        if (figures.empty())
+            continue;
+        importTimes.push_back(figures[0]);
+        importGrowth.push_back(figures[1]);
+        added = qint64(figures[2]);
+        planTimes.push_back(figures[3]);
+        writeTimes.push_back(figures[4]);
+        historyTimes.push_back(figures[5]);
+    }
+    // A file of a million rows, once: what the preview holds of each row.
+    const qint64 bigRows = 1000000;
+    const QString bigPath = QDir(dir.path()).filePath(QStringLiteral("grande.csv"));
+    {
+        QFile file(bigPath);
+        if (!file.open(QIODevice::WriteOnly) || file.write(SlipCsvWriter::header()) < 0)
+            return 1;
+        QByteArray block;
+        for (qint64 i = 0; i < bigRows; ++i) {
+            SlipCsvWriter::appendRow(block, Slip(i), QString(), QString());
+            if (block.size() > BenchBlockBytes || i + 1 == bigRows) {
+                file.write(block);
+                block.clear();
+            }
         }
     }
+    const std::vector<double> big =
+        ImportChild(bigPath, QDir(dir.path()).filePath(QStringLiteral("grande/salvatox1.dati")));
+    QFile::remove(bigPath);
     const QString sqlite = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     std::vector<double> sqliteTimes;
     for (int i = 0; sqlite.size() > 0 && i < repetitions; ++i) {
@@ -390,6 +443,9 @@ int main(int argc, char* argv[])
         std::printf("%-34s %9.1f ms\n", "SALVA record writes", salva);
     std::printf("%-34s %9.1f ms   (%lld added, with history)\n", "import (read, preview, append)",
                 imported, added);
+    std::printf("%-34s %9.1f ms\n", "  of which read and held", Median(planTimes));
+    std::printf("%-34s %9.1f ms\n", "  of which slips written", Median(writeTimes));
+    std::printf("%-34s %9.1f ms\n", "  of which history written", Median(historyTimes));
     std::printf("%-34s %9.1f ms  %5.2f x sqlite3\n", "  against the sqlite3 shell", imported,
                 ratio(imported, sqliteMs));
 
@@ -398,6 +454,11 @@ int main(int argc, char* argv[])
     else
         std::printf("%-34s %9.1f ms\n", "the same file, sqlite3 .import", sqliteMs);
     std::printf("import's peak memory over the program before it: %.1f MB\n", importPeak);
+    const bool bigDone = !big.empty() && qint64(big[2]) == bigRows;
+    std::printf("import of %lld rows: %.1f ms, peak memory %.1f MB over the program (%lld "
+                "added)\n",
+                bigRows, big.empty() ? 0.0 : big[0], big.empty() ? 0.0 : big[1],
+                big.empty() ? 0LL : qint64(big[2]));
 
     Goal("export to a file, x the plain read (the sync apart)",
          exportFailed ? 1e9 : ratio(exported, plain), 3);
@@ -405,6 +466,6 @@ int main(int argc, char* argv[])
          2.5);
     Goal("import of the rows, x sqlite3 .import of the same file",
          added == importRows && sqliteMs > 0 ? ratio(imported, sqliteMs) : 1e9, 2);
-    Goal("import's peak memory, MB", importPeak, 50, "MB");
+    Goal("import's peak memory at 1,000,000 rows, MB", bigDone ? big[1] : 1e9, 50, "MB");
     return AllGoals() == 0 ? 0 : 2;
 }

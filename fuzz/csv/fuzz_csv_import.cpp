@@ -2,7 +2,8 @@
 // preview, never a crash; and every slip of the preview, exported and read
 // again, gives the same thirteen fields.
 #include "exchange/CsvText.h"
-#include "exchange/SlipCsv.h"
+#include "exchange/ImportPlan.h"
+#include "exchange/SlipCsvWriter.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     QByteArray again = SlipCsvWriter::header();
-    for (ImportRow& row : plan.rows) {
+    for (ImportRow row : plan.rows) {
         row.record.setText(SlipField::NUMERO, QStringLiteral("0")); // no row is blank
         SlipCsvWriter::appendRow(again, row.record, QString(), QString());
     }

@@ -40,10 +40,10 @@ void ImportFlow::run()
     std::optional<ImportPlan> plan = readSheet(name);
     if (!plan)
         return;
-    const QList<const ImportRow*> rows = chooseRows(*plan, name);
+    const QList<qsizetype> rows = chooseRows(*plan, name);
     if (rows.isEmpty() || !mayAdd(*plan, rows))
         return;
-    add(rows, name);
+    add(*plan, rows, name);
 }
 
 std::optional<ImportPlan> ImportFlow::readSheet(const QString& name)
@@ -60,11 +60,10 @@ std::optional<ImportPlan> ImportFlow::readSheet(const QString& name)
                    .arg(in.size() >> 20));
         return std::nullopt;
     }
-    const QByteArray bytes = in.readAll();
     in.close();
     ImportPlan plan;
     try {
-        plan = PlanImport(bytes);
+        plan = PlanImportFile(name); // read in a stream, its rows read again as shown
     } catch (const CsvError& error) {
         Notice(QStringLiteral("Il file %1 non si può importare:\r%2").arg(shown, error.message()));
         return std::nullopt;
@@ -78,14 +77,14 @@ std::optional<ImportPlan> ImportFlow::readSheet(const QString& name)
     return plan;
 }
 
-QList<const ImportRow*> ImportFlow::chooseRows(ImportPlan& plan, const QString& name)
+QList<qsizetype> ImportFlow::chooseRows(ImportPlan& plan, const QString& name)
 {
     RestoreLostZeros(plan, reader_);
     MarkSlipsInRegister(plan, reader_);
     ImportPreviewDialog preview(plan, name, parent_);
     if (preview.exec() != QDialog::Accepted)
         return {};
-    const QList<const ImportRow*> rows = preview.included();
+    const QList<qsizetype> rows = preview.included();
     if (rows.isEmpty())
         return {};
     if (ShowMessage(DialogKind::Confirmation,
@@ -95,7 +94,7 @@ QList<const ImportRow*> ImportFlow::chooseRows(ImportPlan& plan, const QString& 
     return rows;
 }
 
-bool ImportFlow::mayAdd(const ImportPlan& plan, const QList<const ImportRow*>& rows)
+bool ImportFlow::mayAdd(const ImportPlan& plan, const QList<qsizetype>& rows)
 {
     file_.FollowPath();
     if (file_.IsReadOnly()) {
@@ -113,7 +112,7 @@ bool ImportFlow::mayAdd(const ImportPlan& plan, const QList<const ImportRow*>& r
     return true;
 }
 
-void ImportFlow::add(const QList<const ImportRow*>& rows, const QString& name)
+void ImportFlow::add(const ImportPlan& plan, const QList<qsizetype>& rows, const QString& name)
 {
     QProgressDialog progress(QStringLiteral("Importazione dei bollettini..."),
                              QStringLiteral("Interrompi"), 0, int(rows.size()), parent_);
@@ -122,7 +121,7 @@ void ImportFlow::add(const QList<const ImportRow*>& rows, const QString& name)
     bool historyWritten = true;
     const QString note = QFileInfo(name).fileName();
     const ImportOutcome outcome = AppendImportedSlips(
-        file_, rows,
+        file_, plan.rows, rows,
         [&](qint64 first, const QList<SlipRecord>& written) {
             historyWritten =
                 history_.history().recordImport(first, written, note) && historyWritten;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/FileChooser.h"
-#include "exchange/SlipCsv.h"
+#include "exchange/ImportPlan.h"
 
 #include <QList>
 #include <QString>
@@ -30,12 +30,12 @@ private:
     // was told why it cannot be imported.
     std::optional<ImportPlan> readSheet(const QString& name);
     // The rows the user kept in the preview and agreed to add.
-    QList<const ImportRow*> chooseRows(ImportPlan& plan, const QString& name);
+    QList<qsizetype> chooseRows(ImportPlan& plan, const QString& name);
     // The register may take the rows: it is writable and holds none of them
     // since the preview opened.
-    bool mayAdd(const ImportPlan& plan, const QList<const ImportRow*>& rows);
+    bool mayAdd(const ImportPlan& plan, const QList<qsizetype>& rows);
     // Appends the rows with their history, then tells what was added.
-    void add(const QList<const ImportRow*>& rows, const QString& name);
+    void add(const ImportPlan& plan, const QList<qsizetype>& rows, const QString& name);
 
     QWidget* parent_;
     SlipFile& file_;

@@ -101,7 +101,7 @@ ImportPreviewDialog::ImportPreviewDialog(const ImportPlan& plan, const QString& 
     resize(1000, 520);
 }
 
-QList<const ImportRow*> ImportPreviewDialog::included() const
+QList<qsizetype> ImportPreviewDialog::included() const
 {
     return model_->included();
 }

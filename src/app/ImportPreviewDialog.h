@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exchange/SlipCsv.h"
+#include "exchange/ImportPlan.h"
 
 #include <QDialog>
 
@@ -18,7 +18,7 @@ public:
     ImportPreviewDialog(const ImportPlan& plan, const QString& fileName, QWidget* parent = nullptr);
 
     ImportPreviewModel* model() const { return model_; }
-    QList<const ImportRow*> included() const;
+    QList<qsizetype> included() const;
 
     QTableView* RigheView;
     QLabel* RiepilogoLabel;

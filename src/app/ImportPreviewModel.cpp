@@ -1,5 +1,7 @@
 #include "app/ImportPreviewModel.h"
 
+#include "exchange/CsvText.h"
+
 #include <QBrush>
 #include <QColor>
 
@@ -33,7 +35,7 @@ ImportPreviewModel::ImportPreviewModel(const ImportPlan& plan, QObject* parent)
     : QAbstractTableModel(parent), plan_(plan), ticked_(std::size_t(plan.rows.size()))
 {
     for (qsizetype i = 0; i < plan.rows.size(); ++i) {
-        const bool clean = !plan.rows[i].hasProblems();
+        const bool clean = !plan.rows.hasProblems(i);
         ticked_[std::size_t(i)] = clean;
         included_ += clean;
         problems_ += !clean;
@@ -63,11 +65,25 @@ QString ImportPreviewModel::problemText(const ImportRow& row) const
     return texts.join(QStringLiteral("; "));
 }
 
+const ImportRow& ImportPreviewModel::rowAt(int row) const
+{
+    if (row != shownRow_) {
+        try {
+            shown_ = plan_.rows[row];
+        } catch (const CsvError& error) {
+            shown_ = ImportRow();
+            shown_.line = plan_.rows.line(row);
+            shown_.problems.append(error.message());
+        }
+        shownRow_ = row;
+    }
+    return shown_;
+}
+
 QVariant ImportPreviewModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const ImportRow& row = plan_.rows[index.row()];
     const int column = index.column();
     if (column == Importa) {
         if (role == Qt::CheckStateRole)
@@ -76,9 +92,12 @@ QVariant ImportPreviewModel::data(const QModelIndex& index, int role) const
     }
     if (column == Riga) {
         if (role == Qt::DisplayRole)
-            return row.line;
+            return plan_.rows.line(index.row());
         return {};
     }
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::BackgroundRole)
+        return {};
+    const ImportRow& row = rowAt(index.row());
     if (column == Problemi) {
         if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
             return problemText(row);
@@ -148,7 +167,7 @@ void ImportPreviewModel::includeAll(bool withProblems)
 {
     included_ = 0;
     for (qsizetype i = 0; i < plan_.rows.size(); ++i) {
-        const bool tick = withProblems || !plan_.rows[i].hasProblems();
+        const bool tick = withProblems || !plan_.rows.hasProblems(i);
         ticked_[std::size_t(i)] = tick;
         included_ += tick;
     }
@@ -157,13 +176,13 @@ void ImportPreviewModel::includeAll(bool withProblems)
     emit includedChanged(included_);
 }
 
-QList<const ImportRow*> ImportPreviewModel::included() const
+QList<qsizetype> ImportPreviewModel::included() const
 {
-    QList<const ImportRow*> rows;
+    QList<qsizetype> rows;
     rows.reserve(included_);
     for (qsizetype i = 0; i < plan_.rows.size(); ++i) {
         if (ticked_[std::size_t(i)])
-            rows.append(&plan_.rows[i]);
+            rows.append(i);
     }
     return rows;
 }

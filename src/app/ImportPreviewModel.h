@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exchange/SlipCsv.h"
+#include "exchange/ImportPlan.h"
 
 #include <QAbstractTableModel>
 
@@ -8,7 +8,8 @@
 
 // The rows of a file to import, each as the slip it would become: a tick to
 // import it (rows with problems start without), the file's line, the
-// problems, then the thirteen fields as they would be stored.
+// problems, then the thirteen fields as they would be stored. A row is read
+// again from the file when it is drawn.
 class ImportPreviewModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -33,7 +34,7 @@ public:
 
     void includeAll(bool withProblems);
     // The rows ticked, in file order.
-    QList<const ImportRow*> included() const;
+    QList<qsizetype> included() const;
     int includedCount() const { return included_; }
     int problemCount() const { return problems_; }
 
@@ -44,9 +45,13 @@ signals:
 
 private:
     QString problemText(const ImportRow& row) const;
+    const ImportRow& rowAt(int row) const;
 
     const ImportPlan& plan_;
     std::vector<char> ticked_;
     int included_ = 0;
     int problems_ = 0;
+    // The row drawn last: a row is drawn a column at a time.
+    mutable ImportRow shown_;
+    mutable int shownRow_ = -1;
 };

@@ -1,5 +1,7 @@
 #include "exchange/CsvText.h"
 
+#include "exchange/CsvReader.h"
+
 #include <csv.h>
 
 #include <algorithm>
@@ -7,56 +9,12 @@
 
 CsvError::CsvError(const QString& message) : std::runtime_error(message.toStdString()) {}
 
-namespace {
-
-// Blanks around a field belong to it: a street or a reason may begin with one.
-int NoSpace(unsigned char)
+char DetectSeparator(QByteArrayView bytes)
 {
-    return 0;
-}
-
-struct Collector
-{
-    CsvRows* out;
-    QList<QByteArray> row;
-    int line = 1;    // line of the byte being parsed
-    int rowLine = 1; // line on which the row in hand began
-};
-
-void OnField(void* data, std::size_t length, void* context)
-{
-    auto* c = static_cast<Collector*>(context);
-    c->row.append(QByteArray(static_cast<const char*>(data), qsizetype(length)));
-}
-
-void OnRow(int, void* context)
-{
-    auto* c = static_cast<Collector*>(context);
-    c->out->rows.append(std::move(c->row));
-    c->out->lines.append(c->rowLine);
-    c->row = {};
-}
-
-// The byte that ends a line: a line feed, or a carriage return alone in a
-// file that holds no line feed, as older Mac spreadsheets save it.
-char LineEnd(const QByteArray& bytes)
-{
-    return bytes.contains('\n') || !bytes.contains('\r') ? '\n' : '\r';
-}
-
-int LineOf(const QByteArray& bytes, qsizetype upTo)
-{
-    return 1 + int(std::count(bytes.constBegin(), bytes.constBegin() + upTo, LineEnd(bytes)));
-}
-
-} // namespace
-
-char DetectSeparator(const QByteArray& bytes)
-{
-    qsizetype end = bytes.indexOf(LineEnd(bytes));
+    qsizetype end = bytes.indexOf(LineEndOf(bytes));
     if (end < 0)
         end = bytes.size();
-    const auto header = QByteArrayView(bytes).first(end);
+    const auto header = bytes.first(end);
     char best = ';';
     qsizetype most = 0;
     for (char candidate : {';', '\t', ','}) {
@@ -73,49 +31,16 @@ CsvRows ParseCsv(const QByteArray& bytes, char separator)
 {
     CsvRows result;
     result.separator = separator;
-    csv_parser parser;
-    if (csv_init(&parser, CSV_STRICT | CSV_STRICT_FINI) != 0)
-        throw CsvError(QStringLiteral("Memoria insufficiente per leggere il file."));
-    csv_set_delim(&parser, static_cast<unsigned char>(separator));
-    csv_set_space_func(&parser, NoSpace);
-    // A long field grows its buffer in large steps, not the library's 128 bytes.
-    csv_set_blk_size(&parser, std::size_t(64) * 1024);
-    Collector collector{&result, {}, 1, 1};
-
-    // Fed a line at a time, so that each row knows the line it began on.
-    const char lineEnd = LineEnd(bytes);
-    qsizetype at = 0;
-    bool failed = false;
-    int failedLine = 0;
-    while (at < bytes.size()) {
-        qsizetype next = bytes.indexOf(lineEnd, at);
-        next = next < 0 ? bytes.size() : next + 1;
-        if (parser.pstate == 0) // no row begun: the next one starts on this line
-            collector.rowLine = collector.line;
-        const std::size_t fed = csv_parse(&parser, bytes.constData() + at, std::size_t(next - at),
-                                          OnField, OnRow, &collector);
-        if (fed != std::size_t(next - at)) {
-            failed = true;
-            failedLine = LineOf(bytes, at + qsizetype(fed));
-            break;
-        }
-        ++collector.line;
-        at = next;
-    }
-    const int error = csv_error(&parser);
-    const bool open = !failed && csv_fini(&parser, OnField, OnRow, &collector) != 0;
-    csv_free(&parser);
-    if (failed && error == CSV_ENOMEM)
-        throw CsvError(QStringLiteral("Memoria insufficiente per leggere il file."));
-    if (failed)
-        throw CsvError(QStringLiteral("Riga %1: virgolette fuori posto. Un campo che contiene "
-                                      "virgolette deve essere tutto tra virgolette, con le "
-                                      "virgolette interne raddoppiate.")
-                           .arg(failedLine));
-    if (open)
-        throw CsvError(QStringLiteral("Riga %1: virgolette aperte e mai chiuse fino alla fine "
-                                      "del file. Correggete il file e importatelo di nuovo.")
-                           .arg(collector.rowLine));
+    CsvReader reader(separator, LineEndOf(bytes), 1, 0, [&](const CsvRow& row) {
+        QList<QByteArray> cells;
+        for (qsizetype i = 0; i < row.size(); ++i)
+            cells.append(row.cell(i).toByteArray());
+        result.rows.append(cells);
+        result.lines.append(row.line);
+        return true;
+    });
+    reader.feed(bytes);
+    reader.finish();
     return result;
 }
 

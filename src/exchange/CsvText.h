@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -27,10 +28,10 @@ struct CsvRows
 
 // The separator of a file: the one of ';', '\t' and ',' that the header line
 // (up to its first line break) holds most often; ';' when it holds none.
-char DetectSeparator(const QByteArray& bytes);
+char DetectSeparator(QByteArrayView bytes);
 
-// Splits the bytes into rows by the standard quoting rules; blank lines are
-// skipped. Fails on a quote out of place or left open.
+// Splits the bytes into rows by the standard quoting rules (see CsvReader),
+// all at once.
 CsvRows ParseCsv(const QByteArray& bytes, char separator);
 
 // One field for a file with this separator: quoted, with its quotes doubled,

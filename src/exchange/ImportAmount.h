@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exchange/SlipCsv.h"
+#include "exchange/ImportPlan.h"
 
 // The euro and cents of an imported row from its Euro, Centesimi and Importo
 // columns (and its words, which tell 05 from 50 where a spreadsheet wrote 5):

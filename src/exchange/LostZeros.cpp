@@ -1,6 +1,7 @@
 #include "exchange/LostZeros.h"
 
 #include "amount/WordsField.h"
+#include "exchange/SlipFieldsKey.h"
 #include "register/FieldText.h"
 #include "register/RegisterReader.h"
 
@@ -19,22 +20,11 @@ QByteArray WithoutLeadingZeros(const QByteArray& digits)
     return digits.mid(at);
 }
 
-} // namespace
-
-namespace {
-
-// An account without zeros in front takes the one the register holds with
-// them, where only one has those figures.
-void RestoreAccounts(ImportPlan& plan, RegisterReader& reader)
+// The accounts of the register that begin with zeros, by the figures after
+// them; an empty one where several accounts have those figures.
+QHash<QByteArray, QByteArray> ZeroLedAccounts(RegisterReader& reader)
 {
-    bool any = false;
-    for (const ImportRow& row : plan.rows) {
-        const std::string_view account = row.record.stored(SlipField::CCNR);
-        any = any || (!account.empty() && account.front() != '0');
-    }
-    if (!any)
-        return;
-    QHash<QByteArray, QByteArray> accounts; // by the figures after the zeros; empty: several
+    QHash<QByteArray, QByteArray> accounts;
     reader.reopen();
     reader.scan(0, [&](qint64, const SlipRecord& slip) {
         const std::string_view account = slip.stored(SlipField::CCNR);
@@ -48,21 +38,33 @@ void RestoreAccounts(ImportPlan& plan, RegisterReader& reader)
         else if (*found != whole)
             accounts[figures] = QByteArray();
     });
+    return accounts;
+}
+
+// An account without zeros in front takes the one the register holds with
+// them, where only one has those figures.
+void RestoreAccounts(ImportRows& rows, RegisterReader& reader)
+{
+    bool any = false;
+    for (qsizetype i = 0; i < rows.size() && !any; ++i)
+        any = rows.accountMayLackZeros(i);
+    if (!any)
+        return;
+    const QHash<QByteArray, QByteArray> accounts = ZeroLedAccounts(reader);
     if (accounts.isEmpty())
         return;
-    for (ImportRow& row : plan.rows) {
-        const std::string_view account = row.record.stored(SlipField::CCNR);
-        if (account.empty() || account.front() == '0' || !AllDigits(account))
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (!rows.accountMayLackZeros(i))
             continue;
-        const QByteArray figures(account.data(), qsizetype(account.size()));
-        const QByteArray whole = accounts.value(figures);
+        ImportRow row = rows[i];
+        const std::string_view account = row.record.stored(SlipField::CCNR);
+        const QByteArray whole =
+            accounts.value(QByteArray(account.data(), qsizetype(account.size())));
         if (whole.isEmpty())
             continue;
-        row.record.setText(SlipField::CCNR, QString::fromLatin1(whole));
-        row.addProblem(SlipField::CCNR,
-                       QStringLiteral("Conto «%1» senza gli zeri iniziali: preso %2, come nel "
-                                      "registro")
-                           .arg(QString::fromLatin1(figures), QString::fromLatin1(whole)));
+        const int zeros = int(whole.size() - qsizetype(account.size()));
+        PutAccountZeros(row, zeros);
+        rows.putAccountZeros(i, zeros, SlipFieldsKey(row.record));
     }
 }
 
@@ -79,14 +81,12 @@ SlipRecord WithZeroCents(const ImportRow& row)
 
 // A one-digit Centesimi read as tens becomes 0 and the digit where that
 // makes the row a live slip of the register.
-void RestoreCents(ImportPlan& plan, RegisterReader& reader)
+void RestoreCents(ImportRows& rows, RegisterReader& reader)
 {
     std::unordered_multimap<std::uint64_t, qsizetype> byKey;
-    for (qsizetype i = 0; i < plan.rows.size(); ++i) {
-        const ImportRow& row = plan.rows[i];
-        if (row.shortCents != 0 && row.shortCentsProblem >= 0 &&
-            row.shortCentsProblem < row.problems.size())
-            byKey.emplace(SlipFieldsKey(WithZeroCents(row)), i);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows.centsMayLackZero(i))
+            byKey.emplace(SlipFieldsKey(WithZeroCents(rows[i])), i);
     }
     if (byKey.empty())
         return;
@@ -96,28 +96,46 @@ void RestoreCents(ImportPlan& plan, RegisterReader& reader)
             return;
         const auto [from, to] = byKey.equal_range(SlipFieldsKey(slip));
         for (auto it = from; it != to; ++it) {
-            ImportRow& row = plan.rows[it->second];
-            if (row.shortCents == 0)
+            if (!rows.centsMayLackZero(it->second))
                 continue; // taken by another slip already
-            const SlipRecord asZero = WithZeroCents(row);
-            if (!SameSlipFields(asZero, slip))
-                continue;
-            row.problems[row.shortCentsProblem] =
-                QStringLiteral("Centesimi «%1» di una cifra: letti come %2, come nel "
-                               "bollettino N. %3 del registro")
-                    .arg(QLatin1Char(row.shortCents))
-                    .arg(asZero.text(SlipField::CENTES))
-                    .arg(index);
-            row.record = asZero;
-            row.shortCents = 0;
+            const SlipRecord asZero = WithZeroCents(rows[it->second]);
+            if (SameSlipFields(asZero, slip))
+                rows.putCentsZero(it->second, index, SlipFieldsKey(asZero));
         }
     });
 }
 
 } // namespace
 
+void PutAccountZeros(ImportRow& row, int zeros)
+{
+    const QString figures = row.record.text(SlipField::CCNR);
+    const QString whole = QString(zeros, QLatin1Char('0')) + figures;
+    row.record.setText(SlipField::CCNR, whole);
+    row.addProblem(SlipField::CCNR,
+                   QStringLiteral("Conto «%1» senza gli zeri iniziali: preso %2, come nel "
+                                  "registro")
+                       .arg(figures, whole));
+}
+
+void PutCentsZero(ImportRow& row, qint64 slip)
+{
+    if (row.shortCents == 0 || row.shortCentsProblem < 0 ||
+        row.shortCentsProblem >= row.problems.size())
+        return;
+    const SlipRecord asZero = WithZeroCents(row);
+    row.problems[row.shortCentsProblem] =
+        QStringLiteral("Centesimi «%1» di una cifra: letti come %2, come nel bollettino N. %3 "
+                       "del registro")
+            .arg(QLatin1Char(row.shortCents))
+            .arg(asZero.text(SlipField::CENTES))
+            .arg(slip);
+    row.record = asZero;
+    row.shortCents = 0;
+}
+
 void RestoreLostZeros(ImportPlan& plan, RegisterReader& reader)
 {
-    RestoreAccounts(plan, reader);
-    RestoreCents(plan, reader);
+    RestoreAccounts(plan.rows, reader);
+    RestoreCents(plan.rows, reader);
 }

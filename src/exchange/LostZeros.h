@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exchange/SlipCsv.h"
+#include "exchange/ImportPlan.h"
 
 class RegisterReader;
 
@@ -10,3 +10,9 @@ class RegisterReader;
 // Centesimi that makes the row a slip of the register as 0 and the digit is
 // read so; each is marked.
 void RestoreLostZeros(ImportPlan& plan, RegisterReader& reader);
+
+// What RestoreLostZeros found, put on a row read again from the file:
+// `zeros` before its account; its one cents digit as 0 and the digit, as the
+// register's slip `slip` has it.
+void PutAccountZeros(ImportRow& row, int zeros);
+void PutCentsZero(ImportRow& row, qint64 slip);

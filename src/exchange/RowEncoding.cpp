@@ -62,34 +62,29 @@ bool IsCp1252Text(QByteArrayView bytes)
 
 } // namespace
 
-Coding CodingOf(const QList<QByteArray>& cells)
+Coding CodingOf(const CsvRow& row)
 {
-    bool ascii = true;
+    if (IsAscii(row.bytes))
+        return Coding::Ascii;
     bool utf8 = true;
-    bool cp1252 = true;
-    for (const QByteArray& cell : cells) {
-        if (IsAscii(cell))
-            continue;
-        ascii = false;
-        utf8 = utf8 && IsUtf8(cell);
-        cp1252 = cp1252 && IsCp1252Text(cell);
-    }
-    return ascii ? Coding::Ascii : utf8 ? Coding::Utf8 : cp1252 ? Coding::Cp1252 : Coding::Neither;
+    for (qsizetype i = 0; i < row.size() && utf8; ++i)
+        utf8 = IsUtf8(row.cell(i));
+    return utf8 ? Coding::Utf8 : IsCp1252Text(row.bytes) ? Coding::Cp1252 : Coding::Neither;
 }
 
-QString DecodeAs(const QByteArray& bytes, Coding coding)
+QString DecodeAs(QByteArrayView bytes, Coding coding)
 {
     switch (coding) {
     case Coding::Ascii:
     case Coding::Utf8:
         return QString::fromUtf8(bytes);
     case Coding::Cp1252:
-        return Cp1252::decode(bytes);
+        return Cp1252::decode(bytes.data(), int(bytes.size()));
     case Coding::Neither:
         break;
     }
     // Read as Windows-1252, the bytes it has no letter for shown as '?'.
-    QString text = Cp1252::decode(bytes);
+    QString text = Cp1252::decode(bytes.data(), int(bytes.size()));
     for (QChar& c : text) {
         const char16_t u = c.unicode();
         if (u == 0x81 || u == 0x8D || u == 0x8F || u == 0x90 || u == 0x9D)
@@ -98,18 +93,9 @@ QString DecodeAs(const QByteArray& bytes, Coding coding)
     return text;
 }
 
-FileCoding JudgeCoding(const CsvRows& table, const QString& declared)
+FileCoding JudgeCoding(qsizetype utf8, qsizetype cp1252, const QString& declared)
 {
     FileCoding coding;
-    coding.rows.reserve(std::size_t(table.rows.size()));
-    qsizetype utf8 = 0;
-    qsizetype cp1252 = 0;
-    for (const QList<QByteArray>& row : table.rows) {
-        const Coding c = CodingOf(row);
-        coding.rows.push_back(c);
-        utf8 += c == Coding::Utf8;
-        cp1252 += c == Coding::Cp1252 || c == Coding::Neither;
-    }
     const bool unicode = !declared.isEmpty();
     if (cp1252 == 0) {
         coding.name = unicode ? declared : QStringLiteral("UTF-8");

@@ -1,7 +1,7 @@
 #include "exchange/SlipExport.h"
 
 #include "exchange/DateText.h"
-#include "exchange/SlipCsv.h"
+#include "exchange/SlipCsvWriter.h"
 #include "history/SlipDatesIndex.h"
 #include "history/SlipHistory.h"
 #include "register/RegisterReader.h"

@@ -1,5 +1,6 @@
 #include "exchange/SlipImport.h"
 
+#include "exchange/CsvText.h"
 #include "register/IoError.h"
 #include "register/KnownFailure.h"
 #include "register/RegisterReader.h"
@@ -7,27 +8,50 @@
 
 #include <QHash>
 
+namespace {
+
+// The rows of a batch as the register will hold them, but for their numbers.
+QList<SlipRecord> BatchRecords(const ImportRows& rows, const QList<qsizetype>& included,
+                               qsizetype from, qsizetype count)
+{
+    QList<SlipRecord> records;
+    records.reserve(count);
+    for (qsizetype k = from; k < from + count; ++k) {
+        const qsizetype i = included[k];
+        SlipRecord record = rows[i].record;
+        record.setText(SlipField::STATO,
+                       rows.deleted(i) ? QStringLiteral("*") : QStringLiteral(" "));
+        records.append(record);
+    }
+    return records;
+}
+
+} // namespace
+
 ImportOutcome
-AppendImportedSlips(SlipFile& file, const QList<const ImportRow*>& rows,
+AppendImportedSlips(SlipFile& file, const ImportRows& rows, const QList<qsizetype>& included,
                     const std::function<void(qint64, const QList<SlipRecord>&)>& acknowledged,
                     const std::function<bool(qint64)>& progress, int batchRecords)
 {
     ImportOutcome outcome;
     qsizetype done = 0;
-    while (done < rows.size()) {
-        const QList<const ImportRow*> batch = rows.mid(done, batchRecords);
+    while (done < included.size()) {
+        QList<SlipRecord> batch;
+        try {
+            if (rows.fileChanged())
+                throw CsvError(QString());
+            batch = BatchRecords(rows, included, done,
+                                 std::min<qsizetype>(batchRecords, included.size() - done));
+        } catch (const CsvError&) {
+            outcome.failed = true;
+            outcome.fileChanged = true;
+            break;
+        }
         QList<SlipRecord> records;
         qint64 first = -1;
         try {
             file.AppendSlipBatch(
-                batch.size(),
-                [&](qint64 k) {
-                    SlipRecord record = batch[k]->record;
-                    record.setText(SlipField::STATO,
-                                   batch[k]->deleted ? QStringLiteral("*") : QStringLiteral(" "));
-                    return record;
-                },
-                &first, &records);
+                batch.size(), [&](qint64 k) { return batch[k]; }, &first, &records);
         } catch (const IoError& error) {
             outcome.failed = true;
             outcome.full = first >= 0 && first + records.size() >= SlipFile::MaxRecords;
@@ -53,12 +77,12 @@ AppendImportedSlips(SlipFile& file, const QList<const ImportRow*>& rows,
         done += written;
         if (outcome.failed)
             break;
-        if (progress && !progress(done) && done < rows.size()) {
+        if (progress && !progress(done) && done < included.size()) {
             outcome.cancelled = true;
             break;
         }
     }
-    outcome.nextLine = done < rows.size() ? rows[done]->line : 0;
+    outcome.nextLine = done < included.size() ? rows.line(included[done]) : 0;
     return outcome;
 }
 
@@ -79,7 +103,10 @@ QString FailureReading(const ImportOutcome& outcome)
 QString ImportFailureMessage(const ImportOutcome& outcome)
 {
     QString text;
-    if (outcome.cancelled)
+    if (outcome.fileChanged)
+        text = QStringLiteral("Importazione interrotta: il file è stato cambiato da un altro "
+                              "programma dopo l'anteprima.");
+    else if (outcome.cancelled)
         text = QStringLiteral("Importazione interrotta.");
     else if (outcome.full) {
         QString full = RegisterFullReading();
@@ -100,6 +127,9 @@ QString ImportFailureMessage(const ImportOutcome& outcome)
     if (outcome.nextLine > 0 && outcome.full)
         text += QStringLiteral("\nLe righe dalla riga %1 in poi non sono state aggiunte.")
                     .arg(outcome.nextLine);
+    else if (outcome.nextLine > 0 && outcome.fileChanged)
+        text += QStringLiteral("\nImportate di nuovo il file: l'anteprima mostrerà le righe come "
+                               "sono ora, e quelle già aggiunte segnate \"già nel registro\".");
     else if (outcome.nextLine > 0)
         text += QStringLiteral("\nPer continuare, importate di nuovo lo stesso file: si riparte "
                                "dalla riga %1, e le righe già aggiunte sono segnate \"già nel "
@@ -108,18 +138,14 @@ QString ImportFailureMessage(const ImportOutcome& outcome)
     return text;
 }
 
-QList<int> LinesAddedSince(const ImportPlan& plan, const QList<const ImportRow*>& rows,
+QList<int> LinesAddedSince(const ImportPlan& plan, const QList<qsizetype>& included,
                            RegisterReader& reader)
 {
-    ImportPlan now = plan;
-    MarkSlipsInRegister(now, reader);
-    QHash<int, qint64> sameNow;
-    for (const ImportRow& row : now.rows)
-        sameNow.insert(row.line, row.sameAs);
+    const std::vector<qint32> sameNow = SlipsInRegister(plan.rows, reader);
     QList<int> lines;
-    for (const ImportRow* row : rows)
-        if (row->sameAs < 0 && sameNow.value(row->line, -1) >= 0)
-            lines.append(row->line);
+    for (const qsizetype i : included)
+        if (plan.rows.sameAs(i) < 0 && sameNow[std::size_t(i)] >= 0)
+            lines.append(plan.rows.line(i));
     return lines;
 }
 

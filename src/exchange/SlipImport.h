@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exchange/SlipCsv.h"
+#include "exchange/ImportPlan.h"
 
 #include <QList>
 #include <QString>
@@ -19,24 +19,27 @@ struct ImportOutcome
     bool failed = false;
     bool full = false; // the register holds as many slips as its six-digit numbers count
     bool cancelled = false;
-    QString error;     // the register's own text of the failure
-    int errorCode = 0; // and its code
+    bool fileChanged = false; // another program wrote the file after its preview
+    QString error;            // the register's own text of the failure
+    int errorCode = 0;        // and its code
 };
 
 // Records per batch: each batch is written and then synced once.
-constexpr int ImportBatchRecords = 512;
+constexpr int ImportBatchRecords = 4096; // 1.3 MB
 
-// Appends the rows as new slips numbered as a save numbers them (NUMERO is
-// the index, STATO a blank), each batch under the register's lock, so that
-// saves of other windows and programs go between batches. Each batch reaches
-// stable storage before it is
-// counted and handed to `acknowledged` (the first index and the records as
-// written, for the history). The record buffer is left as it was.
-// `progress` is told the rows done after each batch and may stop the import
-// by returning false. A failure of the register ends the import; it is told
-// in the outcome, never thrown.
+// Appends the rows `included` (indexes of `rows`, in file order) as new
+// slips numbered as a save numbers them (NUMERO is the index, STATO a blank,
+// or "*" for a row marked deleted), each batch read again from the file and
+// written under the register's lock, so that saves of other windows and
+// programs go between batches. Each batch reaches stable storage before it
+// is counted and handed to `acknowledged` (the index of the first and the
+// records as written, for the history; the record buffer is left as it
+// was). `progress` is told the rows done
+// after each batch and may stop the import by returning false. A failure of
+// the register, or a file written by another program meanwhile, ends the
+// import; it is told in the outcome, never thrown.
 ImportOutcome AppendImportedSlips(
-    SlipFile& file, const QList<const ImportRow*>& rows,
+    SlipFile& file, const ImportRows& rows, const QList<qsizetype>& included,
     const std::function<void(qint64 firstIndex, const QList<SlipRecord>& written)>& acknowledged =
         {},
     const std::function<bool(qint64 done)>& progress = {}, int batchRecords = ImportBatchRecords);
@@ -48,7 +51,7 @@ class RegisterReader;
 // The file lines of the rows to import that were not in the register when
 // `plan` was marked and are there now: another window or program added them
 // meanwhile, the same file imported at the same time for instance.
-QList<int> LinesAddedSince(const ImportPlan& plan, const QList<const ImportRow*>& rows,
+QList<int> LinesAddedSince(const ImportPlan& plan, const QList<qsizetype>& included,
                            RegisterReader& reader);
 
 // The user's message when LinesAddedSince found some: nothing was imported.

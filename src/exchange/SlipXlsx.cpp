@@ -1,6 +1,6 @@
 #include "exchange/SlipXlsx.h"
 
-#include "exchange/SlipCsv.h"
+#include "exchange/SlipCsvWriter.h"
 #include "exchange/XlsxWorkbook.h"
 #include "history/SlipDatesIndex.h"
 #include "register/RegisterReader.h"

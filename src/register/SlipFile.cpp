@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -232,22 +233,47 @@ void SlipFile::AppendSlipBatch(qint64 count, const std::function<SlipRecord(qint
     written->clear();
     const HeldLock held(lockCurrent());
     *first = SlipCount();
+    // NUMERO has six digits: the records past 999999 would repeat earlier numbers.
+    const qint64 room = std::clamp<qint64>(MaxRecords - *first, 0, count);
+    QList<SlipRecord> records;
+    records.reserve(room);
+    QByteArray block(room * SlipRecordSize, Qt::Uninitialized);
+    for (qint64 k = 0; k < room; ++k) {
+        SlipRecord record = recordOf(k);
+        record.setText(SlipField::NUMERO, QString::number(*first + k));
+        std::memcpy(block.data() + k * SlipRecordSize, record.bytes.data(), SlipRecordSize);
+        records.append(record);
+    }
+    // One write for the batch. What a full disk leaves of it is cut back to
+    // the last whole record before anyone is told, so that no other window
+    // or program reads a torn one; the whole ones count once synced.
+    SystemFile& file = writableFile();
+    bool whole = false;
+    std::exception_ptr failure;
     try {
-        for (qint64 k = 0; k < count; ++k) {
-            SlipRecord record = recordOf(k);
-            record.setText(SlipField::NUMERO, QString::number(*first + k));
-            writeUnsynced(*first + k, record);
-            written->append(record);
-        }
-    } catch (...) {
-        // The records that went out before the failure are the import's: on disk too.
+        whole = block.isEmpty() || file.writeAt(*first * SlipRecordSize, block.constData(),
+                                                block.size()) == block.size();
+    } catch (const IoError&) {
+        failure = std::current_exception();
+    }
+    if (!whole) {
         try {
+            const qint64 size = file.size();
+            if (size % SlipRecordSize != 0)
+                file.truncate(size - size % SlipRecordSize);
+            records.resize(std::clamp<qint64>(size / SlipRecordSize - *first, 0, room));
+            *written = records;
             SyncSlips();
         } catch (const IoError&) {
         }
-        throw;
+        if (failure)
+            std::rethrow_exception(failure);
+        throw IoError(IoError::DiskFull);
     }
+    *written = std::move(records);
     SyncSlips();
+    if (room < count)
+        throw IoError(IoError::DiskFull);
 }
 
 QString SlipFile::SetTornTailAside()

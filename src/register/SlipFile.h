@@ -65,9 +65,10 @@ public:
 
     // An import's batch: under the lock, `count` records appended at the end,
     // numbered as AppendSlip numbers them; recordOf(k) gives the k-th.
-    // Written one by one and synced once, CurrentSlip left as it was. *first
-    // is the index of the first; *written holds the records as they went out,
-    // on a failure those that went out before it.
+    // Written in one block and synced once, CurrentSlip left as it was.
+    // *first is the index of the first; *written holds the records as they
+    // went out, on a failure the whole ones that went out before it: no torn
+    // one is left at the end.
     void AppendSlipBatch(qint64 count, const std::function<SlipRecord(qint64 k)>& recordOf,
                          qint64* first, QList<SlipRecord>* written);
 

@@ -84,12 +84,19 @@ QString SlipRecord::text(SlipField field) const
 
 void SlipRecord::setText(SlipField field, const QString& value)
 {
-    const SlipFieldInfo& info = InfoOf(field);
     const QByteArray encoded = Cp1252::encode(value);
-    const int length = static_cast<int>(std::min<qsizetype>(encoded.size(), info.capacity));
+    setStored(field, std::string_view(encoded.constData(), std::size_t(encoded.size())));
+}
+
+void SlipRecord::setStored(SlipField field, std::string_view stored)
+{
+    const SlipFieldInfo& info = InfoOf(field);
+    const int length =
+        static_cast<int>(std::min<std::size_t>(stored.size(), std::size_t(info.capacity)));
     std::uint8_t* at = bytes.data() + info.offset;
     at[0] = static_cast<std::uint8_t>(length);
-    std::memcpy(at + 1, encoded.constData(), static_cast<std::size_t>(length));
+    if (length > 0)
+        std::memcpy(at + 1, stored.data(), static_cast<std::size_t>(length));
     std::memset(at + 1 + length, 0, static_cast<std::size_t>(info.capacity - length));
 }
 

@@ -56,6 +56,9 @@ struct SlipRecord
     // Keeps the first `capacity` characters; characters Windows-1252 lacks become '?'.
     // The bytes past the new length are zeroed.
     void setText(SlipField field, const QString& value);
+    // Stores bytes that are the stored text already (plain ASCII, or
+    // Windows-1252), cut to the capacity as setText cuts them.
+    void setStored(SlipField field, std::string_view stored);
     // The stored bytes at their stored length (for fast comparisons).
     QByteArray raw(SlipField field) const;
     // The same bytes in place, for comparisons over a whole register.

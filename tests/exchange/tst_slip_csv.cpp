@@ -1,7 +1,8 @@
 #include "amount/WordsField.h"
 #include "exchange/CsvText.h"
 #include "exchange/DateText.h"
-#include "exchange/SlipCsv.h"
+#include "exchange/ImportPlan.h"
+#include "exchange/SlipCsvWriter.h"
 #include "exchange/SlipExport.h"
 #include "exchange/SlipImport.h"
 #include "history/SlipDatesIndex.h"
@@ -517,7 +518,7 @@ private slots:
         const QString copy = dir_.filePath(QStringLiteral("deleted-copy.dati"));
         SlipFile target(copy);
         target.OpenSlipFile();
-        QCOMPARE(AppendImportedSlips(target, {&plan.rows[0], &plan.rows[1]}).added, 2);
+        QCOMPARE(AppendImportedSlips(target, plan.rows, {0, 1}).added, 2);
         target.ReadSlip(1);
         QVERIFY(target.CurrentSlip.isDeleted());
         target.ReadSlip(0);
@@ -627,14 +628,14 @@ private slots:
             const ImportPlan plan = PlanImport(csv);
             QCOMPARE(plan.encoding, QStringLiteral("UTF-8"));
             QCOMPARE(plan.rows.size(), Slips.size());
-            QList<const ImportRow*> rows;
+            QList<qsizetype> rows;
             for (const ImportRow& row : plan.rows) {
                 QVERIFY2(!row.hasProblems(), qPrintable(row.problems.join(QLatin1Char('\n'))));
-                rows.append(&row);
+                rows.append(rows.size());
             }
             SlipFile target(copy);
             target.OpenSlipFile();
-            const ImportOutcome outcome = AppendImportedSlips(target, rows);
+            const ImportOutcome outcome = AppendImportedSlips(target, plan.rows, rows);
             QCOMPARE(outcome.added, rows.size());
             QVERIFY(!outcome.failed);
         }

@@ -1,6 +1,8 @@
 #include "amount/WordsField.h"
+#include "exchange/CsvText.h"
+#include "exchange/ImportPlan.h"
 #include "exchange/LostZeros.h"
-#include "exchange/SlipCsv.h"
+#include "exchange/SlipCsvWriter.h"
 #include "exchange/SlipImport.h"
 #include "register/RegisterReader.h"
 #include "register/SlipFile.h"
@@ -22,12 +24,12 @@ QByteArray csvOf(int rows)
     return csv;
 }
 
-QList<const ImportRow*> unmarked(const ImportPlan& plan)
+QList<qsizetype> unmarked(const ImportPlan& plan)
 {
-    QList<const ImportRow*> rows;
-    for (const ImportRow& row : plan.rows) {
-        if (!row.hasProblems())
-            rows.append(&row);
+    QList<qsizetype> rows;
+    for (qsizetype i = 0; i < plan.rows.size(); ++i) {
+        if (!plan.rows.hasProblems(i))
+            rows.append(i);
     }
     return rows;
 }
@@ -66,7 +68,7 @@ private slots:
         const ImportPlan plan = PlanImport(csvOf(5));
         QList<qint64> batches;
         const ImportOutcome outcome = AppendImportedSlips(
-            file, unmarked(plan),
+            file, plan.rows, unmarked(plan),
             [&](qint64 first, const QList<SlipRecord>& batch) { batches << first << batch.size(); },
             {}, 2);
         file.CloseSlipFile();
@@ -101,7 +103,7 @@ private slots:
             PlanImport("Intestato a 1;Importo;Cancellato\r\nVIVO;1,00;no\r\nANNULLATO;2,00;sì\r\n");
         QList<SlipRecord> told;
         const ImportOutcome outcome = AppendImportedSlips(
-            file, unmarked(plan), [&](qint64 first, const QList<SlipRecord>& written) {
+            file, plan.rows, unmarked(plan), [&](qint64 first, const QList<SlipRecord>& written) {
                 QCOMPARE(first, 1);
                 told += written;
             });
@@ -130,7 +132,7 @@ private slots:
             {
                 LoweredLimit limit(RLIMIT_FSIZE, 5 * SlipRecordSize + 100);
                 QVERIFY(limit.ok());
-                outcome = AppendImportedSlips(file, unmarked(plan), {}, {}, 3);
+                outcome = AppendImportedSlips(file, plan.rows, unmarked(plan), {}, {}, 3);
             }
             QVERIFY(outcome.failed);
             QCOMPARE(outcome.added, 5);
@@ -154,7 +156,7 @@ private slots:
         MarkSlipsInRegister(again, reader);
         for (int i = 0; i < 10; ++i)
             QCOMPARE(again.rows[i].sameAs, i < 5 ? qint64(i) : qint64(-1));
-        const ImportOutcome rest = AppendImportedSlips(file, unmarked(again));
+        const ImportOutcome rest = AppendImportedSlips(file, again.rows, unmarked(again));
         QVERIFY(!rest.failed);
         QCOMPARE(rest.added, 5);
         QCOMPARE(rest.firstIndex, 5);
@@ -183,7 +185,7 @@ private slots:
         SlipFile file(path_);
         file.OpenSlipFile();
         const ImportPlan plan = PlanImport(csvOf(5));
-        const ImportOutcome outcome = AppendImportedSlips(file, unmarked(plan));
+        const ImportOutcome outcome = AppendImportedSlips(file, plan.rows, unmarked(plan));
         file.CloseSlipFile();
         QVERIFY(outcome.failed);
         QCOMPARE(outcome.added, 2);
@@ -203,7 +205,7 @@ private slots:
         file.OpenSlipFile();
         const ImportPlan plan = PlanImport(csvOf(7));
         const ImportOutcome outcome = AppendImportedSlips(
-            file, unmarked(plan), {}, [](qint64) { return false; }, 3);
+            file, plan.rows, unmarked(plan), {}, [](qint64) { return false; }, 3);
         QVERIFY(outcome.cancelled);
         QCOMPARE(outcome.added, 3);
         QCOMPARE(outcome.nextLine, 5);
@@ -220,14 +222,14 @@ private slots:
         SlipFile file(path_);
         file.OpenSlipFile();
         const ImportPlan plan = PlanImport(csv);
-        AppendImportedSlips(file, unmarked(plan).first(1));
+        AppendImportedSlips(file, plan.rows, unmarked(plan).first(1));
         ImportPlan again = PlanImport(csv);
         RegisterReader reader(path_);
         MarkSlipsInRegister(again, reader);
         QCOMPARE(again.rows[0].sameAs, 0);
         QCOMPARE(again.rows[1].sameAs, -1);
         QCOMPARE(again.rows[2].sameAs, -1);
-        QCOMPARE(AppendImportedSlips(file, unmarked(again)).added, 2);
+        QCOMPARE(AppendImportedSlips(file, again.rows, unmarked(again)).added, 2);
         QCOMPARE(file.SlipCount(), 3);
     }
 
@@ -236,7 +238,7 @@ private slots:
         SlipFile file(path_);
         file.OpenSlipFile();
         const ImportPlan plan = PlanImport(csvOf(2));
-        AppendImportedSlips(file, unmarked(plan));
+        AppendImportedSlips(file, plan.rows, unmarked(plan));
         file.ReadSlip(0);
         file.CurrentSlip.setText(SlipField::STATO, QStringLiteral("*"));
         file.WriteSlip(0);
@@ -259,7 +261,7 @@ private slots:
                            "ENTE;00123456;25;05\r\nA;0777;1;00\r\nB;00777;1;00\r\nC;5555;1;00\r\n");
             SlipFile file(path_);
             file.OpenSlipFile();
-            QCOMPARE(AppendImportedSlips(file, unmarked(slips)).added, 4);
+            QCOMPARE(AppendImportedSlips(file, slips.rows, unmarked(slips)).added, 4);
         }
         ImportPlan plan = PlanImport("Intestato a 1;Conto;Euro;Centesimi\r\n"
                                      "ENTE;123456;25;5\r\n"  // the first slip, as saved again
@@ -284,6 +286,81 @@ private slots:
         QVERIFY(!plan.rows[2].hasProblems());
         QCOMPARE(plan.rows[3].sameAs, 3);
         QCOMPARE(plan.rows[3].problems, QStringList());
+    }
+
+    // A preview keeps of each row only where it lies: read again from the
+    // file, every row is what its bytes say, across the blocks the file is
+    // read in, with the marks the first reading gave it.
+    void rowsReadAgainFromTheFile()
+    {
+        QByteArray csv = "Conto;Intestato a 1;Causale 1;Euro;Centesimi;CAP\n";
+        int line = 2;     // of the next row
+        int lastLine = 0; // of the last
+        for (int i = 0; csv.size() < 3 * 1024 * 1024; ++i) {
+            lastLine = line;
+            QByteArray row = QByteArray::number(1000 + i) + ";PAYEE " + QByteArray::number(i);
+            if (i % 997 == 0)
+                row += ";\"DUE\nRIGHE\"", ++line; // a line break inside a field
+            else if (i % 1009 == 0)
+                row += ";" + QByteArray(70000, 'x'); // longer than a reading step
+            else if (i % 1013 == 0)
+                row += ";CITT\xC0"; // Windows-1252 among UTF-8 rows
+            else
+                row += ";CITT\xC3\x80";
+            row += ";" + QByteArray::number(i % 90) + ";" + (i % 7 == 0 ? "5" : "50") + ";" +
+                   (i % 11 == 0 ? "100" : "10100");
+            // two rows on one line, parted by a carriage return alone
+            csv += row + (i % 1500 == 0 ? "\r" : "\n");
+            line += i % 1500 != 0;
+        }
+        const QString name = dir_.filePath(QStringLiteral("righe.csv"));
+        WriteBytes(name, csv);
+        const ImportPlan plan = PlanImportFile(name);
+        const ImportPlan inMemory = PlanImport(csv);
+        const CsvRows table = ParseCsv(csv, ';');
+        QCOMPARE(plan.rows.size(), table.rows.size() - 1);
+        QCOMPARE(plan.encoding, QStringLiteral("UTF-8 e Windows-1252 (righe miste)"));
+        int marked = 0;
+        for (qsizetype i = 0; i < plan.rows.size(); ++i) {
+            const ImportRow row = plan.rows[i];
+            QCOMPARE(row.line, table.lines[i + 1]);
+            QCOMPARE(plan.rows.line(i), row.line);
+            QCOMPARE(plan.rows.hasProblems(i), row.hasProblems());
+            QCOMPARE(row.record.text(SlipField::INTEST1),
+                     QStringLiteral("PAYEE %1").arg(i).left(InfoOf(SlipField::INTEST1).capacity));
+            const ImportRow same = inMemory.rows[i];
+            QCOMPARE(same.record.bytes, row.record.bytes);
+            QCOMPARE(same.problems, row.problems);
+            marked += row.hasProblems();
+        }
+        QVERIFY(marked > 0 && marked < plan.rows.size());
+        QCOMPARE(plan.rows.last().line, lastLine);
+    }
+
+    // The file is read again as its rows are added: one written by another
+    // program after the preview adds nothing, and the user is told why.
+    void fileChangedAfterThePreviewAddsNothing()
+    {
+        const QString name = dir_.filePath(QStringLiteral("cambiato.csv"));
+        WriteBytes(name, csvOf(5));
+        const ImportPlan plan = PlanImportFile(name);
+        QCOMPARE(plan.rows.size(), 5);
+        QByteArray other = csvOf(5);
+        other.replace("PAYEE 3", "ALTRO 3");
+        QTest::qWait(20); // a time of its own for the file
+        WriteBytes(name, other + "ALTRO;X;1,00\r\n");
+        SlipFile file(path_);
+        file.OpenSlipFile();
+        const ImportOutcome outcome = AppendImportedSlips(file, plan.rows, unmarked(plan));
+        QCOMPARE(file.SlipCount(), 0);
+        file.CloseSlipFile();
+        QVERIFY(outcome.failed);
+        QVERIFY(outcome.fileChanged);
+        QCOMPARE(outcome.added, 0);
+        const QString message = ImportFailureMessage(outcome);
+        QVERIFY2(message.contains(QStringLiteral("cambiato da un altro programma")),
+                 qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("Nessun bollettino")), qPrintable(message));
     }
 
     // The rows another program added while the preview was open are named in

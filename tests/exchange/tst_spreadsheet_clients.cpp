@@ -4,8 +4,9 @@
 // LibreOffice starts twice, on a profile of its own.
 #include "amount/WordsField.h"
 #include "exchange/CsvText.h"
+#include "exchange/ImportPlan.h"
 #include "exchange/LostZeros.h"
-#include "exchange/SlipCsv.h"
+#include "exchange/SlipCsvWriter.h"
 #include "exchange/SlipExport.h"
 #include "exchange/SlipXlsx.h"
 #include "history/SlipDatesIndex.h"
