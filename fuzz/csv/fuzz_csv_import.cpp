@@ -1,12 +1,16 @@
 // Reads arbitrary bytes as a spreadsheet of slips to import: a message or a
-// preview, never a crash; and every slip of the preview, exported and read
-// again, gives the same thirteen fields.
+// preview, never a crash; every row reads the same by the short road for
+// common rows as through every check; and every slip of the preview,
+// exported and read again, gives the same thirteen fields.
+#include "exchange/CsvReader.h"
 #include "exchange/CsvText.h"
 #include "exchange/ImportPlan.h"
+#include "exchange/ImportRowReading.h"
 #include "exchange/SlipCsvWriter.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -16,6 +20,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         plan = PlanImport(bytes);
     } catch (const CsvError&) {
         return 0;
+    }
+    std::optional<ImportLayout> layout;
+    CsvReader rows(plan.separator, LineEndOf(bytes), 1, 0, [&](const CsvRow& row) {
+        if (!layout) {
+            QStringList ignored;
+            layout = FindColumns(row, plan.separator, LineEndOf(bytes), &ignored);
+            return true;
+        }
+        const ImportRow quick = ReadImportRow(row, *layout);
+        const ImportRow full = ReadImportRowInFull(row, *layout);
+        if (quick.record.bytes != full.record.bytes || quick.problems != full.problems ||
+            quick.deleted != full.deleted)
+            __builtin_trap();
+        return true;
+    });
+    try {
+        rows.feed(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
+        rows.finish();
+    } catch (const CsvError&) {
     }
     QByteArray again = SlipCsvWriter::header();
     for (ImportRow row : plan.rows) {
