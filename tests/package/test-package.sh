@@ -39,7 +39,7 @@ readelf -S "$root/usr/bin/ch8bis" | grep -q '\.debug_info' && fail "/usr/bin/ch8
 find "$work/dbgsym/usr/lib/debug/.build-id" -name '*.debug' | grep -q . || fail "no debug symbols"
 depends=$(dpkg-deb -f "$deb" Depends)
 for need in libqt6sql6-sqlite qt6-translations-l10n fonts-liberation2 libqt6gui6 libcups2 \
-  libqt6charts6 libxlsxwriter4 libzip4; do
+  libqt6charts6 libxlsxwriter4 libzip4 libsqlite3-0; do
   [[ $depends == *"$need"* ]] || fail "Depends lacks $need: $depends"
 done
 
