@@ -5,7 +5,7 @@
 #include "printing/QREPU.h"
 #include "printing/SlipPreviewWindow.h"
 #include "shell/ActivationWatcher.h"
-#include "support/AppFixture.h"
+#include "support/AppTestCase.h"
 #include "support/MessageTexts.h"
 #include "support/ModalDialogs.h"
 #include "support/PdfWords.h"
@@ -42,26 +42,23 @@ int ErrorsShown()
     return errors;
 }
 
+} // namespace
+
 // A main window with its report form, jobs going to a PDF file.
-struct PrintingApp
+class TestPrinting : public AppTestCase
 {
-    AppFixture app;
-    TQRFM report;
+    Q_OBJECT
 
-    int jobsSent = 0;
+    int jobsSent_ = 0;
 
-    PrintingApp()
+    QString settings() const { return app().path(QStringLiteral("Allinea.ini")); }
+    bool startPrinting()
     {
-        QObject::connect(&report, &TQRFM::jobSent, [this] { ++jobsSent; });
+        create(Printing::ToJobFile);
+        jobsSent_ = 0;
+        connect(report_.get(), &TQRFM::jobSent, this, [this] { ++jobsSent_; });
+        return start();
     }
-    QString jobFile() const { return app.path(QStringLiteral("job.pdf")); }
-    QString settings() const { return app.path(QStringLiteral("Allinea.ini")); }
-    bool start()
-    {
-        app.create({jobFile(), {}}).setReportForm(&report);
-        return app.start();
-    }
-    TMainFM& w() { return app.window(); }
     void fill()
     {
         w().CCNR->setText(QStringLiteral("1234567890"));
@@ -69,14 +66,11 @@ struct PrintingApp
         w().CENTES->setText(QStringLiteral("67"));
         w().INTEST1->setText(QStringLiteral("ROSSI"));
     }
-};
 
-} // namespace
-
-class TestPrinting : public QObject
-{
-    Q_OBJECT
 private slots:
+    // The cases answer the printer setup themselves.
+    void initTestCase() { watchdog_.stop(); }
+    void cleanup() { finish(); }
     void activationLoadsTheSavedCorrections_data();
     void activationLoadsTheSavedCorrections();
     void resetThenSalvaOutlastsARestart();
@@ -116,42 +110,42 @@ void TestPrinting::activationLoadsTheSavedCorrections()
     QFETCH(QString, edit1);
     QFETCH(QString, edit2);
     QFETCH(QString, editC);
-    PrintingApp p;
+    freshFolder();
     if (!file.isEmpty())
-        WriteBytes(p.settings(), file);
-    QVERIFY(p.start());
-    QCOMPARE(p.w().Edit1->text(), edit1);
-    QCOMPARE(p.w().Edit2->text(), edit2);
-    QCOMPARE(p.w().EditC->text(), editC);
+        WriteBytes(settings(), file);
+    QVERIFY(startPrinting());
+    QCOMPARE(w().Edit1->text(), edit1);
+    QCOMPARE(w().Edit2->text(), edit2);
+    QCOMPARE(w().EditC->text(), editC);
 }
 
 void TestPrinting::resetThenSalvaOutlastsARestart()
 {
-    PrintingApp p;
-    QVERIFY(p.start());
-    QTest::mouseClick(p.w().ResetBtn, Qt::LeftButton);
-    QCOMPARE(p.w().Edit1->text(), QStringLiteral("15"));
-    QCOMPARE(p.w().Edit2->text(), QStringLiteral("20"));
-    QCOMPARE(p.w().EditC->text(), QStringLiteral("0"));
-    QVERIFY(!QFile::exists(p.settings())); // Reset writes nothing
-    QTest::mouseClick(p.w().Salvaallbtn, Qt::LeftButton);
-    QTest::mouseClick(p.w().Salvaallbtn, Qt::LeftButton);
-    QCOMPARE(BytesOf(p.settings()), QByteArray("[ALLINEA]\r\nEDITC=0\r\nEDIT1=15\r\nEDIT2=20\r\n"));
+    freshFolder();
+    QVERIFY(startPrinting());
+    QTest::mouseClick(w().ResetBtn, Qt::LeftButton);
+    QCOMPARE(w().Edit1->text(), QStringLiteral("15"));
+    QCOMPARE(w().Edit2->text(), QStringLiteral("20"));
+    QCOMPARE(w().EditC->text(), QStringLiteral("0"));
+    QVERIFY(!QFile::exists(settings())); // Reset writes nothing
+    QTest::mouseClick(w().Salvaallbtn, Qt::LeftButton);
+    QTest::mouseClick(w().Salvaallbtn, Qt::LeftButton);
+    QCOMPARE(BytesOf(settings()), QByteArray("[ALLINEA]\r\nEDITC=0\r\nEDIT1=15\r\nEDIT2=20\r\n"));
     QVERIFY(Dialogs::history().isEmpty());
 
-    p.app.destroy();
-    QVERIFY(p.start());
-    QCOMPARE(p.w().Edit1->text(), QStringLiteral("15"));
-    QCOMPARE(p.w().Edit2->text(), QStringLiteral("20"));
+    endWindow();
+    QVERIFY(startPrinting());
+    QCOMPARE(w().Edit1->text(), QStringLiteral("15"));
+    QCOMPARE(w().Edit2->text(), QStringLiteral("20"));
 }
 
 void TestPrinting::failedSalvaShowsTheErrorAndKeepsTheFile()
 {
-    PrintingApp p;
+    freshFolder();
     const QByteArray old("[ALLINEA]\r\nEDITC=0\r\nEDIT1=15\r\nEDIT2=20\r\n");
-    WriteBytes(p.settings(), old);
-    QVERIFY(p.start());
-    p.w().Edit1->setText(QStringLiteral("450"));
+    WriteBytes(settings(), old);
+    QVERIFY(startPrinting());
+    w().Edit1->setText(QStringLiteral("450"));
     Dialogs::queueAnswer(DialogAnswer::Ok);
 #ifndef Q_OS_UNIX
     QSKIP("needs POSIX resource limits");
@@ -160,33 +154,33 @@ void TestPrinting::failedSalvaShowsTheErrorAndKeepsTheFile()
         // A disk with room for a few bytes only; it holds for root too.
         LoweredLimit limit(RLIMIT_FSIZE, 8);
         QVERIFY(limit.ok());
-        QTest::mouseClick(p.w().Salvaallbtn, Qt::LeftButton);
+        QTest::mouseClick(w().Salvaallbtn, Qt::LeftButton);
     }
 #endif
     QCOMPARE(ErrorsShown(), 0);
     QCOMPARE(Dialogs::history().last().kind, DialogKind::Error);
     QVERIFY2(Dialogs::history().last().text.contains(QStringLiteral("il disco è pieno")),
              qPrintable(Dialogs::history().last().text));
-    QCOMPARE(BytesOf(p.settings()), old);
-    QCOMPARE(p.w().Edit1->text(), QStringLiteral("450"));
+    QCOMPARE(BytesOf(settings()), old);
+    QCOMPARE(w().Edit1->text(), QStringLiteral("450"));
 }
 
 void TestPrinting::stampaPrintsTheFieldsWithCopiesAndCorrections()
 {
-    PrintingApp p;
-    QVERIFY(p.start());
-    const int runs = p.w().activation().runs();
-    p.fill();
+    freshFolder();
+    QVERIFY(startPrinting());
+    const int runs = w().activation().runs();
+    fill();
     // Moved with the arrows and not saved: used by this print, gone after it.
-    p.w().Edit1->setText(QStringLiteral("-10"));
-    p.w().Edit2->setText(QStringLiteral("80"));
-    p.w().Edit3->setText(QStringLiteral("3"));
-    QTest::mouseClick(p.w().StampaBtn, Qt::LeftButton);
+    w().Edit1->setText(QStringLiteral("-10"));
+    w().Edit2->setText(QStringLiteral("80"));
+    w().Edit3->setText(QStringLiteral("3"));
+    QTest::mouseClick(w().StampaBtn, Qt::LeftButton);
 
-    QCOMPARE(p.jobsSent, 1);
-    QCOMPARE(p.report.printer().copyCount(), 3);
-    QCOMPARE(p.report.printer().pageLayout().orientation(), QPageLayout::Landscape);
-    const QList<PdfPage> pages = ReadPdfWords(p.jobFile());
+    QCOMPARE(jobsSent_, 1);
+    QCOMPARE(report_->printer().copyCount(), 3);
+    QCOMPARE(report_->printer().pageLayout().orientation(), QPageLayout::Landscape);
+    const QList<PdfPage> pages = ReadPdfWords(jobFile());
     QCOMPARE(pages.size(), 1);
     const QList<PdfWord> account = pages.first().matching(QStringLiteral("1234567890"));
     QCOMPARE(account.size(), 2); // receipt and slip halves
@@ -195,10 +189,10 @@ void TestPrinting::stampaPrintsTheFieldsWithCopiesAndCorrections()
     QCOMPARE(pages.first().matching(QStringLiteral("ROSSI")).size(), 2);
 
     // The progress window's closing runs the activation sequence.
-    QVERIFY(QTest::qWaitFor([&] { return p.w().activation().runs() > runs; }));
-    QCOMPARE(p.w().Edit1->text(), QStringLiteral("0"));
-    QCOMPARE(p.w().Edit2->text(), QStringLiteral("0"));
-    QCOMPARE(QApplication::focusWidget(), p.w().CCNR);
+    QVERIFY(QTest::qWaitFor([&] { return w().activation().runs() > runs; }));
+    QCOMPARE(w().Edit1->text(), QStringLiteral("0"));
+    QCOMPARE(w().Edit2->text(), QStringLiteral("0"));
+    QCOMPARE(QApplication::focusWidget(), w().CCNR);
     QVERIFY(Dialogs::history().isEmpty());
 }
 
@@ -206,24 +200,24 @@ void TestPrinting::stampaPrintsTheFieldsWithCopiesAndCorrections()
 // a form with no account and no amount is printed only when asked for.
 void TestPrinting::stampaPrintsTwoCentDigitsAndAsksBeforeABlankForm()
 {
-    PrintingApp p;
-    QVERIFY(p.start());
+    freshFolder();
+    QVERIFY(startPrinting());
     Dialogs::queueAnswer(DialogAnswer::No);
-    QTest::mouseClick(p.w().StampaBtn, Qt::LeftButton); // the form as it starts: 00,00
+    QTest::mouseClick(w().StampaBtn, Qt::LeftButton); // the form as it starts: 00,00
     QCOMPARE(Dialogs::history().size(), 1);
     QCOMPARE(Dialogs::history().first().kind, DialogKind::Information);
-    QCOMPARE(p.jobsSent, 0);
-    QVERIFY(!QFile::exists(p.jobFile()));
+    QCOMPARE(jobsSent_, 0);
+    QVERIFY(!QFile::exists(jobFile()));
 
-    p.w().IMPORTO->setText(QStringLiteral("25"));
-    p.w().CENTES->setText(QStringLiteral("5"));
-    p.w().CENTES->setFocus();
-    QTest::keyClick(p.w().CENTES, Qt::Key_Tab);
-    QCOMPARE(p.w().CENTES->text(), QStringLiteral("50"));
-    QTest::mouseClick(p.w().StampaBtn, Qt::LeftButton); // an amount, no account: no question
+    w().IMPORTO->setText(QStringLiteral("25"));
+    w().CENTES->setText(QStringLiteral("5"));
+    w().CENTES->setFocus();
+    QTest::keyClick(w().CENTES, Qt::Key_Tab);
+    QCOMPARE(w().CENTES->text(), QStringLiteral("50"));
+    QTest::mouseClick(w().StampaBtn, Qt::LeftButton); // an amount, no account: no question
     QCOMPARE(Dialogs::history().size(), 1);
-    QCOMPARE(p.jobsSent, 1);
-    const QList<PdfPage> pages = ReadPdfWords(p.jobFile());
+    QCOMPARE(jobsSent_, 1);
+    const QList<PdfPage> pages = ReadPdfWords(jobFile());
     QCOMPARE(pages.size(), 1);
     QCOMPARE(pages.first().matching(QStringLiteral("50")).size(), 2);
     QCOMPARE(pages.first().matching(QStringLiteral("#VENTICINQUE/50#")).size(), 2);
@@ -244,60 +238,60 @@ void TestPrinting::badCorrectionStopsPrintAndPreview()
 {
     QFETCH(QString, edit1);
     QFETCH(QString, edit2);
-    PrintingApp p;
-    QVERIFY(p.start());
-    p.fill();
-    p.w().Edit1->setText(edit1);
-    p.w().Edit2->setText(edit2);
+    freshFolder();
+    QVERIFY(startPrinting());
+    fill();
+    w().Edit1->setText(edit1);
+    w().Edit2->setText(edit2);
     Dialogs::queueAnswer(DialogAnswer::Ok);
     Dialogs::queueAnswer(DialogAnswer::Ok);
-    QTest::mouseClick(p.w().StampaBtn, Qt::LeftButton);
-    QTest::mouseClick(p.w().PreviewBtn, Qt::LeftButton); // returns at once: no preview
+    QTest::mouseClick(w().StampaBtn, Qt::LeftButton);
+    QTest::mouseClick(w().PreviewBtn, Qt::LeftButton); // returns at once: no preview
     QCOMPARE(ErrorsShown(), 2);
-    QCOMPARE(p.jobsSent, 0);
-    QVERIFY(!QFile::exists(p.jobFile()));
-    QVERIFY(!p.report.previewWindow());
+    QCOMPARE(jobsSent_, 0);
+    QVERIFY(!QFile::exists(jobFile()));
+    QVERIFY(!report_->previewWindow());
 }
 
 void TestPrinting::previewIsNotModalAndPrintsTheLabelsAsFilled()
 {
-    PrintingApp p;
-    QVERIFY(p.start());
-    p.fill();
-    p.w().Edit2->setText(QStringLiteral("30"));
+    freshFolder();
+    QVERIFY(startPrinting());
+    fill();
+    w().Edit2->setText(QStringLiteral("30"));
     bool checked = false;
     int runsBeforeClose = 0;
-    QTimer::singleShot(0, &p.report, [&] {
-        SlipPreviewWindow* preview = p.report.previewWindow();
+    QTimer::singleShot(0, report_.get(), [&] {
+        SlipPreviewWindow* preview = report_->previewWindow();
         const auto closing = qScopeGuard([&] {
-            runsBeforeClose = p.w().activation().runs();
-            if (p.report.previewWindow())
-                p.report.previewWindow()->close();
+            runsBeforeClose = w().activation().runs();
+            if (report_->previewWindow())
+                report_->previewWindow()->close();
         });
         QVERIFY(preview && preview->isVisible());
         QVERIFY(preview->windowState() & Qt::WindowMaximized);
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
         // The main window stays usable meanwhile.
-        QTest::mouseClick(p.w().ResetBtn, Qt::LeftButton);
-        QCOMPARE(p.w().Edit1->text(), QStringLiteral("15"));
+        QTest::mouseClick(w().ResetBtn, Qt::LeftButton);
+        QCOMPARE(w().Edit1->text(), QStringLiteral("15"));
         // A field changed after PREVIEW: the preview's print keeps the labels as filled.
-        p.w().CCNR->setText(QStringLiteral("555"));
-        const int runsBeforePrint = p.w().activation().runs();
+        w().CCNR->setText(QStringLiteral("555"));
+        const int runsBeforePrint = w().activation().runs();
         preview->printAction->trigger();
         // Its progress window hands the focus back to the preview: no
         // activation, the unsaved Reset stays.
         QTest::qWait(50);
-        QCOMPARE(p.w().activation().runs(), runsBeforePrint);
-        QCOMPARE(p.w().Edit1->text(), QStringLiteral("15"));
+        QCOMPARE(w().activation().runs(), runsBeforePrint);
+        QCOMPARE(w().Edit1->text(), QStringLiteral("15"));
         checked = true;
     });
-    QTest::mouseClick(p.w().PreviewBtn, Qt::LeftButton); // returns when the preview has closed
+    QTest::mouseClick(w().PreviewBtn, Qt::LeftButton); // returns when the preview has closed
     QVERIFY(checked);
-    QVERIFY(!p.report.previewWindow());
+    QVERIFY(!report_->previewWindow());
 
-    QCOMPARE(p.jobsSent, 1);
-    QCOMPARE(p.report.printer().copyCount(), 1); // no STAMPA yet in this run
-    const QList<PdfPage> pages = ReadPdfWords(p.jobFile());
+    QCOMPARE(jobsSent_, 1);
+    QCOMPARE(report_->printer().copyCount(), 1); // no STAMPA yet in this run
+    const QList<PdfPage> pages = ReadPdfWords(jobFile());
     QCOMPARE(pages.size(), 1);
     const QList<PdfWord> account = pages.first().matching(QStringLiteral("1234567890"));
     QCOMPARE(account.size(), 2);
@@ -305,10 +299,10 @@ void TestPrinting::previewIsNotModalAndPrintsTheLabelsAsFilled()
     QVERIFY(qAbs(account.first().xMin / PointsPerMm - (5 + (102 + 30) * MmPerUnit)) < 0.1);
 
     // Its closing runs the activation sequence: the saved corrections are back.
-    QVERIFY(QTest::qWaitFor([&] { return p.w().activation().runs() > runsBeforeClose; }));
-    QCOMPARE(p.w().Edit1->text(), QStringLiteral("0"));
-    QCOMPARE(p.w().Edit2->text(), QStringLiteral("0"));
-    QCOMPARE(QApplication::focusWidget(), p.w().CCNR);
+    QVERIFY(QTest::qWaitFor([&] { return w().activation().runs() > runsBeforeClose; }));
+    QCOMPARE(w().Edit1->text(), QStringLiteral("0"));
+    QCOMPARE(w().Edit2->text(), QStringLiteral("0"));
+    QCOMPARE(QApplication::focusWidget(), w().CCNR);
 }
 
 void TestPrinting::noPrinterIsToldFirst_data()
@@ -387,19 +381,19 @@ void TestPrinting::printerSetupNeverPrintsOverTheRegister_data()
 void TestPrinting::printerSetupNeverPrintsOverTheRegister()
 {
     QFETCH(QString, name);
-    PrintingApp p;
-    QVERIFY(p.start());
-    p.fill();
+    freshFolder();
+    QVERIFY(startPrinting());
+    fill();
     Dialogs::queueAnswer(DialogAnswer::Ok);
-    QTest::mouseClick(p.w().SalvaBtn, Qt::LeftButton); // the register and its history made
-    const QString chosen = p.app.path(name);
+    QTest::mouseClick(w().SalvaBtn, Qt::LeftButton); // the register and its history made
+    const QString chosen = app().path(name);
     const QByteArray before = BytesOf(chosen);
     QVERIFY(!before.isEmpty());
 
-    p.fill();
+    fill();
     bool setUp = false;
-    QTimer::singleShot(0, &p.report, [&] {
-        SlipPreviewWindow* preview = p.report.previewWindow();
+    QTimer::singleShot(0, report_.get(), [&] {
+        SlipPreviewWindow* preview = report_->previewWindow();
         const auto closing = qScopeGuard([&] { preview->close(); });
         WhenModal<QPrintDialog>([&](QPrintDialog* dialog) {
             ChoosePrintToFile(dialog, chosen);
@@ -415,17 +409,17 @@ void TestPrinting::printerSetupNeverPrintsOverTheRegister()
     });
     Dialogs::clearHistory();
     Dialogs::queueAnswer(DialogAnswer::Ok);
-    QTest::mouseClick(p.w().PreviewBtn, Qt::LeftButton);
+    QTest::mouseClick(w().PreviewBtn, Qt::LeftButton);
     QVERIFY(setUp);
     QCOMPARE(Dialogs::history().size(), 1);
     QCOMPARE(Dialogs::history().first().kind, DialogKind::Notice);
     QVERIFY2(Dialogs::history().first().text.contains(QStringLiteral("scegliete un altro nome")),
              qPrintable(Dialogs::history().first().text));
     // STAMPA prints where it printed before.
-    QTest::mouseClick(p.w().StampaBtn, Qt::LeftButton);
+    QTest::mouseClick(w().StampaBtn, Qt::LeftButton);
     QCOMPARE(BytesOf(chosen), before);
-    QCOMPARE(p.jobsSent, 1);
-    QCOMPARE(ReadPdfWords(p.jobFile()).size(), 1);
+    QCOMPARE(jobsSent_, 1);
+    QCOMPARE(ReadPdfWords(jobFile()).size(), 1);
 }
 
 QTEST_MAIN(TestPrinting)
