@@ -16,9 +16,22 @@
 // Roads of the X server's own key presses and clicks (KeyRoad) through one
 // main window, shown for the whole program: two slips saved, prints going to
 // a job file, the dialogs' captions set as the program sets them. Each case
-// starts with the main window active and CCNR and INTEST1 empty.
+// starts with the main window active and CCNR and INTEST1 empty. A program
+// derives from it and declares its roads as private slots.
 class FocusTestCase : public AppTestCase
 {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs an X server (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
+        startForRoads();
+    }
+    void cleanupTestCase() { finish(); }
+    void init() { readyForRoad(); }
+
 protected:
     static bool UnderWindowManager()
     {
@@ -27,7 +40,6 @@ protected:
     }
     static void xdotool(const QStringList& arguments) { QVERIFY(KeyRoad::Xdotool(arguments)); }
 
-    // For initTestCase, once it has made sure of an X server.
     void startForRoads()
     {
         watchdog_.stop(); // the roads answer their dialogs with keys
@@ -39,7 +51,6 @@ protected:
         connect(report_.get(), &TQRFM::jobSent, this, [this] { ++jobsSent_; });
         QVERIFY(start());
     }
-    // For init.
     void readyForRoad()
     {
         Dialogs::clearHistory();

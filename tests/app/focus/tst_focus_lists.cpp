@@ -23,15 +23,6 @@ class TestFocusLists : public FocusTestCase
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("needs an X server (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
-        startForRoads();
-    }
-    void cleanupTestCase() { finish(); }
-    void init() { readyForRoad(); }
-
     // The payees' drop-down with real keys and a real click: it never takes
     // the keyboard from the field nor the activation from the window; Esc
     // closes it changing nothing, a click on an offer fills the payee, and

@@ -20,15 +20,6 @@ class TestFocusMessages : public FocusTestCase
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("needs an X server (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
-        startForRoads();
-    }
-    void cleanupTestCase() { finish(); }
-    void init() { readyForRoad(); }
-
     void focusComesBackAfterAMessage_data()
     {
         QTest::addColumn<QString>("road");

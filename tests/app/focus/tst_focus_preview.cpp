@@ -18,15 +18,6 @@ class TestFocusPreview : public FocusTestCase
     qreal zoom_ = 0;
 
 private slots:
-    void initTestCase()
-    {
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            QSKIP("needs an X server (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
-        startForRoads();
-    }
-    void cleanupTestCase() { finish(); }
-    void init() { readyForRoad(); }
-
     // Space on PREVIEW opens the preview, which then takes the keys: a second
     // Space opens nothing, Ctrl+P prints, Esc closes it.
     void previewTakesTheKeyboard()
