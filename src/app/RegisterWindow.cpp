@@ -163,6 +163,10 @@ RegisterWindow::~RegisterWindow()
         aside_->wait();
         delete aside_;
     }
+    if (reading_) {
+        reading_->wait();
+        delete reading_;
+    }
 }
 
 QPushButton* RegisterWindow::addActionButton(const char* name, const QString& caption,
@@ -418,6 +422,12 @@ void RegisterWindow::reload()
     if (isVisible())
         watcher_->Watch();
     watchHistory(); // from the first reading: the window shows just after
+    if (reading_)
+        return; // what the reading under way finds is followed once it ends
+    if (catalogue_.size() == 0 && reader_.count() >= LongSearchSlips) {
+        readAside();
+        return;
+    }
     // The register is read on threads of its own while this one reads the
     // history's dates: at a million slips each takes about the other's time.
     std::exception_ptr failure;
@@ -503,8 +513,65 @@ void RegisterWindow::followHistory()
     search(false);
 }
 
+// A long register read the first time: its first slips are shown at once,
+// as they lead the whole list, and the rest once it has been read off the
+// window's thread. Searches asked for meanwhile wait for it.
+void RegisterWindow::readAside()
+{
+    showHead();
+    struct Read
+    {
+        RegisterCatalogue catalogue;
+        std::exception_ptr failure;
+    };
+    auto read = std::make_shared<Read>();
+    reading_ = QThread::create([path = file_.path(), read] {
+        try {
+            RegisterReader reader(path);
+            read->catalogue.load(reader);
+        } catch (...) {
+            read->failure = std::current_exception();
+        }
+    });
+    connect(reading_, &QThread::finished, this, [this, read] {
+        reading_->deleteLater();
+        reading_ = nullptr;
+        Guarded(this, [&] {
+            if (read->failure)
+                std::rethrow_exception(read->failure);
+            catalogue_ = read->catalogue; // shares its tables
+            model_->registerRead();
+            loadDates();
+            rowsStale_ = true;
+            search(false);
+            follow(); // what changed while it was read
+        });
+    });
+    reading_->start();
+}
+
+// The live slips of the register's first block, in file order, as the
+// whole list begins when no search and no order is set.
+void RegisterWindow::showHead()
+{
+    auto head = std::make_shared<std::vector<qint64>>();
+    constexpr qint64 HeadSlips = 512;
+    reader_.scan(
+        0,
+        [&](qint64 index, const SlipRecord& record) {
+            if (!record.isDeleted())
+                head->push_back(index);
+        },
+        HeadSlips);
+    model_->setRecords(head);
+    RiepilogoLabel->setText(QStringLiteral("Lettura del registro in corso…"));
+    updateButtons();
+}
+
 void RegisterWindow::follow()
 {
+    if (reading_)
+        return; // followed once the reading ends
     bool datesStale = false;
     if (isVisible()) {
         watcher_->Watch(); // before reading: a change made meanwhile is told too
@@ -530,6 +597,8 @@ void RegisterWindow::search(bool mayNarrow)
     ++searchGeneration_; // what a search still running finds is out of date
     if (asideStop_)
         *asideStop_ = true;
+    if (reading_)
+        return; // searched once the register is read
     const RegisterSearch wanted = currentSearch(&boundsProblem_);
     if (!mayNarrow)
         earlier_.clear(); // the register, the bounds or the dates changed

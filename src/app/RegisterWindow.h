@@ -44,8 +44,9 @@ public:
     // A search that looks at this many slips or more runs off the window's
     // thread, the window answering meanwhile (tests set less).
     static void setLongSearch(qint64 slips);
-    // A long search is running: the rows shown are not yet its own.
-    bool searching() const { return aside_ != nullptr; }
+    // A long search is running, or a long register is still being read:
+    // the rows shown are not yet all of its own.
+    bool searching() const { return aside_ != nullptr || reading_ != nullptr; }
 
     // Reads the register again and searches anew.
     void reload();
@@ -105,6 +106,8 @@ private:
     void wireControls();
     void watchFiles();
     void search(bool mayNarrow);
+    void readAside();
+    void showHead();
     void searchAside(const RegisterSearch& wanted,
                      const std::shared_ptr<const RegisterFound>& within);
     void keepFound(const RegisterSearch& wanted, const std::shared_ptr<RegisterFound>& found);
@@ -151,7 +154,8 @@ private:
     QThread* aside_ = nullptr;                     // the long search running, if any
     std::shared_ptr<std::atomic<bool>> asideStop_; // set when it is no longer wanted
     bool asidePending_ = false;                    // the search text changed while it ran
-    quint64 searchGeneration_ = 0;                 // each search outdates the ones before
+    QThread* reading_ = nullptr;   // the first reading of a long register, if running
+    quint64 searchGeneration_ = 0; // each search outdates the ones before
 
     // The searches of this typing and what they found, in file order: a
     // search that only adds letters looks at the slips of the closest one.

@@ -162,6 +162,51 @@ private slots:
         QTRY_COMPARE(column(0), (QStringList{"0", "3", "4"}));
     }
 
+    // A long register read the first time shows its first live slips at
+    // once, the very rows that lead the whole list; a word typed meanwhile
+    // is searched once the whole register is read.
+    void longRegisterShowsItsFirstSlipsAtOnce()
+    {
+        QList<QByteArray> records;
+        std::vector<qint64> live;
+        for (int i = 0; i < 1500; ++i) {
+            const QByteArray number = QByteArray::number(i);
+            const bool deleted = i % 5 == 2;
+            const Fields fields = {{"INTEST1", i % 100 == 7 ? "Comune di Bra" : "Acea"},
+                                   {"IMPORTO", "1"}};
+            records.append(deleted ? Deleted(number, fields) : Live(number, fields));
+            if (!deleted)
+                live.push_back(i);
+        }
+        WriteRecords(path_, records);
+        RegisterWindow::setLongSearch(1000);
+        const auto restore = qScopeGuard([] { RegisterWindow::setLongSearch(100000); });
+        for (bool typed : {false, true}) {
+            openUnshown();
+            QVERIFY(w_->searching());
+            const std::vector<qint64> head = w_->shownRecords();
+            QVERIFY(!head.empty() && head.size() < live.size());
+            QVERIFY(std::equal(head.begin(), head.end(), live.begin()));
+            QCOMPARE(Named<QLabel>(*w_, "RiepilogoLabel")->text(),
+                     QStringLiteral("Lettura del registro in corso…"));
+            if (typed)
+                Named<QLineEdit>(*w_, "FiltroEdit")->setText(QStringLiteral("bra"));
+            w_->show();
+            QTRY_VERIFY(!w_->searching());
+            if (!typed) {
+                QVERIFY(w_->shownRecords() == live);
+                QCOMPARE(Named<QLabel>(*w_, "RiepilogoLabel")->text(),
+                         QStringLiteral("1200 bollettini, totale \u20ac 1.200,00"));
+                continue;
+            }
+            std::vector<qint64> found;
+            for (qint64 i : live)
+                if (i % 100 == 7)
+                    found.push_back(i);
+            QVERIFY(w_->shownRecords() == found);
+        }
+    }
+
     // Letters taken back show again what they showed, also after the
     // register changed in between.
     void lettersTakenBack()

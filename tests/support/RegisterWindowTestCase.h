@@ -40,13 +40,20 @@ protected:
     // in the folder's Registro.ini.
     void open()
     {
+        openUnshown();
+        w_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
+    }
+    // The window made, and not shown yet: what it holds before the event
+    // loop runs.
+    void openUnshown()
+    {
+        closeWindow();
         file_ = std::make_unique<SlipFile>(path_);
         file_->OpenSlipFile();
         w_ = std::make_unique<RegisterWindow>(*file_, in(QStringLiteral("Registro.ini")));
         tester_ = std::make_unique<QAbstractItemModelTester>(
             model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-        w_->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w_.get()));
     }
     void finish()
     {
