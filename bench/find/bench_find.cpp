@@ -1,6 +1,7 @@
 // Times finding and reusing slips on a register of a million slips against a
 // plain read of the same file, measured in the same run:
-//  - the register window opened until its first rows are drawn;
+//  - the register window opened until its first rows are drawn, and until
+//    the whole list is shown;
 //  - a sort by each column, clicked on its header;
 //  - each key typed in the filter box, until the rows found are drawn (a
 //    long search runs off the window's thread: until it ends), and until
@@ -161,6 +162,28 @@ std::vector<double> TypeWord(QWidget* field, const QString& word,
     return times;
 }
 
+// Tells when a table's rows were first painted.
+class RowsPainted : public QObject
+{
+public:
+    explicit RowsPainted(QTableView* table) : table_(table)
+    {
+        table_->viewport()->installEventFilter(this);
+    }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && table_->model()->rowCount() > 0)
+            seen = true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTableView* table_;
+};
+
 // One run of the program over the register in dir; prints "name value" lines.
 int WindowRun(const QString& dir)
 {
@@ -222,13 +245,25 @@ int WindowRun(const QString& dir)
 
     clock.start();
     window.RegistroBtnClick();
-    QCoreApplication::processEvents(); // the first rows drawn
     RegisterWindow* r = window.RegistroFM;
+    // Until the table has been painted with rows in it, the paint included.
+    RowsPainted painted(r->table());
+    while (!painted.seen)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    QCoreApplication::processEvents();
+    figures[QStringLiteral("open")] = Ms(clock);
+    const std::vector<qint64> firstRows = r->shownRecords();
     const auto searching = [r] { return r->searching(); };
     UntilDone(searching);
     QCoreApplication::processEvents();
-    figures[QStringLiteral("open")] = Ms(clock);
+    figures[QStringLiteral("whole")] = Ms(clock);
     const qint64 live = qint64(r->shownRecords().size());
+    // The rows drawn first are those that lead the whole list.
+    const std::size_t screen = std::min<std::size_t>(firstRows.size(), 40);
+    figures[QStringLiteral("firstrowsown")] =
+        screen > 0 && r->shownRecords().size() >= screen &&
+        std::equal(firstRows.begin(), firstRows.begin() + std::ptrdiff_t(screen),
+                   r->shownRecords().begin());
     if (qEnvironmentVariableIsSet("BENCH_FIND_OPEN_ONLY"))
         return 0;
     figures[QStringLiteral("rows")] = double(live);
@@ -408,6 +443,9 @@ int main(int argc, char* argv[])
     }
     const double open = median(QStringLiteral("open"));
     line("register window, first rows drawn", open,
+         median(QStringLiteral("firstrowsown")) > 0 ? QStringLiteral("   (those of the list)")
+                                                    : QStringLiteral("   (NOT THE LIST'S OWN)"));
+    line("register window, whole list shown", median(QStringLiteral("whole")),
          QStringLiteral("   (%1 rows)").arg(qint64(median(QStringLiteral("rows")))));
     const char* const titles[] = {"N.",       "Conto",       "Importo",      "Intestato a",
                                   "Causale",  "Eseguito da", "Via",          "CAP",
@@ -444,6 +482,8 @@ int main(int argc, char* argv[])
 
     keyGoals();
     Goal("register window, first rows, x the plain read", ratio(open), 2);
+    Goal("register window, first rows lead the whole list (0 = yes)",
+         median(QStringLiteral("firstrowsown")) > 0 ? 0 : 1, 0, "");
     Goal("slowest sort, x the plain read", ratio(sortmax), 5);
     Goal("filter box, slowest key, x the plain read", ratio(filtermax), 1.5);
     Goal("filter box, slowest key until the window answers, ms",
