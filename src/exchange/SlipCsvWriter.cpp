@@ -16,6 +16,13 @@
 #include <emmintrin.h>
 #define CH8BIS_CSV_SSE2 1
 #endif
+// Where the compiler can make code for a processor it does not build for,
+// the marks of a record are also found 32 bytes at a time on those that
+// have AVX2.
+#if defined(CH8BIS_CSV_SSE2) && defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define CH8BIS_CSV_AVX2 1
+#endif
 
 namespace {
 
@@ -174,6 +181,13 @@ struct RecordMarks
 
     explicit RecordMarks(const std::uint8_t* record)
     {
+#ifdef CH8BIS_CSV_AVX2
+        static const bool avx2 = __builtin_cpu_supports("avx2");
+        if (avx2) {
+            findWide(record);
+            return;
+        }
+#endif
 #ifdef CH8BIS_CSV_SSE2
         static_assert(SlipRecordSize >= 16);
         // Sixteen bytes' marks, those at `at` in bit 0; the last sixteen end
@@ -207,6 +221,35 @@ struct RecordMarks
         }
 #endif
     }
+
+#ifdef CH8BIS_CSV_AVX2
+    // Thirty-two bytes' marks, those at `at` in bit 0, as marksAt below.
+    __attribute__((target("avx2"))) static std::uint64_t wideMarksAt(const std::uint8_t* record,
+                                                                     int at)
+    {
+        const int from = std::min(at, SlipRecordSize - 32);
+        const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(record + from));
+        const __m256i marks = _mm256_or_si256(
+            _mm256_or_si256(
+                _mm256_or_si256(_mm256_cmpeq_epi8(chunk, _mm256_set1_epi8(';')),
+                                _mm256_cmpeq_epi8(chunk, _mm256_set1_epi8(','))),
+                _mm256_or_si256(_mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('"')), chunk)),
+            _mm256_or_si256(_mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('\n')),
+                            _mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('\r'))));
+        return std::uint64_t(unsigned(_mm256_movemask_epi8(marks)) >> (at - from));
+    }
+
+    __attribute__((target("avx2"))) void findWide(const std::uint8_t* record)
+    {
+        static_assert(SlipRecordSize >= 32);
+        for (int word = 0; word < Words; ++word) {
+            std::uint64_t marks = wideMarksAt(record, word * 64);
+            if (word * 64 + 32 < SlipRecordSize)
+                marks |= wideMarksAt(record, word * 64 + 32) << 32;
+            either[std::size_t(word)] = marks;
+        }
+    }
+#endif
 
     // The marks of a field's text of `length` bytes, the first byte's in
     // bit 0; a field holds fewer than 64 bytes, so two words hold it.
