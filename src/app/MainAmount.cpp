@@ -82,7 +82,7 @@ bool TMainFM::IMPORTOPaste(const QString& text)
     const QString euro = reading.cents ? EuroText(*reading.cents) : QString();
     if (reading.cents && euro.size() > IMPORTO->typingLimit())
         problem = QStringLiteral("supera i %1 euro che il campo degli euro accetta")
-                      .arg(FormatAmount(QString(IMPORTO->typingLimit(), u'9').toLongLong() * 100));
+                      .arg(FormatAmount(SlipCents(QString(IMPORTO->typingLimit(), u'9'), u"99")));
     if (!problem.isEmpty()) {
         ShowMessage(DialogKind::Notice,
                     QStringLiteral("L'importo incollato «%1» %2.\rNon è stato inserito nulla.")

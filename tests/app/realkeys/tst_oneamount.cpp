@@ -245,7 +245,7 @@ private slots:
             QCOMPARE(notices(), QStringList());
         } else {
             QTRY_COMPARE(notices().size(), 1);
-            QVERIFY2(notices().front().contains(QStringLiteral("supera i 99.999,00 euro")),
+            QVERIFY2(notices().front().contains(QStringLiteral("supera i 99.999,99 euro")),
                      qPrintable(notices().front()));
             QCOMPARE(w_->IMPORTO->text(), QStringLiteral("7"));
         }

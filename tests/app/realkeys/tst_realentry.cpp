@@ -325,7 +325,7 @@ private slots:
                                          << "7"
                                          << "00"
                                          << "#SETTE/00#"
-                                         << "supera i 99.999,00 euro";
+                                         << "supera i 99.999,99 euro";
     }
     void pasteOfAWholeAmount()
     {
