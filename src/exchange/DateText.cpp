@@ -95,33 +95,38 @@ QByteArrayView DateText::of(qint64 seconds)
 {
     const qint64 minute = FloorDiv(seconds, 60);
     if (minute == minute_)
-        return text_;
+        return shown_;
     const qint64 local = minute * 60 + offsetAt(seconds);
     const qint64 days = FloorDiv(local, DaySeconds);
     const qint64 inDay = local - days * DaySeconds;
-    qint64 year = 0;
-    int month = 0;
-    int day = 0;
-    CivilDate(days, &year, &month, &day);
-    if (year < 1000 || year > 9999) {
+    if (days != localDay_) {
+        qint64 year = 0;
+        int month = 0;
+        int day = 0;
+        CivilDate(days, &year, &month, &day);
+        localDay_ = days;
+        wide_ = year < 1000 || year > 9999;
+        Two(&digits_[0], day);
+        digits_[2] = '/';
+        Two(&digits_[3], month);
+        digits_[5] = '/';
+        Two(&digits_[6], int(year / 100 % 100));
+        Two(&digits_[8], int(year % 100));
+        digits_[10] = ' ';
+        digits_[13] = ':';
+    }
+    if (wide_) {
         // Outside four digits QDateTime's own text is the one to show.
         const std::lock_guard lock(ZoneQuestions());
         text_ = QDateTime::fromSecsSinceEpoch(minute * 60)
                     .toString(QStringLiteral("dd/MM/yyyy HH:mm"))
                     .toUtf8();
+        shown_ = text_;
     } else {
-        text_.resize(16);
-        Two(&text_[0], day);
-        text_[2] = '/';
-        Two(&text_[3], month);
-        text_[5] = '/';
-        Two(&text_[6], int(year / 100));
-        Two(&text_[8], int(year % 100));
-        text_[10] = ' ';
-        Two(&text_[11], int(inDay / 3600));
-        text_[13] = ':';
-        Two(&text_[14], int(inDay / 60 % 60));
+        Two(&digits_[11], int(inDay / 3600));
+        Two(&digits_[14], int(inDay / 60 % 60));
+        shown_ = QByteArrayView(digits_.data(), qsizetype(digits_.size()));
     }
     minute_ = minute;
-    return text_;
+    return shown_;
 }

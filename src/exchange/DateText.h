@@ -32,8 +32,12 @@ private:
     };
     std::array<Day, 1024> days_{}; // by day, the slips of a few years apart
 
-    qint64 quarter_ = -1; // of the offset held
-    int offset_ = 0;      // seconds east of UTC
-    qint64 minute_ = -1;  // of the text held
+    qint64 quarter_ = -1;                                  // of the offset held
+    int offset_ = 0;                                       // seconds east of UTC
+    qint64 minute_ = -1;                                   // of the text held
+    qint64 localDay_ = std::numeric_limits<qint64>::min(); // of the date in digits_
+    bool wide_ = false; // a year outside four digits: QDateTime's text in text_
+    std::array<char, 16> digits_{};
     QByteArray text_;
+    QByteArrayView shown_;
 };
