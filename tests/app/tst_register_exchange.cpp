@@ -299,6 +299,31 @@ private slots:
         QCOMPARE(entries[0].note, QStringLiteral("elenco.csv"));
     }
 
+    // The history knows each imported slip as it went to the register, one
+    // marked deleted in the sheet included.
+    void importedSlipsKnownToTheHistory()
+    {
+        chosen_ = in(QStringLiteral("soci.csv"));
+        WriteBytes(chosen_, "Intestato a 1;Importo;Cancellato\r\n"
+                            "VIVO;1,00;no\r\nANNULLATO;2,00;s\xc3\xac\r\n");
+        open();
+        WhenModal<ImportPreviewDialog>(
+            [](ImportPreviewDialog* preview) { preview->ImportaBtn->click(); });
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        Named<QPushButton>(*w_, "ImportaBtn")->click();
+        const QByteArray bytes = BytesOf(path_);
+        QCOMPARE(bytes.size(), 6 * Size);
+        QCOMPARE(Stored(RecordAt(bytes, 5), "STATO"), QByteArray("*"));
+        SlipHistory history(path_);
+        for (int index : {4, 5}) {
+            QList<HistoryEntry> entries;
+            QVERIFY(history.entriesOf(index, entries));
+            QCOMPARE(entries.size(), 1);
+            QCOMPARE(entries[0].hashAfter, RecordHash(slipOf(RecordAt(bytes, index))));
+        }
+    }
+
     void spreadsheetsLostZerosComeBackInThePreview()
     {
         chosen_ = in(QStringLiteral("rata.csv"));

@@ -3,12 +3,14 @@
 #include "app/RegisterNotices.h"
 #include "app/RegisterTableModel.h"
 #include "app/RegisterWindow.h"
+#include "history/SlipHistory.h"
 #include "register/SlipFile.h"
 #include "search/SlipMatcher.h"
 #include "shell/FailureGuard.h"
 #include "shell/MessageDialogs.h"
 #include "support/NamedChild.h"
 #include "support/RegisterWindowTestCase.h"
+#include "support/SlipPattern.h"
 #include "support/TestFiles.h"
 
 #include <QAbstractItemModelTester>
@@ -298,6 +300,10 @@ private slots:
         QByteArray expected = before;
         expected[2 * Size + 1] = ' '; // STATO blank again, every other byte as it was
         QCOMPARE(BytesOf(path_), expected);
+        QList<HistoryEntry> entries;
+        QVERIFY(w_->history().history().entriesOf(2, entries));
+        QCOMPARE(entries.back().kind, HistoryKind::Ripristina);
+        QCOMPARE(entries.back().hashAfter, RecordHash(slipOf(RecordAt(expected, 2))));
         QVERIFY(!Named<QPushButton>(*w_, "RipristinaBtn")->isEnabled());
         QCOMPARE(w_->currentRecord(), qint64(2)); // the row stays current
     }
