@@ -116,7 +116,7 @@ void RegisterTableModel::forgetTexts()
 
 void RegisterTableModel::registerRead()
 {
-    ranks_ = std::make_shared<ColumnRanks>(reader_.path(), catalogue_.size());
+    ranks_ = std::make_shared<ColumnRanks>(reader_.path(), catalogue_);
     // After the rows are drawn, which the ranking would slow down.
     QTimer::singleShot(0, this, [ranks = std::weak_ptr<ColumnRanks>(ranks_)] {
         if (const std::shared_ptr<ColumnRanks> still = ranks.lock())
@@ -177,9 +177,13 @@ void RegisterTableModel::sortRecords(std::vector<qint64>& records, int column, b
 {
     if (column < RegisterColumnCount) {
         const auto by = RegisterColumn(column);
-        const bool ranked = by != RegisterColumn::Numero && by != RegisterColumn::Importo &&
-                            ranks_ && ranks_->records() == catalogue_.size() &&
-                            SortByRanking(ranks_->ranking(by), records, descending);
+        // The numbers sort at once from the catalogue: their ranks are
+        // waited for by no one.
+        const bool number = by == RegisterColumn::Numero || by == RegisterColumn::Importo;
+        const KeyRanking* ranking = !ranks_ || ranks_->records() != catalogue_.size() ? nullptr
+                                    : number ? ranks_->madeRanking(by)
+                                             : &ranks_->ranking(by);
+        const bool ranked = ranking && SortByRanking(*ranking, records, descending);
         if (!ranked)
             SortSlips(reader_, catalogue_, records, by, descending);
         return;
@@ -196,7 +200,7 @@ void RegisterTableModel::sortRecords(std::vector<qint64>& records, int column, b
             key.emplace(index, column == SalvatoColumn ? dates_->savedAt(index)
                                                        : dates_->printedAt(index));
     });
-    std::sort(records.begin(), records.end()); // file order among equal keys
+    records = InFileOrder(records, catalogue_.size()); // file order among equal keys
     std::vector<qint64> keys(records.size(), 0);
     if (!key.empty())
         for (std::size_t i = 0; i < records.size(); ++i)

@@ -8,16 +8,16 @@
 
 namespace {
 
-bool IsText(std::size_t column)
+bool IsNumber(std::size_t column)
 {
     const auto c = RegisterColumn(column);
-    return c != RegisterColumn::Numero && c != RegisterColumn::Importo;
+    return c == RegisterColumn::Numero || c == RegisterColumn::Importo;
 }
 
 } // namespace
 
-ColumnRanks::ColumnRanks(QString path, qint64 records)
-    : path_(std::move(path)), records_(std::max<qint64>(records, 0))
+ColumnRanks::ColumnRanks(QString path, RegisterCatalogue catalogue)
+    : path_(std::move(path)), catalogue_(std::move(catalogue)), records_(catalogue_.size())
 {
 }
 
@@ -37,10 +37,13 @@ void ColumnRanks::startAside()
     if (aside_.joinable() || stop_)
         return;
     aside_ = std::thread([this] {
+        // The texts first: the numbers, read from the catalogue alone, are
+        // made at once when asked for.
         std::unique_lock lock(mutex_);
-        for (std::size_t column = 0; column < states_.size() && !stop_; ++column)
-            if (IsText(column) && states_[column] == State::Waiting)
-                make(column, lock);
+        for (const bool numbers : {false, true})
+            for (std::size_t column = 0; column < states_.size() && !stop_; ++column)
+                if (IsNumber(column) == numbers && states_[column] == State::Waiting)
+                    make(column, lock);
     });
 }
 
@@ -52,10 +55,14 @@ void ColumnRanks::make(std::size_t column, std::unique_lock<std::mutex>& lock)
     lock.unlock();
     KeyRanking made;
     try {
-        RegisterReader reader(path_);
-        std::vector<qint64> all(static_cast<std::size_t>(records_));
-        std::iota(all.begin(), all.end(), qint64(0));
-        made = RankRecords(reader, all, RegisterColumn(column), false);
+        if (IsNumber(column)) {
+            made = RankNumbers(catalogue_, RegisterColumn(column));
+        } else {
+            RegisterReader reader(path_);
+            std::vector<qint64> all(static_cast<std::size_t>(records_));
+            std::iota(all.begin(), all.end(), qint64(0));
+            made = RankRecords(reader, all, RegisterColumn(column), false);
+        }
     } catch (...) {
         // Left unmade: the sort then reads the slips itself.
         made = KeyRanking();
@@ -70,10 +77,15 @@ const KeyRanking& ColumnRanks::ranking(RegisterColumn column)
 {
     const auto at = std::size_t(column);
     std::unique_lock lock(mutex_);
-    if (IsText(at)) {
-        if (states_[at] == State::Waiting)
-            make(at, lock);
-        made_.wait(lock, [&] { return states_[at] == State::Made; });
-    }
+    if (states_[at] == State::Waiting)
+        make(at, lock);
+    made_.wait(lock, [&] { return states_[at] == State::Made; });
     return rankings_[at];
+}
+
+const KeyRanking* ColumnRanks::madeRanking(RegisterColumn column)
+{
+    const auto at = std::size_t(column);
+    const std::lock_guard lock(mutex_);
+    return states_[at] == State::Made ? &rankings_[at] : nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "search/KeyRanks.h"
+#include "search/RegisterCatalogue.h"
 #include "search/RegisterColumns.h"
 
 #include <QString>
@@ -11,16 +12,16 @@
 #include <mutex>
 #include <thread>
 
-// Every record's place in the order of each text column, for one reading of
-// the register: made once, a click on a column's header then only places
+// Every record's place in the order of each column of the register, for one
+// reading of it: made once, a click on a column's header then only places
 // the slips shown by their ranks. Made on a thread of its own from the
 // moment the window has shown its rows, column by column; a column asked
 // for before its turn is made at once on the asking thread.
 class ColumnRanks
 {
 public:
-    // The register at `path` as it holds `records` records now.
-    ColumnRanks(QString path, qint64 records);
+    // The register at `path` as `catalogue` read it.
+    ColumnRanks(QString path, RegisterCatalogue catalogue);
     // Waits for the column being made aside, if any, and drops the rest.
     ~ColumnRanks();
     ColumnRanks(const ColumnRanks&) = delete;
@@ -29,8 +30,10 @@ public:
     qint64 records() const { return records_; }
     // Starts making every text column aside; once only.
     void startAside();
-    // The ranking of a text column (not N. nor Importo), in ascending order.
+    // The ranking of a column, in ascending order.
     const KeyRanking& ranking(RegisterColumn column);
+    // The same if made already, else nothing.
+    const KeyRanking* madeRanking(RegisterColumn column);
 
 private:
     enum class State
@@ -42,6 +45,7 @@ private:
     void make(std::size_t column, std::unique_lock<std::mutex>& lock);
 
     const QString path_;
+    const RegisterCatalogue catalogue_; // shares what was read
     const qint64 records_;
     std::mutex mutex_;
     std::condition_variable made_;

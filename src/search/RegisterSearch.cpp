@@ -133,6 +133,8 @@ RegisterFound FindSlips(RegisterReader& reader, const RegisterCatalogue& catalog
 
 namespace {
 
+} // namespace
+
 // The records, distinct indices, in file order: marked in a map of the
 // register rather than compared, since a sorted list is sorted again at every
 // click on a header.
@@ -159,6 +161,8 @@ std::vector<qint64> InFileOrder(const std::vector<qint64>& records, qint64 fileR
     }
     return ordered;
 }
+
+namespace {
 
 // Puts `records`, in file order, in the order of their keys when these lie
 // within 2^32 of each other, as the slips' numbers and amounts do: a key
@@ -337,6 +341,30 @@ void SortSlips(RegisterReader& reader, const RegisterCatalogue& catalogue,
     const KeyRanking ranking = RankRecords(reader, ascending, column, descending);
     PlaceByRank(ascending, ranking.distinct, records,
                 [&](std::size_t i) { return ranking.ranks[i]; });
+}
+
+KeyRanking RankNumbers(const RegisterCatalogue& catalogue, RegisterColumn column)
+{
+    const qint64 count = catalogue.size();
+    std::vector<qint64> order(static_cast<std::size_t>(count));
+    std::vector<qint64> keys(static_cast<std::size_t>(count));
+    for (qint64 i = 0; i < count; ++i) {
+        order[std::size_t(i)] = i;
+        keys[std::size_t(i)] =
+            column == RegisterColumn::Numero ? qint64(catalogue.number(i)) : catalogue.cents(i);
+    }
+    SortByKeys(order, keys, false);
+    KeyRanking ranking;
+    ranking.ranks.resize(std::size_t(count));
+    for (std::size_t at = 0; at < order.size(); ++at) {
+        const std::size_t record = std::size_t(order[at]);
+        if (at > 0 && keys[record] != keys[std::size_t(order[at - 1])])
+            ++ranking.distinct;
+        ranking.ranks[record] = ranking.distinct;
+    }
+    if (count > 0)
+        ++ranking.distinct;
+    return ranking;
 }
 
 bool SortByRanking(const KeyRanking& ranking, std::vector<qint64>& records, bool descending)

@@ -40,6 +40,9 @@ RegisterFound FindSlips(RegisterReader& reader, const RegisterCatalogue& catalog
 void SortSlips(RegisterReader& reader, const RegisterCatalogue& catalogue,
                std::vector<qint64>& records, RegisterColumn column, bool descending);
 
+// The records, distinct indices, in file order; those past the file after.
+std::vector<qint64> InFileOrder(const std::vector<qint64>& records, qint64 fileRecords);
+
 // Puts the records, in file order, in the order of their keys (keys[i] is
 // that of records[i]); equal keys keep the file order.
 void SortByKeys(std::vector<qint64>& records, std::vector<qint64> keys, bool descending);
@@ -50,7 +53,10 @@ void SortByKeys(std::vector<qint64>& records, std::vector<qint64> keys, bool des
 KeyRanking RankRecords(RegisterReader& reader, std::span<const qint64> ascending,
                        RegisterColumn column, bool descending);
 
+// Each record's place in the order of N. or Importo, as SortSlips orders them.
+KeyRanking RankNumbers(const RegisterCatalogue& catalogue, RegisterColumn column);
+
 // Puts the records in the order of a ranking of the whole register made
-// before by RankRecords (ascending), as SortSlips would; false, the records
+// before by RankRecords or RankNumbers (ascending), as SortSlips would; false, the records
 // left as they were, when one of them lies past what was ranked.
 bool SortByRanking(const KeyRanking& ranking, std::vector<qint64>& records, bool descending);

@@ -397,9 +397,9 @@ private slots:
         for (qint64 i = catalogue.size() - 1; i >= 0; --i)
             if (i % 7 != 3)
                 shown.push_back(i);
-        ColumnRanks aside(path_, catalogue.size());
+        ColumnRanks aside(path_, catalogue);
         aside.startAside();
-        ColumnRanks onDemand(path_, catalogue.size());
+        ColumnRanks onDemand(path_, catalogue);
         for (int c = 0; c < RegisterColumnCount; ++c) {
             const auto column = RegisterColumn(c);
             const ColumnFields fields = FieldsOf(column);
@@ -445,8 +445,6 @@ private slots:
                 SortSlips(reader, catalogue, inParts, column, descending);
                 RegisterParts::setSmallestPart(131072);
                 QVERIFY2(inParts == plain, what.constData());
-                if (column == RegisterColumn::Numero || column == RegisterColumn::Importo)
-                    continue;
                 for (ColumnRanks* ranks : {&aside, &onDemand}) {
                     std::vector<qint64> ranked = shown;
                     QVERIFY(SortByRanking(ranks->ranking(column), ranked, descending));
@@ -454,6 +452,9 @@ private slots:
                 }
             }
         }
+        QVERIFY(onDemand.madeRanking(RegisterColumn::Via) ==
+                &onDemand.ranking(RegisterColumn::Via));
+        QVERIFY(!ColumnRanks(path_, catalogue).madeRanking(RegisterColumn::Numero));
         // A slip past what was ranked is left to the sort that reads it.
         std::vector<qint64> beyond = {catalogue.size(), 0};
         QVERIFY(!SortByRanking(aside.ranking(RegisterColumn::Via), beyond, false));
