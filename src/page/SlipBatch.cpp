@@ -59,11 +59,10 @@ void SlipBatch::holdAsChosen()
 {
     for (std::size_t k = 0; k < indexes_.size(); ++k) {
         try {
-            file_.ReadSlip(indexes_[k]);
+            records_[k] = file_.ReadRecord(indexes_[k]);
         } catch (const IoError&) {
             continue; // told when its page is drawn
         }
-        records_[k] = file_.CurrentSlip;
         held_[k] = true;
     }
 }
@@ -99,15 +98,15 @@ void SlipBatch::loadPage(int page)
 {
     loaded_ = -1;
     const std::size_t at = std::size_t(page);
-    file_.ReadSlip(indexes_.at(at));
+    const SlipRecord record = file_.ReadRecord(indexes_.at(at));
     // What the user chose, and the preview showed, is what goes to paper, or
     // nothing does.
-    if (held_.at(at) && records_.at(at).bytes != file_.CurrentSlip.bytes)
+    if (held_.at(at) && records_.at(at).bytes != record.bytes)
         throw PageChanged("The slip changed since it was chosen");
-    records_.at(at) = file_.CurrentSlip;
+    records_.at(at) = record;
     held_.at(at) = true;
-    page_ = PageOf(file_.CurrentSlip, vertical_, horizontal_);
-    payee_ = file_.CurrentSlip.text(SlipField::INTEST1).trimmed();
+    page_ = PageOf(record, vertical_, horizontal_);
+    payee_ = record.text(SlipField::INTEST1).trimmed();
     loaded_ = page;
 }
 
