@@ -127,7 +127,7 @@ int ImportRun(const QString& csvPath, const QString& registerPath)
     ImportPlan plan = PlanImportFile(csvPath);
     RestoreLostZeros(plan, reader);
     MarkSlipsInRegister(plan, reader);
-    QList<qsizetype> rows;
+    QList<qint32> rows;
     for (qsizetype i = 0; i < plan.rows.size(); ++i) {
         if (!plan.rows.hasProblems(i))
             rows.append(i);

@@ -40,7 +40,7 @@ void ImportFlow::run()
     std::optional<ImportPlan> plan = readSheet(name);
     if (!plan)
         return;
-    const QList<qsizetype> rows = chooseRows(*plan, name);
+    const QList<qint32> rows = chooseRows(*plan, name);
     if (rows.isEmpty() || !mayAdd(*plan, rows))
         return;
     add(*plan, rows, name);
@@ -77,14 +77,14 @@ std::optional<ImportPlan> ImportFlow::readSheet(const QString& name)
     return plan;
 }
 
-QList<qsizetype> ImportFlow::chooseRows(ImportPlan& plan, const QString& name)
+QList<qint32> ImportFlow::chooseRows(ImportPlan& plan, const QString& name)
 {
     RestoreLostZeros(plan, reader_);
     MarkSlipsInRegister(plan, reader_);
     ImportPreviewDialog preview(plan, name, parent_);
     if (preview.exec() != QDialog::Accepted)
         return {};
-    const QList<qsizetype> rows = preview.included();
+    const QList<qint32> rows = preview.included();
     if (rows.isEmpty())
         return {};
     if (ShowMessage(DialogKind::Confirmation,
@@ -94,7 +94,7 @@ QList<qsizetype> ImportFlow::chooseRows(ImportPlan& plan, const QString& name)
     return rows;
 }
 
-bool ImportFlow::mayAdd(const ImportPlan& plan, const QList<qsizetype>& rows)
+bool ImportFlow::mayAdd(const ImportPlan& plan, const QList<qint32>& rows)
 {
     file_.FollowPath();
     if (file_.IsReadOnly()) {
@@ -112,7 +112,7 @@ bool ImportFlow::mayAdd(const ImportPlan& plan, const QList<qsizetype>& rows)
     return true;
 }
 
-void ImportFlow::add(const ImportPlan& plan, const QList<qsizetype>& rows, const QString& name)
+void ImportFlow::add(const ImportPlan& plan, const QList<qint32>& rows, const QString& name)
 {
     QProgressDialog progress(QStringLiteral("Importazione dei bollettini..."),
                              QStringLiteral("Interrompi"), 0, int(rows.size()), parent_);

@@ -30,12 +30,12 @@ private:
     // was told why it cannot be imported.
     std::optional<ImportPlan> readSheet(const QString& name);
     // The rows the user kept in the preview and agreed to add.
-    QList<qsizetype> chooseRows(ImportPlan& plan, const QString& name);
+    QList<qint32> chooseRows(ImportPlan& plan, const QString& name);
     // The register may take the rows: it is writable and holds none of them
     // since the preview opened.
-    bool mayAdd(const ImportPlan& plan, const QList<qsizetype>& rows);
+    bool mayAdd(const ImportPlan& plan, const QList<qint32>& rows);
     // Appends the rows with their history, then tells what was added.
-    void add(const ImportPlan& plan, const QList<qsizetype>& rows, const QString& name);
+    void add(const ImportPlan& plan, const QList<qint32>& rows, const QString& name);
 
     QWidget* parent_;
     SlipFile& file_;

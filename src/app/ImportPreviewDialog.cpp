@@ -101,7 +101,7 @@ ImportPreviewDialog::ImportPreviewDialog(const ImportPlan& plan, const QString& 
     resize(1000, 520);
 }
 
-QList<qsizetype> ImportPreviewDialog::included() const
+QList<qint32> ImportPreviewDialog::included() const
 {
     return model_->included();
 }

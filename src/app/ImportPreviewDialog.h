@@ -18,7 +18,7 @@ public:
     ImportPreviewDialog(const ImportPlan& plan, const QString& fileName, QWidget* parent = nullptr);
 
     ImportPreviewModel* model() const { return model_; }
-    QList<qsizetype> included() const;
+    QList<qint32> included() const;
 
     QTableView* RigheView;
     QLabel* RiepilogoLabel;

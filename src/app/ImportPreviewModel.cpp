@@ -176,9 +176,9 @@ void ImportPreviewModel::includeAll(bool withProblems)
     emit includedChanged(included_);
 }
 
-QList<qsizetype> ImportPreviewModel::included() const
+QList<qint32> ImportPreviewModel::included() const
 {
-    QList<qsizetype> rows;
+    QList<qint32> rows;
     rows.reserve(included_);
     for (qsizetype i = 0; i < plan_.rows.size(); ++i) {
         if (ticked_[std::size_t(i)])

@@ -34,7 +34,7 @@ public:
 
     void includeAll(bool withProblems);
     // The rows ticked, in file order.
-    QList<qsizetype> included() const;
+    QList<qint32> included() const;
     int includedCount() const { return included_; }
     int problemCount() const { return problems_; }
 

@@ -77,7 +77,7 @@ ImportRow ImportRows::operator[](qsizetype i) const
                                       layout));
 }
 
-void ImportRows::readInOrder(const QList<qsizetype>& wanted, qsizetype from, qsizetype count,
+void ImportRows::readInOrder(const QList<qint32>& wanted, qsizetype from, qsizetype count,
                              const std::function<void(qsizetype, const ImportRow&)>& take) const
 {
     if (count <= 0)
@@ -138,14 +138,14 @@ void ImportRows::putAccountZeros(qsizetype i, int zeros, std::uint64_t key)
 {
     Planned& row = rows_[std::size_t(i)];
     row.zeros = std::uint8_t(zeros);
-    row.key = key;
+    row.key = keyOf(key);
 }
 
 void ImportRows::putCentsZero(qsizetype i, qint64 slip, std::uint64_t key)
 {
     Planned& row = rows_[std::size_t(i)];
     row.flags &= std::uint8_t(~ShortCents);
-    row.key = key;
+    row.key = keyOf(key);
     centsSlips_.insert(i, slip);
 }
 
@@ -189,9 +189,9 @@ ImportPlan ImportPlanner::plan(std::shared_ptr<const ImportSource> source, qint6
                                .arg(row.line));
         // Read without knowing yet which encoding the rest of the file has:
         // the mark of an odd row is told by its encoding, kept below.
-        const ImportRow read = ReadImportRow(row, *layout);
+        const ImportRow read = ReadImportRow(row, *layout, false);
         ImportRows::Planned planned;
-        planned.key = SlipFieldsKey(read.record);
+        planned.key = ImportRows::keyOf(SlipFieldsKey(read.record));
         planned.offsetLow = std::uint32_t(row.offset);
         planned.offsetHigh = std::uint8_t(row.offset >> 32);
         planned.line = read.line;

@@ -52,7 +52,7 @@ public:
     // The rows wanted[from] ... wanted[from + count - 1] (indexes in file
     // order), read again in one pass over their part of the file, each
     // handed to `take` with its index.
-    void readInOrder(const QList<qsizetype>& wanted, qsizetype from, qsizetype count,
+    void readInOrder(const QList<qint32>& wanted, qsizetype from, qsizetype count,
                      const std::function<void(qsizetype index, const ImportRow& row)>& take) const;
 
     int line(qsizetype i) const { return rows_[std::size_t(i)].line; }
@@ -60,8 +60,13 @@ public:
     bool deleted(qsizetype i) const { return rows_[std::size_t(i)].flags & Deleted; }
     qint64 sameAs(qsizetype i) const { return rows_[std::size_t(i)].sameAs; }
     void setSameAs(qsizetype i, qint64 index) { rows_[std::size_t(i)].sameAs = qint32(index); }
-    // SlipFieldsKey of the row's record.
-    std::uint64_t key(qsizetype i) const { return rows_[std::size_t(i)].key; }
+    // SlipFieldsKey of the row's record, folded to 32 bits: a filter before
+    // the fields are compared.
+    std::uint32_t key(qsizetype i) const { return rows_[std::size_t(i)].key; }
+    static std::uint32_t keyOf(std::uint64_t fieldsKey)
+    {
+        return std::uint32_t(fieldsKey ^ (fieldsKey >> 32));
+    }
     // The account holds figures only, the first not a 0: zeros may be lost.
     bool accountMayLackZeros(qsizetype i) const
     {
@@ -113,10 +118,10 @@ private:
         BareAccount = 8,
         CodingShift = 4, // two bits: the row's encoding
     };
-    // 24 bytes a row: a million rows in 24 MB.
+    // 20 bytes a row: a million rows in 20 MB.
     struct Planned
     {
-        std::uint64_t key = 0;
+        std::uint32_t key = 0;
         std::uint32_t offsetLow = 0;
         std::int32_t line = 0;
         std::int32_t sameAs = -1;
@@ -126,7 +131,7 @@ private:
         std::uint8_t flags = 0;
         qint64 offset() const { return qint64(offsetHigh) << 32 | offsetLow; }
     };
-    static_assert(sizeof(Planned) == 24);
+    static_assert(sizeof(Planned) == 20);
 
     std::shared_ptr<const ImportSource> source_;
     std::shared_ptr<const ImportLayout> layout_;

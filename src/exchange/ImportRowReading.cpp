@@ -240,7 +240,7 @@ bool NotZero(QByteArrayView digits)
 // none), a whole CAP, nothing in Importo or Cancellato, no field too long.
 // It becomes its slip straight from its bytes, without a problem; any other
 // row goes through every check.
-bool ReadPlainRow(const CsvRow& row, const ImportLayout& layout, ImportRow& out)
+bool ReadPlainRow(const CsvRow& row, const ImportLayout& layout, bool words, ImportRow& out)
 {
     if (row.size() > layout.headerFields || CodingOf(row) != Coding::Ascii)
         return false;
@@ -273,7 +273,7 @@ bool ReadPlainRow(const CsvRow& row, const ImportLayout& layout, ImportRow& out)
     }
     if (onlyAmount)
         return false;
-    if (amount)
+    if (amount && words)
         out.record.setText(SlipField::IMPLETT, WordsFieldTextOrEmpty(QString::fromLatin1(euro),
                                                                      QString::fromLatin1(cents)));
     out.line = row.line;
@@ -324,10 +324,10 @@ bool BlankRow(const CsvRow& row)
     return true;
 }
 
-ImportRow ReadImportRow(const CsvRow& row, const ImportLayout& layout)
+ImportRow ReadImportRow(const CsvRow& row, const ImportLayout& layout, bool words)
 {
     ImportRow out;
-    if (ReadPlainRow(row, layout, out))
+    if (ReadPlainRow(row, layout, words, out))
         return out;
     return ReadImportRowInFull(row, layout);
 }

@@ -25,8 +25,10 @@ ImportLayout FindColumns(const CsvRow& header, char separator, char lineEnd, QSt
 // A row of empty fields: one a spreadsheet leaves at the end.
 bool BlankRow(const CsvRow& row);
 
-// The slip one row of the file would become, with its problems.
-ImportRow ReadImportRow(const CsvRow& row, const ImportLayout& layout);
+// The slip one row of the file would become, with its problems. Without
+// `words`, a row with no problem may leave its amount in words empty, as
+// for its SlipFieldsKey.
+ImportRow ReadImportRow(const CsvRow& row, const ImportLayout& layout, bool words = true);
 // The same through every check, for a row that may have problems; the
 // common row gives the same either way, and ReadImportRow reads it faster.
 ImportRow ReadImportRowInFull(const CsvRow& row, const ImportLayout& layout);

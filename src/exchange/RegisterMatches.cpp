@@ -16,8 +16,8 @@ std::vector<qint32> SlipsInRegister(const ImportRows& rows, RegisterReader& read
     std::vector<qint32> byKey(std::size_t(rows.size()));
     std::iota(byKey.begin(), byKey.end(), 0);
     std::sort(byKey.begin(), byKey.end(), [&](qint32 a, qint32 b) {
-        const std::uint64_t ka = rows.key(a);
-        const std::uint64_t kb = rows.key(b);
+        const std::uint32_t ka = rows.key(a);
+        const std::uint32_t kb = rows.key(b);
         return ka < kb || (ka == kb && a < b);
     });
     reader.scan(0, [&](qint64 index, const SlipRecord& stored) {
@@ -26,9 +26,9 @@ std::vector<qint32> SlipsInRegister(const ImportRows& rows, RegisterReader& read
         const SlipRecord shown = oneDigit ? SlipAmount::asShown(stored) : SlipRecord();
         const SlipRecord& slip = oneDigit ? shown : stored;
         const bool deleted = slip.isDeleted();
-        const std::uint64_t key = SlipFieldsKey(slip);
+        const std::uint32_t key = ImportRows::keyOf(SlipFieldsKey(slip));
         auto it = std::lower_bound(byKey.begin(), byKey.end(), key,
-                                   [&](qint32 row, std::uint64_t k) { return rows.key(row) < k; });
+                                   [&](qint32 row, std::uint32_t k) { return rows.key(row) < k; });
         // Each slip of the register stands for one row, the first not yet
         // marked: a file that holds the same slip twice has its second row
         // added after a failure too.

@@ -6,6 +6,8 @@ std::uint64_t SlipFieldsKey(const SlipRecord& record)
 {
     std::uint64_t h = 1469598103934665603ull;
     for (SlipField field : SlipFieldsInCopyOrder()) {
+        if (field == SlipField::IMPLETT)
+            continue; // the words follow from the amount
         const std::string_view s = record.stored(field);
         h = (h ^ s.size()) * 1099511628211ull;
         for (char c : s)

@@ -11,7 +11,7 @@
 namespace {
 
 // The rows of a batch as the register will hold them, but for their numbers.
-QList<SlipRecord> BatchRecords(const ImportRows& rows, const QList<qsizetype>& included,
+QList<SlipRecord> BatchRecords(const ImportRows& rows, const QList<qint32>& included,
                                qsizetype from, qsizetype count)
 {
     QList<SlipRecord> records;
@@ -26,14 +26,57 @@ QList<SlipRecord> BatchRecords(const ImportRows& rows, const QList<qsizetype>& i
     return records;
 }
 
+// The records of batches that follow one another in the register, handed on
+// together: the history writes each group in one transaction.
+class Acknowledged
+{
+public:
+    Acknowledged(const std::function<void(qint64, const QList<SlipRecord>&)>& to, int most)
+        : to_(to), most_(most)
+    {
+    }
+    Acknowledged(const Acknowledged&) = delete;
+    Acknowledged& operator=(const Acknowledged&) = delete;
+
+    void add(qint64 first, const QList<SlipRecord>& records)
+    {
+        if (!to_)
+            return;
+        if (!held_.isEmpty() && first != first_ + held_.size())
+            flush(); // another program's saves came between
+        if (held_.isEmpty()) {
+            first_ = first;
+            held_.reserve(std::max<qsizetype>(most_, records.size()));
+        }
+        held_ += records;
+        if (held_.size() >= most_)
+            flush();
+    }
+    void flush()
+    {
+        if (held_.isEmpty())
+            return;
+        to_(first_, held_);
+        held_.clear();
+    }
+
+private:
+    const std::function<void(qint64, const QList<SlipRecord>&)>& to_;
+    const int most_;
+    qint64 first_ = -1;
+    QList<SlipRecord> held_;
+};
+
 } // namespace
 
 ImportOutcome
-AppendImportedSlips(SlipFile& file, const ImportRows& rows, const QList<qsizetype>& included,
+AppendImportedSlips(SlipFile& file, const ImportRows& rows, const QList<qint32>& included,
                     const std::function<void(qint64, const QList<SlipRecord>&)>& acknowledged,
-                    const std::function<bool(qint64)>& progress, int batchRecords)
+                    const std::function<bool(qint64)>& progress, int batchRecords,
+                    int acknowledgedRecords)
 {
     ImportOutcome outcome;
+    Acknowledged told(acknowledged, acknowledgedRecords);
     qsizetype done = 0;
     while (done < included.size()) {
         QList<SlipRecord> batch;
@@ -71,8 +114,7 @@ AppendImportedSlips(SlipFile& file, const ImportRows& rows, const QList<qsizetyp
                 outcome.firstIndex = first;
             outcome.added += written;
             outcome.lastIndex = first + written - 1;
-            if (acknowledged)
-                acknowledged(first, records);
+            told.add(first, records);
         }
         done += written;
         if (outcome.failed)
@@ -83,6 +125,7 @@ AppendImportedSlips(SlipFile& file, const ImportRows& rows, const QList<qsizetyp
         }
     }
     outcome.nextLine = done < included.size() ? rows.line(included[done]) : 0;
+    told.flush();
     return outcome;
 }
 
@@ -138,7 +181,7 @@ QString ImportFailureMessage(const ImportOutcome& outcome)
     return text;
 }
 
-QList<int> LinesAddedSince(const ImportPlan& plan, const QList<qsizetype>& included,
+QList<int> LinesAddedSince(const ImportPlan& plan, const QList<qint32>& included,
                            RegisterReader& reader)
 {
     const std::vector<qint32> sameNow = SlipsInRegister(plan.rows, reader);

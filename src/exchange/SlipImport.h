@@ -26,6 +26,8 @@ struct ImportOutcome
 
 // Records per batch: each batch is written and then synced once.
 constexpr int ImportBatchRecords = 4096; // 1.3 MB
+// Records handed on at once, of batches that follow one another.
+constexpr int ImportAcknowledgedRecords = 8192;
 
 // Appends the rows `included` (indexes of `rows`, in file order) as new
 // slips numbered as a save numbers them (NUMERO is the index, STATO a blank,
@@ -34,15 +36,17 @@ constexpr int ImportBatchRecords = 4096; // 1.3 MB
 // programs go between batches. Each batch reaches stable storage before it
 // is counted and handed to `acknowledged` (the index of the first and the
 // records as written, for the history; the record buffer is left as it
-// was). `progress` is told the rows done
+// was), batches that follow one another in the register together, up to
+// `acknowledgedRecords`. `progress` is told the rows done
 // after each batch and may stop the import by returning false. A failure of
 // the register, or a file written by another program meanwhile, ends the
 // import; it is told in the outcome, never thrown.
 ImportOutcome AppendImportedSlips(
-    SlipFile& file, const ImportRows& rows, const QList<qsizetype>& included,
+    SlipFile& file, const ImportRows& rows, const QList<qint32>& included,
     const std::function<void(qint64 firstIndex, const QList<SlipRecord>& written)>& acknowledged =
         {},
-    const std::function<bool(qint64 done)>& progress = {}, int batchRecords = ImportBatchRecords);
+    const std::function<bool(qint64 done)>& progress = {}, int batchRecords = ImportBatchRecords,
+    int acknowledgedRecords = ImportAcknowledgedRecords);
 
 // The user's message for an import that stopped before its end.
 QString ImportFailureMessage(const ImportOutcome& outcome);
@@ -51,7 +55,7 @@ class RegisterReader;
 // The file lines of the rows to import that were not in the register when
 // `plan` was marked and are there now: another window or program added them
 // meanwhile, the same file imported at the same time for instance.
-QList<int> LinesAddedSince(const ImportPlan& plan, const QList<qsizetype>& included,
+QList<int> LinesAddedSince(const ImportPlan& plan, const QList<qint32>& included,
                            RegisterReader& reader);
 
 // The user's message when LinesAddedSince found some: nothing was imported.

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtEndian>
@@ -19,8 +20,11 @@
 #include <QUrl>
 #include <QVariant>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 
 namespace {
@@ -225,10 +229,6 @@ bool Saves(const QString& kind)
            kind == QLatin1String(KindKey(HistoryKind::Importa));
 }
 
-QVariant HashValue(std::uint64_t hash)
-{
-    return hash ? QVariant(ToSql(hash)) : QVariant();
-}
 
 // SQLITE_BUSY and SQLITE_LOCKED, with their reasons in the higher bits:
 // another connection holds the file.
@@ -237,6 +237,74 @@ bool Held(const QSqlError& error)
     const int code = error.nativeErrorCode().toInt() & 0xff;
     return code == 5 || code == 6;
 }
+
+// The insert of events on the connection's own SQLite handle, in the
+// transaction it has open: through QSqlQuery each value is a QVariant
+// looked up by name, and an import binds a million of them.
+class EventInsert
+{
+public:
+    explicit EventInsert(QSqlDatabase& db)
+    {
+        const QVariant handle = db.driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            db_ = *static_cast<sqlite3* const*>(handle.constData());
+        if (db_ && sqlite3_prepare_v2(db_, InsertEvent, -1, &statement_, nullptr) != SQLITE_OK)
+            statement_ = nullptr;
+    }
+    ~EventInsert() { sqlite3_finalize(statement_); }
+    EventInsert(const EventInsert&) = delete;
+    EventInsert& operator=(const EventInsert&) = delete;
+
+    bool ready() const { return statement_ != nullptr; }
+
+    bool insert(const HistoryEvent& e, bool print)
+    {
+        int at = 0;
+        const auto integer = [&](bool present, qint64 value) {
+            ++at;
+            return present ? sqlite3_bind_int64(statement_, at, value)
+                           : sqlite3_bind_null(statement_, at);
+        };
+        // A null text is NULL, an empty one is text, as QSqlQuery binds them.
+        const auto text = [&](bool present, const QString& value) {
+            ++at;
+            if (!present || value.isNull())
+                return sqlite3_bind_null(statement_, at);
+            const QByteArray utf8 = value.toUtf8();
+            return sqlite3_bind_text(statement_, at, utf8.constData(), int(utf8.size()),
+                                     SQLITE_TRANSIENT);
+        };
+        integer(e.slip >= 0, e.slip);
+        integer(true, e.at);
+        text(true, e.kind);
+        integer(e.before != 0, ToSql(e.before));
+        integer(e.after != 0, ToSql(e.after));
+        text(print, e.printer);
+        integer(print, e.copies);
+        text(print, e.printKind);
+        text(!e.note.isEmpty(), e.note);
+        integer(e.cents.has_value(), e.cents.value_or(0));
+        text(!e.account.isEmpty(), e.account);
+        text(!e.payee.isEmpty(), e.payee);
+        text(!e.payer.isEmpty(), e.payer);
+        const int rc = sqlite3_step(statement_);
+        sqlite3_reset(statement_);
+        if (rc == SQLITE_DONE)
+            return true;
+        error_ =
+            QSqlError(QStringLiteral("Unable to fetch row"), QString::fromUtf8(sqlite3_errmsg(db_)),
+                      QSqlError::StatementError, QString::number(sqlite3_extended_errcode(db_)));
+        return false;
+    }
+
+    const QSqlError& error() const { return error_; }
+
+private:
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* statement_ = nullptr;
+    QSqlError error_;
+};
 
 } // namespace
 
@@ -622,27 +690,17 @@ bool SlipHistory::movePerSlipRows(QSqlDatabase& db)
 
 bool SlipHistory::insert(QSqlDatabase& db, const std::vector<HistoryEvent>& events)
 {
-    QSqlQuery query(db);
-    query.prepare(QString::fromLatin1(InsertEvent));
+    EventInsert insert(db);
+    if (!insert.ready()) {
+        QSqlQuery query(db);
+        query.prepare(QString::fromLatin1(InsertEvent));
+        return failed(query.lastError(), QStringLiteral("scrittura dello storico"));
+    }
     DatesPages pages(db);
     for (const HistoryEvent& e : events) {
         const bool print = e.kind == QLatin1String(KindKey(HistoryKind::Stampa));
-        query.bindValue(QStringLiteral(":slip"), e.slip >= 0 ? QVariant(e.slip) : QVariant());
-        query.bindValue(QStringLiteral(":at"), e.at);
-        query.bindValue(QStringLiteral(":kind"), e.kind);
-        query.bindValue(QStringLiteral(":before"), HashValue(e.before));
-        query.bindValue(QStringLiteral(":after"), HashValue(e.after));
-        query.bindValue(QStringLiteral(":printer"), print ? QVariant(e.printer) : QVariant());
-        query.bindValue(QStringLiteral(":copies"), print ? QVariant(e.copies) : QVariant());
-        query.bindValue(QStringLiteral(":pkind"), print ? QVariant(e.printKind) : QVariant());
-        query.bindValue(QStringLiteral(":note"), e.note.isEmpty() ? QVariant() : QVariant(e.note));
-        query.bindValue(QStringLiteral(":cents"),
-                        e.cents ? QVariant(*e.cents) : QVariant(QMetaType::fromType<qint64>()));
-        query.bindValue(QStringLiteral(":account"), TextValue(e.account));
-        query.bindValue(QStringLiteral(":payee"), TextValue(e.payee));
-        query.bindValue(QStringLiteral(":payer"), TextValue(e.payer));
-        if (!query.exec())
-            return failed(query.lastError(), QStringLiteral("scrittura dello storico"));
+        if (!insert.insert(e, print))
+            return failed(insert.error(), QStringLiteral("scrittura dello storico"));
         // A print that did not reach the paper says why, and leaves the dates.
         if (!ValidSlip(e.slip) || (print && (e.after == 0 || !e.note.isEmpty())))
             continue;

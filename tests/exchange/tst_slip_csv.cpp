@@ -628,7 +628,7 @@ private slots:
             const ImportPlan plan = PlanImport(csv);
             QCOMPARE(plan.encoding, QStringLiteral("UTF-8"));
             QCOMPARE(plan.rows.size(), Slips.size());
-            QList<qsizetype> rows;
+            QList<qint32> rows;
             for (const ImportRow& row : plan.rows) {
                 QVERIFY2(!row.hasProblems(), qPrintable(row.problems.join(QLatin1Char('\n'))));
                 rows.append(rows.size());

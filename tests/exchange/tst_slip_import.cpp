@@ -24,9 +24,9 @@ QByteArray csvOf(int rows)
     return csv;
 }
 
-QList<qsizetype> unmarked(const ImportPlan& plan)
+QList<qint32> unmarked(const ImportPlan& plan)
 {
-    QList<qsizetype> rows;
+    QList<qint32> rows;
     for (qsizetype i = 0; i < plan.rows.size(); ++i) {
         if (!plan.rows.hasProblems(i))
             rows.append(i);
@@ -70,7 +70,7 @@ private slots:
         const ImportOutcome outcome = AppendImportedSlips(
             file, plan.rows, unmarked(plan),
             [&](qint64 first, const QList<SlipRecord>& batch) { batches << first << batch.size(); },
-            {}, 2);
+            {}, 2, 2);
         file.CloseSlipFile();
         QCOMPARE(outcome.added, 5);
         QCOMPARE(outcome.firstIndex, 2);
