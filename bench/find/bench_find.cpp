@@ -11,7 +11,8 @@
 //    window waits on anything until the index is complete;
 //  - each key typed in the payee, payer and account fields, until the
 //    drop-down shows its offers;
-//  - the drop-downs' index built in one go, on this process's thread;
+//  - the drop-downs' index built in one go, on this process's thread (in
+//    parts at once), and read back from where the program keeps it;
 //  - what opening the register window and working in it adds to the
 //    program's peak memory.
 // Each run of the program is a process of its own, started over the register
@@ -35,6 +36,7 @@
 #include "register/RegisterReader.h"
 #include "register/SlipRecord.h"
 #include "search/PartyIndex.h"
+#include "search/PartyIndexFile.h"
 #include "shell/ActivationWatcher.h"
 #include "shell/FailureGuard.h"
 
@@ -44,6 +46,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -346,6 +349,9 @@ int WindowRun(const QString& dir)
 
 std::map<QString, double> RunInChild(const QString& dir, bool keysOnly)
 {
+    // A start with no drop-downs' index kept from an earlier one, the
+    // hardest for the first key: the index is read while it is typed.
+    QFile::remove(PartyIndexFile::PathFor(QDir(dir).filePath(QStringLiteral("salvatox1.dati"))));
     QProcess child;
     if (keysOnly) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -419,6 +425,22 @@ int main(int argc, char* argv[])
         parties.follow(reader);
     });
     line("drop-downs' index built in one go", index);
+    // Kept beside the register as the program keeps it, and read back as
+    // the next start reads it, the register unchanged.
+    {
+        PartyIndex built;
+        built.follow(reader);
+        PartyIndexFile::Save(built.saved(), path);
+        const double back = MedianMs(3, [&] {
+            PartyIndex kept;
+            PartyIndexFile::Load(kept, path);
+            kept.follow(reader);
+        });
+        line("drop-downs' index kept, read back", back,
+             QStringLiteral("   (%1 KB)")
+                 .arg(QFileInfo(PartyIndexFile::PathFor(path)).size() / 1024));
+        QFile::remove(PartyIndexFile::PathFor(path));
+    }
     const double firstKey = median(QStringLiteral("firstkey"));
     line("first key in the account, at once", firstKey,
          median(QStringLiteral("knownatfirst")) > 0 ? QStringLiteral("   (offers shown)")

@@ -146,9 +146,10 @@ std::optional<PartyIndex::Bulk> PartyIndex::bulkBeyond(RegisterReader& reader, q
     return Bulk{read_, end_, stamp_};
 }
 
-PartyNames PartyIndex::readBulk(const Bulk& bulk, const QString& path, qint64& reached) const
+PartyNames PartyIndex::readBulk(const Bulk& bulk, const QString& path, qint64& reached,
+                                int mostParts) const
 {
-    return PartyNames::Read(path, bulk.from, bulk.until, names_.keep(), reached);
+    return PartyNames::Read(path, bulk.from, bulk.until, names_.keep(), reached, mostParts);
 }
 
 void PartyIndex::adopt(RegisterReader& reader, const Bulk& bulk, PartyNames&& names, qint64 reached)

@@ -56,7 +56,8 @@ public:
     // Looks at the register; when more than `records` records are to be
     // read, the stretch to read with ReadBulk.
     std::optional<Bulk> bulkBeyond(RegisterReader& reader, qint64 records, bool& read);
-    PartyNames readBulk(const Bulk& bulk, const QString& path, qint64& reached) const;
+    PartyNames readBulk(const Bulk& bulk, const QString& path, qint64& reached,
+                        int mostParts = 0) const;
     // Takes in what was read, unless the index was read anew meanwhile.
     void adopt(RegisterReader& reader, const Bulk& bulk, PartyNames&& names, qint64 reached);
 

@@ -2,6 +2,8 @@
 
 #include "search/PartyIndexFile.h"
 
+#include <QThread>
+
 #include <algorithm>
 #include <chrono>
 #include <exception>
@@ -81,13 +83,14 @@ bool PartyIndexBuilder::step(std::unique_lock<std::mutex>& lock, bool& read)
         return index_.followPart(reader_, step_, read);
     // A long stretch is read on threads of their own with the index let go:
     // keys meanwhile are answered from the names it holds, and none of them
-    // reads the register into it.
+    // reads the register into it. One core is left to the window.
     setComplete(false);
     lock.unlock();
     qint64 reached = bulk->from;
     std::optional<PartyNames> names;
     try {
-        names.emplace(index_.readBulk(*bulk, reader_.path(), reached));
+        names.emplace(index_.readBulk(*bulk, reader_.path(), reached,
+                                      std::max(1, QThread::idealThreadCount() - 1)));
     } catch (...) {
         lock.lock();
         throw;

@@ -401,15 +401,15 @@ std::uint32_t PartyNames::payeeOf(const SlipRecord& record) const
 }
 
 PartyNames PartyNames::Read(const QString& path, qint64 from, qint64 until, std::size_t keep,
-                            qint64& reached)
+                            qint64& reached, int mostParts)
 {
     reached = from;
     if (until <= from)
         return PartyNames(keep);
     // No more parts than the cores this process runs on: each holds up to
     // `keep` names of each kind until they are taken in.
-    const int parts =
-        std::max(1, std::min(RegisterParts::partsFor(until - from), QThread::idealThreadCount()));
+    const int cores = mostParts > 0 ? mostParts : QThread::idealThreadCount();
+    const int parts = std::max(1, std::min(RegisterParts::partsFor(until - from), cores));
     std::vector<PartyNames> names(std::size_t(parts), PartyNames{keep});
     std::vector<char> whole(std::size_t(parts), 0);
     std::vector<qint64> firsts(std::size_t(parts), until); // of each part that ran

@@ -110,10 +110,11 @@ public:
     static SlipField NameField(Kind kind);
 
     // The names of the live slips in [from, until) of the register at
-    // `path`, read in parts at once, each part backward. `reached` is where
-    // the reading stopped: `until`, or less where the file was cut short.
+    // `path`, read in parts at once, each part backward, in as many parts as
+    // the cores this process may use, or `mostParts`. `reached` is where the
+    // reading stopped: `until`, or less where the file was cut short.
     static PartyNames Read(const QString& path, qint64 from, qint64 until, std::size_t keep,
-                           qint64& reached);
+                           qint64& reached, int mostParts = 0);
 
     void appendTo(std::string& bytes) const;
     bool readFrom(std::string_view& bytes);
