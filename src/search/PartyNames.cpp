@@ -14,7 +14,8 @@
 namespace {
 
 constexpr std::size_t MaxKey = 255;
-constexpr qint64 BlockRecords = 3072; // about a megabyte
+// A third of a megabyte a read: each part holds one such block.
+constexpr qint64 BlockRecords = 1024;
 
 struct Key
 {
@@ -130,14 +131,12 @@ std::uint32_t PartyList::find(std::string_view key, std::uint32_t hash) const
         return None;
     const std::size_t mask = table_.size() - 1;
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const std::uint64_t at = table_[slot];
+        const std::uint32_t at = table_[slot];
         if (at == 0)
             return None;
-        if (std::uint32_t(at >> 32) != hash)
-            continue;
-        const std::uint32_t entry = std::uint32_t(at) - 1;
-        if (nameOf(entries_[entry]) == key)
-            return entry;
+        const Entry& entry = entries_[at - 1];
+        if (entry.hash == hash && nameOf(entry) == key)
+            return at - 1;
     }
 }
 
@@ -147,11 +146,14 @@ void PartyList::place(std::uint32_t entry)
     std::size_t slot = entries_[entry].hash & mask;
     while (table_[slot] != 0)
         slot = (slot + 1) & mask;
-    table_[slot] = std::uint64_t(entries_[entry].hash) << 32 | (entry + 1);
+    table_[slot] = entry + 1;
 }
 
 void PartyList::rehash(std::size_t size)
 {
+    // The slots are placed again from the entries: the old ones go first,
+    // so that the list never holds two tables.
+    table_ = {};
     table_.assign(size, 0);
     for (std::size_t entry = 0; entry < entries_.size(); ++entry)
         place(std::uint32_t(entry));
@@ -207,6 +209,14 @@ void PartyList::forgetOldest(std::size_t keep)
         reasons_.resize(kept);
     names_ = std::move(names);
     rehash(std::max<std::size_t>(64, std::bit_ceil(2 * (kept + 1))));
+}
+
+void PartyList::reserve(std::size_t names, bool withReasons)
+{
+    entries_.reserve(names);
+    if (withReasons)
+        reasons_.reserve(names);
+    names_.reserve(names * 12); // a name of twelve letters on average
 }
 
 void PartyList::clear()
@@ -385,6 +395,13 @@ void PartyNames::forgetOldest()
         list.forgetOldest(keep_);
 }
 
+void PartyNames::reserve(qint64 slips)
+{
+    const std::size_t names = std::min(keep_, std::size_t(std::max<qint64>(slips, 0)));
+    for (int kind = 0; kind < Kinds; ++kind)
+        lists_[kind].reserve(names, Kind(kind) == Kind::Payee);
+}
+
 void PartyNames::clear()
 {
     for (PartyList& list : lists_)
@@ -417,10 +434,10 @@ PartyNames PartyNames::Read(const QString& path, qint64 from, qint64 until, std:
     RegisterParts::run(
         reader, from, until, parts, [&](int k, qint64 first, qint64 end, RegisterReader& own) {
             PartyNames& part = names[std::size_t(k)];
+            part.reserve(end - first); // memory taken only as it is filled
             firsts[std::size_t(k)] = first;
-            // From its newest slip back: once a kind holds the
-            // names to keep, the rest of it costs a look at
-            // most.
+            // From its newest slip back: once a kind holds the names to
+            // keep, the rest of it costs a look at most.
             for (qint64 last = end; last > first;) {
                 const qint64 begin = std::max(first, last - BlockRecords);
                 const std::span<const SlipRecord> block = own.block(begin, last - begin);

@@ -48,6 +48,9 @@ public:
     std::uint32_t insert(std::string_view key, std::uint32_t hash, std::uint32_t newest, bool mixed,
                          bool withReason, std::uint64_t reason);
     Entry& at(std::uint32_t entry) { return entries_[entry]; }
+    // Room for `names` names, so that the list never holds two copies of
+    // itself as it grows to them.
+    void reserve(std::size_t names, bool withReasons);
     void setReason(std::uint32_t entry, std::uint64_t reason) { reasons_[entry] = reason; }
     // Keeps the `keep` names saved most recently.
     void forgetOldest(std::size_t keep);
@@ -65,9 +68,8 @@ private:
     std::vector<Entry> entries_;
     std::vector<std::uint64_t> reasons_; // by entry, for payees only
     std::string names_;                  // the folded names one after another
-    // Per slot the name's hash over the entry + 1 (0 for none), so that a
-    // miss never reads the entries; a power of two long.
-    std::vector<std::uint64_t> table_;
+    // Per slot the entry + 1 (0 for none); a power of two long.
+    std::vector<std::uint32_t> table_;
 };
 
 // The payees, payers and accounts of a run of slips, read one slip at a
@@ -102,6 +104,8 @@ public:
     // Keeps, of each kind, the names saved most recently.
     void forgetOldest();
     void clear();
+    // Room for the names of `slips` slips, at most those to keep.
+    void reserve(qint64 slips);
 
     // The payee of a slip, or None.
     std::uint32_t payeeOf(const SlipRecord& record) const;
