@@ -98,8 +98,13 @@ public:
         // Read in the file's order and written in the order shown.
         const std::size_t rows = indices.size();
         order_.clear();
-        for (std::size_t k = 0; k < rows; ++k)
+        for (std::size_t k = 0; k < rows; ++k) {
             order_.emplace_back(indices[k], k);
+            // Out of order, each slip's dates would wait on the memory:
+            // asked for now, they come while the slips are read.
+            if (dates_)
+                dates_->prefetch(indices[k]);
+        }
         std::sort(order_.begin(), order_.end());
         wanted_.clear();
         for (const auto& entry : order_)

@@ -30,6 +30,17 @@ public:
         return index >= 0 && std::size_t(index) < size_ && data_[std::size_t(index)].hash != 0;
     }
     State state(qint64 index, const SlipRecord& record) const;
+    // Asks the processor for a slip's dates ahead of their use, for a table
+    // sorted by another column that meets a million slips out of order.
+    void prefetch(qint64 index) const
+    {
+#if defined(__GNUC__)
+        if (index >= 0 && std::size_t(index) < size_)
+            __builtin_prefetch(data_ + index);
+#else
+        (void)index;
+#endif
+    }
     // The same for a record whose RecordHash is `hash`.
     State stateOf(qint64 index, std::uint64_t hash) const
     {
@@ -43,7 +54,10 @@ public:
 
     // "22/12/2026 09:15", local time; empty for zero.
     static QString format(qint64 seconds);
-    static QString ElsewhereText() { return QStringLiteral("modificato altrove"); }
+    static QString ElsewhereText()
+    {
+        return QStringLiteral("modificato altrove");
+    }
     // The cells of the two date columns; "modificato altrove" in the first
     // for a slip changed elsewhere.
     void cells(qint64 index, const SlipRecord& record, QString* saved, QString* printed) const;
