@@ -74,3 +74,9 @@ QString CentsText(std::int64_t cents)
 {
     return QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
 }
+
+double EuroNumber(std::int64_t cents)
+{
+    // Both operands are exact below 2^53 cents, so the one division rounds once.
+    return double(cents) / 100.0;
+}

@@ -38,3 +38,8 @@ std::int64_t SlipCents(QStringView euro, QStringView cents);
 // 123456; "0" and "50" for 50.
 QString EuroText(std::int64_t cents);
 QString CentsText(std::int64_t cents);
+
+// The amount in euro as a spreadsheet number cell or a chart holds it: the
+// double nearest to cents / 100 (35 cents give 0.35, not 0.35000000000000003),
+// exact to the cent up to 15 digits, all a spreadsheet shows.
+double EuroNumber(std::int64_t cents);

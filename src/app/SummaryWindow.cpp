@@ -1,5 +1,6 @@
 #include "app/SummaryWindow.h"
 
+#include "amount/CentsRule.h"
 #include "amount/ItalianAmount.h"
 #include "app/SlipCount.h"
 #include "app/UserFiles.h"
@@ -298,7 +299,7 @@ void SummaryWindow::fillChart()
     QStringList months;
     QList<double> euros;
     for (const SummaryLine& line : summary_.byMonth) {
-        euros << double(line.cents) / 100.0;
+        euros << EuroNumber(line.cents);
         // Short month names, so that a year's twelve fit under their bars.
         const QDate month =
             QDate::fromString(line.key + QStringLiteral("-01"), QStringLiteral("yyyy-MM-dd"));

@@ -1,5 +1,6 @@
 #include "exchange/SlipXlsx.h"
 
+#include "amount/CentsRule.h"
 #include "exchange/SlipCsvWriter.h"
 #include "exchange/XlsxWorkbook.h"
 #include "history/SlipDatesIndex.h"
@@ -116,8 +117,8 @@ void WriteRow(XlsxWorkbook& book, lxw_row_t row, qint64 index, const SlipRecord&
         !record.stored(SlipField::IMPORTO).empty() || !record.stored(SlipField::CENTES).empty();
     const qint64 cents = SlipAmount::centsOf(record);
     if (anyAmount && cents != SlipAmount::Invalid)
-        XlsxCheck(XlsxLibrary().worksheet_write_number(sheet, row, AmountColumn,
-                                                       double(cents) / 100.0, book.euro()));
+        XlsxCheck(XlsxLibrary().worksheet_write_number(sheet, row, AmountColumn, EuroNumber(cents),
+                                                       book.euro()));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "summary/SummaryExport.h"
 
+#include "amount/CentsRule.h"
 #include "amount/ItalianAmount.h"
 #include "exchange/CsvText.h"
 #include "exchange/XlsxWorkbook.h"
@@ -72,7 +73,7 @@ void SummaryExport::xlsx(const SlipSummary& summary, QIODevice& device)
         XlsxCheck(XlsxLibrary().worksheet_write_string(sheet, row, 1, label.toUtf8().constData(),
                                                        book.text()));
         XlsxCheck(XlsxLibrary().worksheet_write_number(sheet, row, 2, double(line.count), nullptr));
-        XlsxCheck(XlsxLibrary().worksheet_write_number(sheet, row, 3, double(line.cents) / 100.0,
+        XlsxCheck(XlsxLibrary().worksheet_write_number(sheet, row, 3, EuroNumber(line.cents),
                                                        book.euro()));
         XlsxCheck(
             XlsxLibrary().worksheet_write_number(sheet, row, 4, double(line.printed), nullptr));

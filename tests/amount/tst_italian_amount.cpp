@@ -17,6 +17,8 @@ private slots:
     void spreadsheetForms_data();
     void spreadsheetForms();
     void totalKeepsDeletedApart();
+    void euroNumberIsTheNearest_data();
+    void euroNumberIsTheNearest();
 };
 
 // Euro and cents texts of a slip, as stored, and what every view shows.
@@ -191,6 +193,28 @@ void ItalianAmountTest::totalKeepsDeletedApart()
     QCOMPARE(total.liveCents, qint64(2655));
     QCOMPARE(total.deletedCents, qint64(1000));
     QCOMPARE(total.unreadable, qint64(1));
+}
+
+// A spreadsheet's number cell holds the amount as the double nearest to its
+// decimal text, so that a script reading the sheet gets 0.35, not
+// 0.35000000000000003 (what multiplying by 0.01 gives).
+void ItalianAmountTest::euroNumberIsTheNearest_data()
+{
+    QTest::addColumn<qint64>("cents");
+    QTest::newRow("one cent") << qint64(1);
+    QTest::newRow("35 cents") << qint64(35);
+    QTest::newRow("57 cents") << qint64(57);
+    QTest::newRow("a million and cents") << qint64(100000057);
+    QTest::newRow("fifteen digits") << qint64(999999999999999);
+}
+
+void ItalianAmountTest::euroNumberIsTheNearest()
+{
+    QFETCH(qint64, cents);
+    bool ok = false;
+    const double nearest = (EuroText(cents) + QLatin1Char('.') + CentsText(cents)).toDouble(&ok);
+    QVERIFY(ok);
+    QCOMPARE(EuroNumber(cents), nearest);
 }
 
 QTEST_APPLESS_MAIN(ItalianAmountTest)
