@@ -525,6 +525,14 @@ void RegisterWindow::readAside()
         std::exception_ptr failure;
     };
     auto read = std::make_shared<Read>();
+    // The history's dates meanwhile, once the first rows are drawn: at a
+    // million slips they take about the register's time.
+    auto datesRead = std::make_shared<bool>(false);
+    const auto readDatesOnce = [this, datesRead] {
+        if (!std::exchange(*datesRead, true))
+            loadDates();
+    };
+    QTimer::singleShot(0, this, [this, readDatesOnce] { Guarded(this, readDatesOnce); });
     reading_ = QThread::create([path = file_.path(), read] {
         try {
             RegisterReader reader(path);
@@ -533,7 +541,7 @@ void RegisterWindow::readAside()
             read->failure = std::current_exception();
         }
     });
-    connect(reading_, &QThread::finished, this, [this, read] {
+    connect(reading_, &QThread::finished, this, [this, read, readDatesOnce] {
         reading_->deleteLater();
         reading_ = nullptr;
         Guarded(this, [&] {
@@ -541,7 +549,7 @@ void RegisterWindow::readAside()
                 std::rethrow_exception(read->failure);
             catalogue_ = read->catalogue; // shares its tables
             model_->registerRead();
-            loadDates();
+            readDatesOnce();
             rowsStale_ = true;
             search(false);
             follow(); // what changed while it was read
