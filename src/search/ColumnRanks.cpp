@@ -27,6 +27,7 @@ ColumnRanks::~ColumnRanks()
         const std::lock_guard lock(mutex_);
         stop_ = true;
     }
+    stopNow_ = true; // the column being made is dropped
     if (aside_.joinable())
         aside_.join();
 }
@@ -61,7 +62,7 @@ void ColumnRanks::make(std::size_t column, std::unique_lock<std::mutex>& lock)
             RegisterReader reader(path_);
             std::vector<qint64> all(static_cast<std::size_t>(records_));
             std::iota(all.begin(), all.end(), qint64(0));
-            made = RankRecords(reader, all, RegisterColumn(column), false);
+            made = RankRecords(reader, all, RegisterColumn(column), false, &stopNow_);
         }
     } catch (...) {
         // Left unmade: the sort then reads the slips itself.

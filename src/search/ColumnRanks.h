@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -22,7 +23,7 @@ class ColumnRanks
 public:
     // The register at `path` as `catalogue` read it.
     ColumnRanks(QString path, RegisterCatalogue catalogue);
-    // Waits for the column being made aside, if any, and drops the rest.
+    // Stops the column being made aside, if any, and drops the rest.
     ~ColumnRanks();
     ColumnRanks(const ColumnRanks&) = delete;
     ColumnRanks& operator=(const ColumnRanks&) = delete;
@@ -52,5 +53,6 @@ private:
     std::array<State, RegisterColumnCount> states_{};
     std::array<KeyRanking, RegisterColumnCount> rankings_;
     bool stop_ = false;
+    std::atomic<bool> stopNow_{false};
     std::thread aside_;
 };

@@ -173,6 +173,11 @@ quint32 KeyHash(std::string_view text)
 
 namespace {
 
+bool Stopped(const std::atomic<bool>* stop)
+{
+    return stop && stop->load(std::memory_order_relaxed);
+}
+
 bool Before(const Distinct& a, const Distinct& b, bool descending)
 {
     return descending ? Less(b, a) : Less(a, b);
@@ -207,7 +212,7 @@ struct PartRooms
 // Each part finds the distinct keys of its share of the hashes, writing each
 // key's id within its part into `ids`, and sorts them.
 void FindDistinct(std::span<const FoldedKey> keys, std::span<const KeyRun> runs, bool descending,
-                  int parts, PartRooms& rooms, Unset<quint32>& ids)
+                  int parts, PartRooms& rooms, Unset<quint32>& ids, const std::atomic<bool>* stop)
 {
     RegisterParts::runEach(parts, [&](int part) {
         const std::size_t k = std::size_t(part);
@@ -218,6 +223,8 @@ void FindDistinct(std::span<const FoldedKey> keys, std::span<const KeyRun> runs,
         std::size_t run = 0;
         const char* text = nullptr;
         for (std::size_t i = 0; i < keys.size(); ++i) {
+            if (i % 65536 == 0 && Stopped(stop))
+                return;
             while (run < runs.size() && runs[run].first <= i)
                 text = runs[run++].text;
             const FoldedKey& key = keys[i];
@@ -321,13 +328,15 @@ void RanksInPlace(std::span<const FoldedKey> keys, int parts, const PartRooms& r
 } // namespace
 
 KeyRanking RankKeys(std::span<const FoldedKey> keys, std::span<const KeyRun> runs, bool descending,
-                    int parts)
+                    int parts, const std::atomic<bool>* stop)
 {
     parts = std::max(parts, 1);
     PartRooms rooms(keys, parts);
     KeyRanking ranking;
     ranking.ranks.resize(keys.size());
-    FindDistinct(keys, runs, descending, parts, rooms, ranking.ranks);
+    FindDistinct(keys, runs, descending, parts, rooms, ranking.ranks, stop);
+    if (Stopped(stop))
+        return {};
     rooms.tables.clear();
     rooms.hashes.clear();
     const std::vector<Unset<quint32>> rankAt = MergeParts(rooms.distinct, descending);

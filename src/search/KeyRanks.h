@@ -4,6 +4,7 @@
 
 #include <QtGlobal>
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -42,6 +43,7 @@ struct KeyRanking
 // key before the longer keys it begins), or the reverse when descending;
 // equal keys share a place. A register repeats its payers and towns: each
 // distinct key is found and sorted once, in `parts` at once, each part
-// taking the keys of its share of the hashes.
+// taking the keys of its share of the hashes. Once `stop` is set it ends
+// soon, with no ranks.
 KeyRanking RankKeys(std::span<const FoldedKey> keys, std::span<const KeyRun> runs, bool descending,
-                    int parts);
+                    int parts, const std::atomic<bool>* stop = nullptr);

@@ -258,7 +258,7 @@ void PlaceByRank(const std::vector<qint64>& ascending, quint32 distinct,
 } // namespace
 
 KeyRanking RankRecords(RegisterReader& reader, std::span<const qint64> ascending,
-                       RegisterColumn column, bool descending)
+                       RegisterColumn column, bool descending, const std::atomic<bool>* stop)
 {
     const ColumnFields fields = FieldsOf(column);
     // Every record's key, folded, with its hash; a long register in parts at
@@ -306,7 +306,7 @@ KeyRanking RankRecords(RegisterReader& reader, std::span<const qint64> ascending
                 *out++ = FoldedKeyOf({arena.data() + offset, arena.size() - offset});
             };
             std::size_t next = 0;
-            part.scanSome(some, [&](qint64 index, const SlipRecord& record) {
+            const auto visit = [&](qint64 index, const SlipRecord& record) {
                 // Records the file no longer holds sort first, with an empty key.
                 while (next < some.size() && some[next] < index) {
                     addKey({}, {});
@@ -315,12 +315,27 @@ KeyRanking RankRecords(RegisterReader& reader, std::span<const qint64> ascending
                 ++next;
                 addKey(record.stored(fields.fields[0]),
                        fields.count == 2 ? record.stored(fields.fields[1]) : std::string_view());
-            });
+            };
+            // A stretch at a time, so that a ranking no longer wanted stops soon.
+            constexpr std::size_t Stretch = 16384;
+            for (std::size_t from = 0; from < some.size(); from += Stretch) {
+                if (stop && stop->load(std::memory_order_relaxed))
+                    return;
+                const std::span<const qint64> stretch =
+                    some.subspan(from, std::min(Stretch, some.size() - from));
+                part.scanSome(stretch, visit);
+                // A stretch that ended early: the file is shorter than it was.
+                while (next < from + stretch.size()) {
+                    addKey({}, {});
+                    ++next;
+                }
+            }
             while (out < keys.data() + untilAt)
                 addKey({}, {});
         });
-
-    return RankKeys(keys, runs, descending, parts);
+    if (stop && stop->load(std::memory_order_relaxed))
+        return {};
+    return RankKeys(keys, runs, descending, parts, stop);
 }
 
 void SortSlips(RegisterReader& reader, const RegisterCatalogue& catalogue,

@@ -49,9 +49,11 @@ void SortByKeys(std::vector<qint64>& records, std::vector<qint64> keys, bool des
 
 // Each record's place in the order of a text column, for `ascending`
 // (distinct indices in file order), as SortSlips orders them: a record the
-// file no longer holds has an empty key.
+// file no longer holds has an empty key. Once `stop` is set it ends soon,
+// with no ranks.
 KeyRanking RankRecords(RegisterReader& reader, std::span<const qint64> ascending,
-                       RegisterColumn column, bool descending);
+                       RegisterColumn column, bool descending,
+                       const std::atomic<bool>* stop = nullptr);
 
 // Each record's place in the order of N. or Importo, as SortSlips orders them.
 KeyRanking RankNumbers(const RegisterCatalogue& catalogue, RegisterColumn column);

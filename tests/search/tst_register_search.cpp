@@ -455,6 +455,12 @@ private slots:
         QVERIFY(onDemand.madeRanking(RegisterColumn::Via) ==
                 &onDemand.ranking(RegisterColumn::Via));
         QVERIFY(!ColumnRanks(path_, catalogue).madeRanking(RegisterColumn::Numero));
+        // Slips the file no longer holds rank with an empty key, first.
+        const std::vector<qint64> past = {0, 1, catalogue.size(), catalogue.size() + 5};
+        const KeyRanking withPast = RankRecords(reader, past, RegisterColumn::Intestato, false);
+        QCOMPARE(withPast.ranks.size(), std::size_t(4));
+        QCOMPARE(withPast.ranks[2], 0u);
+        QCOMPARE(withPast.ranks[3], 0u);
         // A slip past what was ranked is left to the sort that reads it.
         std::vector<qint64> beyond = {catalogue.size(), 0};
         QVERIFY(!SortByRanking(aside.ranking(RegisterColumn::Via), beyond, false));
