@@ -84,7 +84,7 @@ QList<qint32> ImportFlow::chooseRows(ImportPlan& plan, const QString& name)
     ImportPreviewDialog preview(plan, name, parent_);
     if (preview.exec() != QDialog::Accepted)
         return {};
-    const QList<qint32> rows = preview.included();
+    QList<qint32> rows = preview.included();
     if (rows.isEmpty())
         return {};
     if (ShowMessage(DialogKind::Confirmation,

@@ -13,7 +13,7 @@
 class ImportPlanner
 {
 public:
-    static ImportPlan plan(std::shared_ptr<const ImportSource> source, qint64 from,
+    static ImportPlan plan(const std::shared_ptr<const ImportSource>& source, qint64 from,
                            const QString& declared);
 };
 
@@ -103,7 +103,7 @@ void ImportRows::readInOrder(const QList<qint32>& wanted, qsizetype from, qsizet
                          ++planned;
                          return next < end;
                      });
-    constexpr qint64 Step = 64 * 1024;
+    constexpr qint64 Step = qint64(64) * 1024;
     bool more = true;
     for (qint64 at = first.offset(); more && at < source_->size(); at += Step)
         more = reader.feed(source_->view(at, Step));
@@ -154,7 +154,7 @@ bool ImportRows::fileChanged() const
     return source_ && source_->changed();
 }
 
-ImportPlan ImportPlanner::plan(std::shared_ptr<const ImportSource> source, qint64 from,
+ImportPlan ImportPlanner::plan(const std::shared_ptr<const ImportSource>& source, qint64 from,
                                const QString& declared)
 {
     ImportPlan plan;
@@ -251,6 +251,5 @@ ImportPlan PlanImportFile(const QString& path)
     if (start.startsWith("\xFF\xFE") || start.startsWith("\xFE\xFF"))
         return PlanImport(source->read(0, source->size())); // held whole, as its text
     const bool mark = start.startsWith("\xEF\xBB\xBF");
-    return ImportPlanner::plan(std::move(source), mark ? 3 : 0,
-                               mark ? QStringLiteral("UTF-8") : QString());
+    return ImportPlanner::plan(source, mark ? 3 : 0, mark ? QStringLiteral("UTF-8") : QString());
 }

@@ -229,7 +229,6 @@ bool Saves(const QString& kind)
            kind == QLatin1String(KindKey(HistoryKind::Importa));
 }
 
-
 // SQLITE_BUSY and SQLITE_LOCKED, with their reasons in the higher bits:
 // another connection holds the file.
 bool Held(const QSqlError& error)
