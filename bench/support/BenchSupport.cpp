@@ -91,6 +91,18 @@ int AllGoals()
 
 double PeakMegabytes()
 {
+#ifdef Q_OS_LINUX
+    // The high-water mark of this program's own memory: ru_maxrss keeps that
+    // of the process a child was forked from, across exec, so a child of a
+    // large bench would report the bench's.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        }
+    }
+#endif
 #ifdef Q_OS_UNIX
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
