@@ -53,6 +53,8 @@ QFont WindowFont(ControlFont face)
 void SetTextColour(QWidget* widget, const QColor& colour)
 {
     QPalette palette = widget->palette();
+    if (palette.color(QPalette::WindowText) == colour && palette.color(QPalette::Text) == colour)
+        return; // inherited already
     palette.setColor(QPalette::WindowText, colour);
     palette.setColor(QPalette::Text, colour);
     widget->setPalette(palette);
@@ -195,7 +197,8 @@ void TMainFM::buildControls()
                 this->*member = control;
                 control->setObjectName(QString::fromLatin1(entry.name));
                 control->setGeometry(entry.place);
-                control->setFont(WindowFont(entry.font));
+                if (const QFont wanted = WindowFont(entry.font); control->font() != wanted)
+                    control->setFont(wanted);
                 control->setFocusPolicy(entry.focus);
                 const QColor colour = ColourOf(*this, entry.colour);
                 if constexpr (std::is_same_v<Kind, QPushButton>)
