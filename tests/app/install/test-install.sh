@@ -14,7 +14,7 @@ mkdir -p "$HOME"
 prefix=$HOME/ch8bis
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-for f in ch8bis ch8bis.desktop ch8bis.svg leggimiprima_CH8_BIS.pdf; do
+for f in ch8bis ch8bis_chart.so ch8bis.desktop ch8bis.svg leggimiprima_CH8_BIS.pdf; do
   [ -e "$prefix/$f" ] || { echo "not installed: $f"; exit 1; }
 done
 grep -q "^Exec=\"$prefix/ch8bis\"" "$prefix/ch8bis.desktop" || { echo "bad Exec line"; exit 1; }
