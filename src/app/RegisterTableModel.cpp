@@ -117,6 +117,11 @@ void RegisterTableModel::forgetTexts()
 void RegisterTableModel::registerRead()
 {
     ranks_ = std::make_shared<ColumnRanks>(reader_.path(), catalogue_);
+    // Every column's ranks take 4 bytes a slip: beyond a few million slips
+    // only the columns clicked are ranked.
+    constexpr qint64 MostRankedAside = 2000000;
+    if (catalogue_.size() > MostRankedAside)
+        return;
     // After the rows are drawn, which the ranking would slow down.
     QTimer::singleShot(0, this, [ranks = std::weak_ptr<ColumnRanks>(ranks_)] {
         if (const std::shared_ptr<ColumnRanks> still = ranks.lock())
