@@ -7,9 +7,12 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <optional>
 
 namespace {
 
@@ -307,7 +310,8 @@ void PartyNames::add(qint64 index, const SlipRecord& record, bool older)
         const PartyList& list = lists_[kind];
         // Read backward, a kind with its names complete takes no new one; a
         // payee is still looked for, to learn whether its reasons differ.
-        slip.wanted[kind] = !older || list.size() < keep_ || Kind(kind) == Kind::Payee;
+        slip.wanted[kind] =
+            !older || (list.size() < keep_ && !closed_[kind]) || Kind(kind) == Kind::Payee;
         if (!slip.wanted[kind])
             continue;
         const Key key = KeyOf(record.stored(NameField(Kind(kind))), slip.key[kind]);
@@ -349,7 +353,7 @@ void PartyNames::apply(const Pending& slip)
             }
             continue;
         }
-        if (slip.older && list.size() >= keep_)
+        if (slip.older && (list.size() >= keep_ || closed_[kind]))
             continue;
         list.insert(name, hash, slip.index, false, payee, payee ? ReasonOf(*slip.record) : 0);
         // Forgotten in bulk, so that a register of ever new names costs a
@@ -423,45 +427,82 @@ PartyNames PartyNames::Read(const QString& path, qint64 from, qint64 until, std:
     reached = from;
     if (until <= from)
         return PartyNames(keep);
-    // No more parts than the cores this process runs on: each holds up to
-    // `keep` names of each kind until they are taken in.
+    // No more threads than the cores this process runs on; a few parts
+    // each, so that a thread slowed by others costs little, taken from the
+    // newest back. A part is taken into the result, newest first, once
+    // read: a kind whose names to keep are known, from the result or from
+    // any one newer part alone, takes no more names in the older parts.
     const int cores = mostParts > 0 ? mostParts : QThread::idealThreadCount();
-    const int parts = std::max(1, std::min(RegisterParts::partsFor(until - from), cores));
-    std::vector<PartyNames> names(std::size_t(parts), PartyNames{keep});
-    std::vector<char> whole(std::size_t(parts), 0);
-    std::vector<qint64> firsts(std::size_t(parts), until); // of each part that ran
-    RegisterReader reader(path);
-    RegisterParts::run(
-        reader, from, until, parts, [&](int k, qint64 first, qint64 end, RegisterReader& own) {
-            PartyNames& part = names[std::size_t(k)];
-            part.reserve(end - first); // memory taken only as it is filled
-            firsts[std::size_t(k)] = first;
-            // From its newest slip back: once a kind holds the names to
-            // keep, the rest of it costs a look at most.
-            for (qint64 last = end; last > first;) {
-                const qint64 begin = std::max(first, last - BlockRecords);
-                const std::span<const SlipRecord> block = own.block(begin, last - begin);
-                if (qint64(block.size()) != last - begin)
-                    return; // cut short: the register has changed
-                for (qint64 i = last - begin; i-- > 0;)
-                    part.addOlder(begin + i, block[std::size_t(i)]);
-                part.flush();
-                last = begin;
+    const int threads = std::max(1, std::min(RegisterParts::partsFor(until - from), cores));
+    const qint64 span = until - from;
+    const qint64 partRecords = std::max<qint64>(1, (span + 3 * threads - 1) / (3 * threads));
+    const int parts = int((span + partRecords - 1) / partRecords);
+
+    std::atomic<int> next{0};
+    std::atomic<bool> failed{false};
+    // Per kind the newest part already holding the names to keep.
+    std::array<std::atomic<int>, Kinds> newestFull;
+    for (std::atomic<int>& part : newestFull)
+        part = parts;
+    const auto noteFull = [&](int kind, int part) {
+        int known = newestFull[std::size_t(kind)].load();
+        while (part < known && !newestFull[std::size_t(kind)].compare_exchange_weak(known, part)) {
+        }
+    };
+    std::mutex merging;
+    std::vector<std::optional<PartyNames>> done(static_cast<std::size_t>(parts));
+    int taken = 0;
+    PartyNames result{keep};
+
+    const auto readPart = [&](int k, RegisterReader& own) {
+        const qint64 end = until - qint64(k) * partRecords;
+        const qint64 first = std::max(from, end - partRecords);
+        PartyNames part{keep};
+        part.reserve(end - first); // memory taken only as it is filled
+        for (qint64 last = end; last > first && !failed;) {
+            for (int kind = 0; kind < Kinds; ++kind) {
+                if (Kind(kind) == Kind::Payee)
+                    continue; // learns its reasons from every slip
+                if (part.list(Kind(kind)).size() >= keep)
+                    noteFull(kind, k);
+                part.closed_[kind] = newestFull[std::size_t(kind)].load() < k;
             }
-            whole[std::size_t(k)] = 1;
-        });
-    // The parts read whole from the first on, the newest taking the older in.
-    int complete = 0;
-    while (complete < parts && whole[std::size_t(complete)])
-        ++complete;
-    reached = complete < parts ? firsts[std::size_t(complete)] : until;
-    if (complete == 0)
-        return PartyNames(keep);
-    PartyNames result = std::move(names[std::size_t(complete - 1)]);
-    for (int k = complete - 1; k-- > 0;) {
-        result.takeOlder(names[std::size_t(k)]);
-        names[std::size_t(k)] = PartyNames{keep}; // its memory given back at once
-    }
+            const qint64 begin = std::max(first, last - BlockRecords);
+            const std::span<const SlipRecord> block = own.block(begin, last - begin);
+            if (qint64(block.size()) != last - begin) {
+                failed = true; // cut short: the register has changed
+                return;
+            }
+            for (qint64 i = last - begin; i-- > 0;)
+                part.addOlder(begin + i, block[std::size_t(i)]);
+            part.flush();
+            last = begin;
+        }
+        for (int kind = 0; kind < Kinds; ++kind)
+            if (part.closed_[kind] || newestFull[std::size_t(kind)].load() < k)
+                part.lists_[kind].clear(); // older than names known newer
+        const std::lock_guard lock(merging);
+        done[std::size_t(k)] = std::move(part);
+        for (; taken < parts && done[std::size_t(taken)]; ++taken) {
+            if (taken == 0)
+                result = std::move(*done[0]);
+            else
+                result.takeOlder(*done[std::size_t(taken)]);
+            done[std::size_t(taken)].reset();
+            for (int kind = 0; kind < Kinds; ++kind)
+                if (Kind(kind) != Kind::Payee && result.list(Kind(kind)).size() >= keep)
+                    noteFull(kind, taken);
+        }
+    };
+    RegisterParts::runEach(threads, [&](int) {
+        RegisterReader own(path);
+        for (int k = next++; k < parts && !failed; k = next++)
+            readPart(k, own);
+    });
+    if (failed)
+        return PartyNames(keep); // read anew once the register's change is seen
+    reached = until;
+    result.closed_ = {};
     return result;
 }
 

@@ -143,6 +143,8 @@ private:
 
     std::size_t keep_;
     PartyList lists_[Kinds];
+    // Read backward, kinds whose names to keep are known from newer slips.
+    std::array<bool, Kinds> closed_{};
     std::array<Pending, Ahead> pending_; // a ring, read but not yet in the lists
     std::size_t pendingFirst_ = 0;
     std::size_t pendingCount_ = 0;
