@@ -133,23 +133,27 @@ std::uint32_t PartyList::find(std::string_view key, std::uint32_t hash) const
     if (table_.empty())
         return None;
     const std::size_t mask = table_.size() - 1;
+    const std::uint32_t tag = hash & ~EntryBits;
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
         const std::uint32_t at = table_[slot];
         if (at == 0)
             return None;
-        const Entry& entry = entries_[at - 1];
-        if (entry.hash == hash && nameOf(entry) == key)
-            return at - 1;
+        if ((at & ~EntryBits) != tag)
+            continue;
+        const std::uint32_t entry = (at & EntryBits) - 1;
+        if (entries_[entry].hash == hash && nameOf(entries_[entry]) == key)
+            return entry;
     }
 }
 
 void PartyList::place(std::uint32_t entry)
 {
     const std::size_t mask = table_.size() - 1;
-    std::size_t slot = entries_[entry].hash & mask;
+    const std::uint32_t hash = entries_[entry].hash;
+    std::size_t slot = hash & mask;
     while (table_[slot] != 0)
         slot = (slot + 1) & mask;
-    table_[slot] = entry + 1;
+    table_[slot] = (hash & ~EntryBits) | (entry + 1);
 }
 
 void PartyList::rehash(std::size_t size)

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -26,6 +27,8 @@ public:
         std::uint16_t unused = 0;
     };
     static constexpr std::uint32_t None = 0xFFFFFFFFu;
+    // The entries a list can hold: the low bits of a slot.
+    static constexpr std::uint32_t EntryBits = (1u << 20) - 1;
 
     const std::vector<Entry>& entries() const { return entries_; }
     std::size_t size() const { return entries_.size(); }
@@ -68,7 +71,9 @@ private:
     std::vector<Entry> entries_;
     std::vector<std::uint64_t> reasons_; // by entry, for payees only
     std::string names_;                  // the folded names one after another
-    // Per slot the entry + 1 (0 for none); a power of two long.
+    // Per slot the entry + 1 (0 for none) under the top bits of the name's
+    // hash, so that a slot of another name seldom reads the entries; a
+    // power of two long.
     std::vector<std::uint32_t> table_;
 };
 
@@ -87,7 +92,10 @@ public:
     };
     static constexpr int Kinds = 3;
 
-    explicit PartyNames(std::size_t keep) : keep_(keep) {}
+    // Of each kind at most `keep` names, and never more than half the
+    // entries a list can hold: a reading forward holds twice as many.
+    static constexpr std::size_t MostKept = PartyList::EntryBits / 2 - 1;
+    explicit PartyNames(std::size_t keep) : keep_(std::min(keep, MostKept)) {}
 
     const PartyList& list(Kind kind) const { return lists_[int(kind)]; }
     std::size_t keep() const { return keep_; }
