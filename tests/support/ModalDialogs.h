@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -10,10 +12,14 @@
 #include <utility>
 
 // Closes a dialog that a test did not script, so that the test fails
-// instead of waiting for a click that never comes.
+// instead of waiting for a click that never comes. A dialog is given a
+// while first: one a test scripts (WhenModal) is answered within it, and
+// closing it under the script's feet would fail the test by chance.
 class DialogWatchdog
 {
 public:
+    static constexpr int GraceMs = 1500;
+
     DialogWatchdog()
     {
         timer_.setInterval(300);
@@ -21,8 +27,18 @@ public:
             // A print's progress window goes by itself once the job is made;
             // closing it would cancel the job.
             QWidget* dialog = QApplication::activeModalWidget();
-            if (dialog && dialog->objectName() != QLatin1String("PrintProgress")) {
+            if (!dialog || dialog->objectName() == QLatin1String("PrintProgress")) {
+                seen_ = nullptr;
+                return;
+            }
+            if (dialog != seen_) {
+                seen_ = dialog;
+                since_.start();
+                return;
+            }
+            if (since_.elapsed() >= GraceMs) {
                 ++closed;
+                seen_ = nullptr;
                 dialog->close();
             }
         });
@@ -36,6 +52,8 @@ public:
 
 private:
     QTimer timer_;
+    QPointer<QWidget> seen_;
+    QElapsedTimer since_;
 };
 
 // Runs `act` on the modal window of type W that the call under test is about
