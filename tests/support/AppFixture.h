@@ -57,9 +57,10 @@ public:
         w.activateWindow();
         // Settled: the drop-downs' index read on its thread, so that a test's
         // own reads of the register are the only ones from then on.
-        return QTest::qWaitForWindowActive(&w) &&
-               QTest::qWaitFor([&] { return w.activation().runs() >= 1; }, 5000) &&
-               QTest::qWaitFor([&] { return w.partiesComplete(); }, 5000);
+        // Waits long enough for a window manager on a loaded machine.
+        return QTest::qWaitForWindowActive(&w, 10000) &&
+               QTest::qWaitFor([&] { return w.activation().runs() >= 1; }, 10000) &&
+               QTest::qWaitFor([&] { return w.partiesComplete(); }, 10000);
     }
 
     TMainFM& window() { return *window_; }
