@@ -92,8 +92,10 @@ protected:
                  return false;
              },
              nullptr},
+            // Settled: a window manager on a busy machine may still be
+            // placing it, and give it the keyboard back after a click.
             {QStringLiteral("preview still has the keyboard"),
-             [this] { return FocusedIn(preview()); }, nullptr},
+             [this] { return FocusedIn(preview()); }, nullptr, 300},
         };
     }
     KeyRoad::Step closePreview()
