@@ -16,6 +16,7 @@
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
+#include "app/ImportPreviewDialog.h"
 #include "app/RegisterWindow.h"
 #include "BenchSupport.h"
 #include "exchange/DateText.h"
@@ -111,10 +112,11 @@ QByteArray BytesOf(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Child: the import of a file into a register, as the program does it
-// around its preview; prints the time, the peak memory over that before it,
-// the slips added, and the time of its parts: the file read and held
-// against the register, the slips written, the history written.
+// Child: the import of a file into a register, as the program does it,
+// its preview shown on the way; prints the time, the peak memory over that
+// before it, the slips added, and the time of its parts: the file read,
+// held against the register and shown, the slips written, the history
+// written.
 int ImportRun(const QString& csvPath, const QString& registerPath)
 {
     const double before = CurrentMegabytes();
@@ -127,10 +129,13 @@ int ImportRun(const QString& csvPath, const QString& registerPath)
     ImportPlan plan = PlanImportFile(csvPath);
     RestoreLostZeros(plan, reader);
     MarkSlipsInRegister(plan, reader);
+    // The preview shown, its rows without problems taken as they start.
     QList<qint32> rows;
-    for (qsizetype i = 0; i < plan.rows.size(); ++i) {
-        if (!plan.rows.hasProblems(i))
-            rows.append(i);
+    {
+        ImportPreviewDialog preview(plan, csvPath);
+        preview.show();
+        QCoreApplication::processEvents();
+        rows = preview.included();
     }
     if (!LinesAddedSince(plan, rows, reader).isEmpty())
         return 1;
