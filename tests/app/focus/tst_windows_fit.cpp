@@ -29,9 +29,10 @@ class TestWindowsFit : public AppTestCase
     static void expectInside(QWidget* window)
     {
         const QRect room = window->screen()->availableGeometry();
-        // A loaded machine may take longer than the settling time to map it.
-        QTRY_VERIFY_WITH_TIMEOUT(!window->frameGeometry().isEmpty(), 5000);
         QTest::qWait(400);
+        // A loaded machine may take longer than the settling time to map it,
+        // and a window manager framing it anew reads as 0x0 for a moment.
+        QTRY_VERIFY_WITH_TIMEOUT(!window->frameGeometry().isEmpty(), 5000);
         // At a scale above 1 Qt rounds a frame's half pixels outwards (a
         // caption of 23 device pixels is 12 of its own): one pixel more.
         const int rounding = qApp->devicePixelRatio() > 1 ? 1 : 0;
