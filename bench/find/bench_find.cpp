@@ -347,11 +347,13 @@ int WindowRun(const QString& dir)
     return 0;
 }
 
-std::map<QString, double> RunInChild(const QString& dir, bool keysOnly)
+std::map<QString, double> RunInChild(const QString& dir, bool keysOnly, bool keptIndex = false)
 {
-    // A start with no drop-downs' index kept from an earlier one, the
-    // hardest for the first key: the index is read while it is typed.
-    QFile::remove(PartyIndexFile::PathFor(QDir(dir).filePath(QStringLiteral("salvatox1.dati"))));
+    // Unless asked, a start with no drop-downs' index kept from an earlier
+    // one, the hardest for the first key: the index is read while it is typed.
+    if (!keptIndex)
+        QFile::remove(
+            PartyIndexFile::PathFor(QDir(dir).filePath(QStringLiteral("salvatox1.dati"))));
     QProcess child;
     if (keysOnly) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -425,6 +427,7 @@ int main(int argc, char* argv[])
         parties.follow(reader);
     });
     line("drop-downs' index built in one go", index);
+    std::map<QString, double> keptRun;
     // Kept beside the register as the program keeps it, and read back as
     // the next start reads it, the register unchanged.
     {
@@ -439,8 +442,14 @@ int main(int argc, char* argv[])
         line("drop-downs' index kept, read back", back,
              QStringLiteral("   (%1 KB)")
                  .arg(QFileInfo(PartyIndexFile::PathFor(path)).size() / 1024));
+        keptRun = RunInChild(dir.path(), true, true); // the program started over it
         QFile::remove(PartyIndexFile::PathFor(path));
     }
+    const double keptKey =
+        std::max(keptRun[QStringLiteral("firstkey")], keptRun[QStringLiteral("buildingkey")]);
+    line("first keys in the account, index kept", keptKey,
+         keptRun[QStringLiteral("knownatfirst")] > 0 ? QStringLiteral("   (offers shown at once)")
+                                                     : QStringLiteral("   (NONE SHOWN)"));
     const double firstKey = median(QStringLiteral("firstkey"));
     line("first key in the account, at once", firstKey,
          median(QStringLiteral("knownatfirst")) > 0 ? QStringLiteral("   (offers shown)")
@@ -454,7 +463,7 @@ int main(int argc, char* argv[])
     const auto keyGoals = [&] {
         Goal("drop-downs' index, x the plain read", ratio(index), 5);
         Goal("first key in a drop-down field right after start, ms",
-             std::max(median(QStringLiteral("buildingkey")), firstKey), 50, "ms");
+             std::max({median(QStringLiteral("buildingkey")), firstKey, keptKey}), 50, "ms");
         Goal("longest wait of the window while the index is read, ms", longestWait, 50, "ms");
         Goal("drop-down offers completed once the index is (0 = yes)",
              median(QStringLiteral("completed")) > 0 ? 0 : 1, 0, "");
