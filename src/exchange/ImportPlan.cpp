@@ -9,6 +9,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 // Reads the file once, keeping of each row where it lies and what it holds.
 class ImportPlanner
 {
@@ -122,7 +124,7 @@ ImportRow ImportRows::withMarks(qsizetype i, ImportRow row) const
         PutAccountZeros(row, planned.zeros);
     if (const auto slip = centsSlips_.constFind(i); slip != centsSlips_.constEnd())
         PutCentsZero(row, *slip);
-    row.sameAs = planned.sameAs;
+    row.sameAs = sameAs(i);
     return row;
 }
 
@@ -130,7 +132,7 @@ bool ImportRows::hasProblems(qsizetype i) const
 {
     const Planned& row = rows_[std::size_t(i)];
     const auto coding = Coding(row.flags >> CodingShift);
-    return (row.flags & Problems) || row.zeros > 0 || row.sameAs >= 0 ||
+    return (row.flags & Problems) || row.zeros > 0 || sameAs(i) >= 0 ||
            (coding == layout_->odd && coding != Coding::Ascii);
 }
 
@@ -147,6 +149,12 @@ void ImportRows::putCentsZero(qsizetype i, qint64 slip, std::uint64_t key)
     row.flags &= std::uint8_t(~ShortCents);
     row.key = keyOf(key);
     centsSlips_.insert(i, slip);
+}
+
+void ImportRows::setSameAs(std::vector<qint32> sameAs)
+{
+    const bool any = std::any_of(sameAs.begin(), sameAs.end(), [](qint32 s) { return s >= 0; });
+    sameAs_ = any ? std::move(sameAs) : std::vector<qint32>();
 }
 
 bool ImportRows::fileChanged() const

@@ -58,8 +58,9 @@ public:
     int line(qsizetype i) const { return rows_[std::size_t(i)].line; }
     bool hasProblems(qsizetype i) const;
     bool deleted(qsizetype i) const { return rows_[std::size_t(i)].flags & Deleted; }
-    qint64 sameAs(qsizetype i) const { return rows_[std::size_t(i)].sameAs; }
-    void setSameAs(qsizetype i, qint64 index) { rows_[std::size_t(i)].sameAs = qint32(index); }
+    qint64 sameAs(qsizetype i) const { return sameAs_.empty() ? -1 : sameAs_[std::size_t(i)]; }
+    // The slip of the register each row is (-1 for none), as SlipsInRegister found.
+    void setSameAs(std::vector<qint32> sameAs);
     // SlipFieldsKey of the row's record, folded to 32 bits: a filter before
     // the fields are compared.
     std::uint32_t key(qsizetype i) const { return rows_[std::size_t(i)].key; }
@@ -118,25 +119,25 @@ private:
         BareAccount = 8,
         CodingShift = 4, // two bits: the row's encoding
     };
-    // 20 bytes a row: a million rows in 20 MB.
+    // 16 bytes a row: a million rows in 16 MB.
     struct Planned
     {
         std::uint32_t key = 0;
         std::uint32_t offsetLow = 0;
         std::int32_t line = 0;
-        std::int32_t sameAs = -1;
         std::uint8_t offsetHigh = 0;
         std::uint8_t ordinal = 0; // rows before it that began on the same line
         std::uint8_t zeros = 0;   // put before the account
         std::uint8_t flags = 0;
         qint64 offset() const { return qint64(offsetHigh) << 32 | offsetLow; }
     };
-    static_assert(sizeof(Planned) == 20);
+    static_assert(sizeof(Planned) == 16);
 
     std::shared_ptr<const ImportSource> source_;
     std::shared_ptr<const ImportLayout> layout_;
     std::deque<Planned> rows_;            // in blocks: no copy of them all as they grow
     QHash<qsizetype, qint64> centsSlips_; // rows whose cents the register showed
+    std::vector<qint32> sameAs_;          // by row, empty while the register holds none
 };
 
 struct ImportPlan

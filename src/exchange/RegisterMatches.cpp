@@ -46,7 +46,5 @@ std::vector<qint32> SlipsInRegister(const ImportRows& rows, RegisterReader& read
 
 void MarkSlipsInRegister(ImportPlan& plan, RegisterReader& reader)
 {
-    const std::vector<qint32> sameAs = SlipsInRegister(plan.rows, reader);
-    for (qsizetype i = 0; i < plan.rows.size(); ++i)
-        plan.rows.setSameAs(i, sameAs[std::size_t(i)]);
+    plan.rows.setSameAs(SlipsInRegister(plan.rows, reader));
 }
