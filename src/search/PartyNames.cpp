@@ -439,7 +439,8 @@ PartyNames PartyNames::Read(const QString& path, qint64 from, qint64 until, std:
     const int cores = mostParts > 0 ? mostParts : QThread::idealThreadCount();
     const int threads = std::max(1, std::min(RegisterParts::partsFor(until - from), cores));
     const qint64 span = until - from;
-    const qint64 partRecords = std::max<qint64>(1, (span + 3 * threads - 1) / (3 * threads));
+    const qint64 partRecords =
+        std::max<qint64>(1, (span + 3 * qint64(threads) - 1) / (3 * qint64(threads)));
     const int parts = int((span + partRecords - 1) / partRecords);
 
     std::atomic<int> next{0};

@@ -150,7 +150,7 @@ private:
     void apply(const Pending& slip);
 
     std::size_t keep_;
-    PartyList lists_[Kinds];
+    std::array<PartyList, Kinds> lists_;
     // Read backward, kinds whose names to keep are known from newer slips.
     std::array<bool, Kinds> closed_{};
     std::array<Pending, Ahead> pending_; // a ring, read but not yet in the lists
