@@ -7,6 +7,7 @@
 #include "app/RegisterSortMenu.h"
 #include "app/RegisterTableModel.h"
 #include "app/RestoreFlow.h"
+#include "app/SavedDayBounds.h"
 #include "app/SlipCount.h"
 #include "register/KnownFailure.h"
 #include "register/RegisterWatcher.h"
@@ -15,8 +16,6 @@
 #include "shell/MessageDialogs.h"
 
 #include <QCheckBox>
-#include <QDate>
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -24,42 +23,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTableView>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <exception>
-#include <limits>
-#include <thread>
 #include <unordered_map>
 
 namespace {
-
-// A day as typed in the date bounds ("1/3/2026", "01/03/2026"); empty is no bound.
-struct DayBound
-{
-    bool ok = true;
-    std::optional<QDate> day;
-};
-
-DayBound ParseDay(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return {};
-    for (const char* format : {"d/M/yyyy", "d.M.yyyy", "d-M-yyyy", "yyyy-MM-dd"}) {
-        const QDate day = QDate::fromString(trimmed, QString::fromLatin1(format));
-        if (day.isValid())
-            return {true, day};
-    }
-    return {false, std::nullopt};
-}
 
 void MarkDay(QLineEdit* edit, bool ok)
 {
@@ -73,11 +47,6 @@ void MarkDay(QLineEdit* edit, bool ok)
 
 const QSize DefaultSize(900, 520);
 const QSize FrameRoom(16, 48); // a window manager's borders and caption
-
-bool SameBounds(const RegisterSearch& a, const RegisterSearch& b)
-{
-    return a.fromCents == b.fromCents && a.toCents == b.toCents && a.withDeleted == b.withDeleted;
-}
 
 // A bound that is no amount is shown in red and says why; the search
 // leaves it out.
@@ -117,7 +86,25 @@ QPushButton* AddButton(QWidget* window, QBoxLayout* row, const char* name, const
 
 RegisterWindow::RegisterWindow(SlipFile& file, QString sizesPath, QWidget* parent)
     : QWidget(parent, Qt::Window), ChooseFile(AskSheetFile), file_(file),
-      sizesPath_(std::move(sizesPath)), reader_(file.path()), history_(file.path())
+      sizesPath_(std::move(sizesPath)), reader_(file.path()), history_(file.path()),
+      searches_(
+          this, reader_, catalogue_,
+          {.narrow = [this](RegisterFound& found) { filterByDates(found); },
+           .show = [this](const std::shared_ptr<const RegisterFound>& found) { showFound(found); },
+           .started = [this] { RiepilogoLabel->setText(QStringLiteral("Ricerca in corso…")); },
+           .again = [this] { search(true); }}),
+      reading_(this, {.dates = [this] { loadDates(); },
+                      .taken =
+                          [this](const RegisterCatalogue& read) {
+                              catalogue_ = read; // shares its tables
+                              model_->registerRead();
+                          },
+                      .settled =
+                          [this] {
+                              rowsStale_ = true;
+                              search(false);
+                              follow(); // what changed while it was read
+                          }})
 {
     setObjectName(QStringLiteral("RegistroFM"));
     setWindowTitle(QStringLiteral("Registro"));
@@ -137,37 +124,14 @@ RegisterWindow::RegisterWindow(SlipFile& file, QString sizesPath, QWidget* paren
     Guarded(this, [this] { reload(); });
 }
 
-namespace {
-
-qint64 LongSearchSlips = 100000;
-
-// What a search run off the window's thread hands back.
-struct FoundAside
-{
-    std::shared_ptr<RegisterFound> found;
-    std::exception_ptr failure;
-};
-
-} // namespace
-
 void RegisterWindow::setLongSearch(qint64 slips)
 {
-    LongSearchSlips = slips;
+    RegisterSearchRunner::setLongSearch(slips);
 }
 
-RegisterWindow::~RegisterWindow()
-{
-    // The search reads files of its own and a copy of the catalogue: it is
-    // only waited for.
-    if (aside_) {
-        aside_->wait();
-        delete aside_;
-    }
-    if (reading_) {
-        reading_->wait();
-        delete reading_;
-    }
-}
+// The search and the reading under way run on copies of their own: they are
+// only waited for.
+RegisterWindow::~RegisterWindow() = default;
 
 QPushButton* RegisterWindow::addActionButton(const char* name, const QString& caption,
                                              const QString& tip)
@@ -422,28 +386,13 @@ void RegisterWindow::reload()
     if (isVisible())
         watcher_->Watch();
     watchHistory(); // from the first reading: the window shows just after
-    if (reading_)
+    if (reading_.running())
         return; // what the reading under way finds is followed once it ends
-    if (catalogue_.size() == 0 && reader_.count() >= LongSearchSlips) {
+    if (catalogue_.size() == 0 && reader_.count() >= RegisterSearchRunner::longSearch()) {
         readAside();
         return;
     }
-    // The register is read on threads of its own while this one reads the
-    // history's dates: at a million slips each takes about the other's time.
-    std::exception_ptr failure;
-    std::thread reading([&] {
-        try {
-            catalogue_.load(reader_);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    });
-    {
-        const auto join = qScopeGuard([&] { reading.join(); });
-        readDates();
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    RegisterReading::ReadAlongside(catalogue_, reader_, [this] { readDates(); });
     model_->registerRead();
     model_->setDates(&dates_);
     if (isVisible())
@@ -474,28 +423,7 @@ void RegisterWindow::filterByDates(RegisterFound& found)
     const DayBound to = ParseDay(SalvatiA->text());
     MarkDay(SalvatiDa, from.ok);
     MarkDay(SalvatiA, to.ok);
-    if (!from.day && !to.day)
-        return;
-    const qint64 first = from.day ? QDateTime(*from.day, QTime(0, 0)).toSecsSinceEpoch() : 0;
-    const qint64 last = to.day ? QDateTime(to.day->addDays(1), QTime(0, 0)).toSecsSinceEpoch() - 1
-                               : std::numeric_limits<qint64>::max();
-    std::vector<qint64> candidates;
-    for (qint64 record : found.records) {
-        const qint64 saved = dates_.savedAt(record);
-        if (saved != 0 && saved >= first && saved <= last)
-            candidates.push_back(record);
-    }
-    RegisterFound kept;
-    // Only a date that still belongs to the slip counts.
-    reader_.scanSome(candidates, [&](qint64 index, const SlipRecord& record) {
-        if (dates_.state(index, record) != SlipDatesIndex::State::Known)
-            return;
-        kept.records.push_back(index);
-        const bool deleted = catalogue_.isDeleted(index);
-        kept.deleted += deleted;
-        kept.total.add(catalogue_.cents(index), deleted);
-    });
-    found = std::move(kept);
+    KeepSavedBetween(found, from, to, dates_, reader_, catalogue_);
 }
 
 void RegisterWindow::watchHistory()
@@ -513,72 +441,26 @@ void RegisterWindow::followHistory()
     search(false);
 }
 
-// A long register read the first time: its first slips are shown at once,
-// as they lead the whole list, and the rest once it has been read off the
-// window's thread. Searches asked for meanwhile wait for it.
+// A long register read the first time: searches asked for meanwhile wait
+// for it.
 void RegisterWindow::readAside()
 {
     showHead();
-    struct Read
-    {
-        RegisterCatalogue catalogue;
-        std::exception_ptr failure;
-    };
-    auto read = std::make_shared<Read>();
-    // The history's dates meanwhile, once the first rows are drawn: at a
-    // million slips they take about the register's time.
-    auto datesRead = std::make_shared<bool>(false);
-    const auto readDatesOnce = [this, datesRead] {
-        if (!std::exchange(*datesRead, true))
-            loadDates();
-    };
-    QTimer::singleShot(0, this, [this, readDatesOnce] { Guarded(this, readDatesOnce); });
-    reading_ = QThread::create([path = file_.path(), read] {
-        try {
-            RegisterReader reader(path);
-            read->catalogue.load(reader);
-        } catch (...) {
-            read->failure = std::current_exception();
-        }
-    });
-    connect(reading_, &QThread::finished, this, [this, read, readDatesOnce] {
-        reading_->deleteLater();
-        reading_ = nullptr;
-        Guarded(this, [&] {
-            if (read->failure)
-                std::rethrow_exception(read->failure);
-            catalogue_ = read->catalogue; // shares its tables
-            model_->registerRead();
-            readDatesOnce();
-            rowsStale_ = true;
-            search(false);
-            follow(); // what changed while it was read
-        });
-    });
-    reading_->start();
+    reading_.start(file_.path());
 }
 
 // The live slips of the register's first block, in file order, as the
 // whole list begins when no search and no order is set.
 void RegisterWindow::showHead()
 {
-    auto head = std::make_shared<std::vector<qint64>>();
-    constexpr qint64 HeadSlips = 512;
-    reader_.scan(
-        0,
-        [&](qint64 index, const SlipRecord& record) {
-            if (!record.isDeleted())
-                head->push_back(index);
-        },
-        HeadSlips);
-    model_->setRecords(head);
+    model_->setRecords(RegisterReading::Head(reader_));
     RiepilogoLabel->setText(QStringLiteral("Lettura del registro in corso…"));
     updateButtons();
 }
 
 void RegisterWindow::follow()
 {
-    if (reading_)
+    if (reading_.running())
         return; // followed once the reading ends
     bool datesStale = false;
     if (isVisible()) {
@@ -602,104 +484,10 @@ void RegisterWindow::follow()
 
 void RegisterWindow::search(bool mayNarrow)
 {
-    ++searchGeneration_; // what a search still running finds is out of date
-    if (asideStop_)
-        *asideStop_ = true;
-    if (reading_)
+    searches_.outdate();
+    if (reading_.running())
         return; // searched once the register is read
-    const RegisterSearch wanted = currentSearch(&boundsProblem_);
-    if (!mayNarrow)
-        earlier_.clear(); // the register, the bounds or the dates changed
-    // What an earlier search of this typing found: the same words again (a
-    // letter typed and taken back) or the fewest slips that the words narrow.
-    const EarlierSearch* from = nullptr;
-    bool same = false;
-    for (const EarlierSearch& earlier : earlier_) {
-        if (!SameBounds(wanted, earlier.search) || !wanted.words.narrows(earlier.search.words))
-            continue;
-        if (earlier.search.words.narrows(wanted.words)) {
-            from = &earlier;
-            same = true;
-            break;
-        }
-        if (!from || earlier.found->records.size() < from->found->records.size())
-            from = &earlier;
-    }
-    std::shared_ptr<const RegisterFound> found;
-    if (same) {
-        found = from->found;
-    } else {
-        const qint64 slips = from ? qint64(from->found->records.size()) : catalogue_.size();
-        // Without words the catalogue alone answers, in a few milliseconds.
-        if (slips >= LongSearchSlips && !wanted.words.isEmpty()) {
-            searchAside(wanted, from ? from->found : nullptr);
-            return;
-        }
-        auto fresh = std::make_shared<RegisterFound>(
-            FindSlips(reader_, catalogue_, wanted, from ? &from->found->records : nullptr));
-        keepFound(wanted, fresh);
-        found = std::move(fresh);
-    }
-    showFound(found);
-}
-
-void RegisterWindow::keepFound(const RegisterSearch& wanted,
-                               const std::shared_ptr<RegisterFound>& found)
-{
-    filterByDates(*found);
-    earlier_.push_back({wanted, found});
-    // A few searches kept, a few megabytes at most.
-    std::size_t kept = 0;
-    for (const EarlierSearch& earlier : earlier_)
-        kept += earlier.found->records.size();
-    while (earlier_.size() > 12 || (earlier_.size() > 1 && kept > 1000000)) {
-        kept -= earlier_.front().found->records.size();
-        earlier_.erase(earlier_.begin());
-    }
-}
-
-// One long search at a time, on a thread of its own; letters typed
-// meanwhile stop it, and are searched together once it ends. The rows shown
-// stay until then, and the summary says that the search is running.
-void RegisterWindow::searchAside(const RegisterSearch& wanted,
-                                 const std::shared_ptr<const RegisterFound>& within)
-{
-    if (aside_) {
-        asidePending_ = true;
-        return;
-    }
-    RiepilogoLabel->setText(QStringLiteral("Ricerca in corso…"));
-    const quint64 generation = searchGeneration_;
-    auto catalogue = std::make_shared<const RegisterCatalogue>(catalogue_);
-    auto result = std::make_shared<FoundAside>();
-    asideStop_ = std::make_shared<std::atomic<bool>>(false);
-    aside_ = QThread::create(
-        [path = file_.path(), catalogue, wanted, within, result, stop = asideStop_] {
-            try {
-                RegisterReader reader(path);
-                result->found = std::make_shared<RegisterFound>(FindSlips(
-                    reader, *catalogue, wanted, within ? &within->records : nullptr, stop.get()));
-            } catch (...) {
-                result->failure = std::current_exception();
-            }
-        });
-    connect(aside_, &QThread::finished, this, [this, generation, wanted, result] {
-        aside_->deleteLater();
-        aside_ = nullptr;
-        Guarded(this, [&] {
-            if (std::exchange(asidePending_, false)) {
-                search(true); // the newest text, narrowing what is kept
-                return;
-            }
-            if (generation != searchGeneration_)
-                return; // shown already by a shorter search made since
-            if (result->failure)
-                std::rethrow_exception(result->failure);
-            keepFound(wanted, result->found);
-            showFound(result->found);
-        });
-    });
-    aside_->start();
+    searches_.run(currentSearch(&boundsProblem_), mayNarrow);
 }
 
 void RegisterWindow::showFound(const std::shared_ptr<const RegisterFound>& found)

@@ -2,15 +2,15 @@
 
 #include "app/FileChooser.h"
 #include "app/HistoryRecorder.h"
+#include "app/RegisterReading.h"
+#include "app/RegisterSearchRunner.h"
 #include "history/SlipDatesIndex.h"
 #include "register/RegisterReader.h"
 #include "search/RegisterCatalogue.h"
 #include "search/RegisterSearch.h"
 
-#include <QThread>
 #include <QWidget>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,7 +46,7 @@ public:
     static void setLongSearch(qint64 slips);
     // A long search is running, or a long register is still being read:
     // the rows shown are not yet all of its own.
-    bool searching() const { return aside_ != nullptr || reading_ != nullptr; }
+    bool searching() const { return searches_.running() || reading_.running(); }
 
     // Reads the register again and searches anew.
     void reload();
@@ -108,9 +108,6 @@ private:
     void search(bool mayNarrow);
     void readAside();
     void showHead();
-    void searchAside(const RegisterSearch& wanted,
-                     const std::shared_ptr<const RegisterFound>& within);
-    void keepFound(const RegisterSearch& wanted, const std::shared_ptr<RegisterFound>& found);
     void showFound(const std::shared_ptr<const RegisterFound>& found);
     void updateButtons();
     void saveSize();
@@ -151,20 +148,8 @@ private:
     RegisterWatcher* watcher_ = nullptr;
     std::vector<RegisterWatcher*> historyWatchers_; // the history and its journal
     QTimer* sizeTimer_ = nullptr;
-    QThread* aside_ = nullptr;                     // the long search running, if any
-    std::shared_ptr<std::atomic<bool>> asideStop_; // set when it is no longer wanted
-    bool asidePending_ = false;                    // the search text changed while it ran
-    QThread* reading_ = nullptr;   // the first reading of a long register, if running
-    quint64 searchGeneration_ = 0; // each search outdates the ones before
-
-    // The searches of this typing and what they found, in file order: a
-    // search that only adds letters looks at the slips of the closest one.
-    struct EarlierSearch
-    {
-        RegisterSearch search;
-        std::shared_ptr<const RegisterFound> found;
-    };
-    std::vector<EarlierSearch> earlier_;
     std::shared_ptr<const RegisterFound> shown_; // the slips shown, in file order
     bool rowsStale_ = true;                      // the register was read again since
+    RegisterSearchRunner searches_;
+    RegisterReading reading_; // the first reading of a long register
 };
