@@ -20,15 +20,15 @@ public:
     ImportPreviewModel* model() const { return model_; }
     QList<qint32> included() const;
 
-    QTableView* RigheView;
-    QLabel* RiepilogoLabel;
-    QPushButton* TutteBtn;
-    QPushButton* SenzaProblemiBtn;
-    QPushButton* ImportaBtn;
-    QPushButton* AnnullaBtn;
-
 private:
     void updateCount(int included);
+
+    QTableView* RigheView = nullptr;
+    QLabel* RiepilogoLabel = nullptr;
+    QPushButton* TutteBtn = nullptr;
+    QPushButton* SenzaProblemiBtn = nullptr;
+    QPushButton* ImportaBtn = nullptr;
+    QPushButton* AnnullaBtn = nullptr;
 
     ImportPreviewModel* model_;
 };

@@ -15,5 +15,6 @@ public:
     SlipHistoryDialog(const QString& number, const QList<HistoryLine>& lines,
                       QWidget* parent = nullptr);
 
-    QTableWidget* StoricoView;
+private:
+    QTableWidget* StoricoView = nullptr;
 };

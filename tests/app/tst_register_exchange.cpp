@@ -196,7 +196,7 @@ private slots:
         WhenModal<ImportPreviewDialog>([](ImportPreviewDialog* preview) {
             QAbstractItemModelTester tester(preview->model(),
                                             QAbstractItemModelTester::FailureReportingMode::QtTest);
-            QAbstractItemModel* rows = preview->RigheView->model();
+            QAbstractItemModel* rows = Named<QTableView>(*preview, "RigheView")->model();
             QCOMPARE(rows->rowCount(), 3);
             QCOMPARE(rows->index(1, ImportPreviewModel::Importa).data(Qt::CheckStateRole),
                      QVariant(Qt::Unchecked));
@@ -204,13 +204,18 @@ private slots:
                         .data()
                         .toString()
                         .contains(QStringLiteral("CAP «2O100» non è un numero")));
-            QVERIFY(preview->RiepilogoLabel->text().contains(QStringLiteral("Da importare: 2")));
+            QVERIFY(Named<QLabel>(*preview, "RiepilogoLabel")
+                        ->text()
+                        .contains(QStringLiteral("Da importare: 2")));
             // The user ticks the row in with the keyboard.
-            preview->RigheView->setFocus();
-            preview->RigheView->setCurrentIndex(rows->index(1, ImportPreviewModel::Importa));
-            QTest::keyClick(preview->RigheView, Qt::Key_Space);
-            QVERIFY(preview->RiepilogoLabel->text().contains(QStringLiteral("Da importare: 3")));
-            preview->ImportaBtn->click();
+            Named<QTableView>(*preview, "RigheView")->setFocus();
+            Named<QTableView>(*preview, "RigheView")
+                ->setCurrentIndex(rows->index(1, ImportPreviewModel::Importa));
+            QTest::keyClick(Named<QTableView>(*preview, "RigheView"), Qt::Key_Space);
+            QVERIFY(Named<QLabel>(*preview, "RiepilogoLabel")
+                        ->text()
+                        .contains(QStringLiteral("Da importare: 3")));
+            Named<QPushButton>(*preview, "ImportaBtn")->click();
         });
         Dialogs::queueAnswer(DialogAnswer::Ok); // "Aggiungere 3 bollettini al registro?"
         Dialogs::queueAnswer(DialogAnswer::Ok); // what was added
@@ -236,7 +241,7 @@ private slots:
         // The same file again: every row is already there, none is ticked.
         Dialogs::clearHistory();
         WhenModal<ImportPreviewDialog>([](ImportPreviewDialog* preview) {
-            QAbstractItemModel* rows = preview->RigheView->model();
+            QAbstractItemModel* rows = Named<QTableView>(*preview, "RigheView")->model();
             for (int row = 0; row < 3; ++row) {
                 QCOMPARE(rows->index(row, ImportPreviewModel::Importa).data(Qt::CheckStateRole),
                          QVariant(Qt::Unchecked));
@@ -245,8 +250,8 @@ private slots:
                             .toString()
                             .startsWith(QStringLiteral("già nel registro (N. %1)").arg(4 + row)));
             }
-            QVERIFY(!preview->ImportaBtn->isEnabled());
-            preview->AnnullaBtn->click();
+            QVERIFY(!Named<QPushButton>(*preview, "ImportaBtn")->isEnabled());
+            Named<QPushButton>(*preview, "AnnullaBtn")->click();
         });
         Named<QPushButton>(*w_, "ImportaBtn")->click();
         QCOMPARE(BytesOf(path_).size(), 7 * Size);
@@ -278,8 +283,9 @@ private slots:
         open();
         HeldHistory other;
         QVERIFY(other.hold(storico, QStringLiteral("BEGIN IMMEDIATE")));
-        WhenModal<ImportPreviewDialog>(
-            [](ImportPreviewDialog* preview) { preview->ImportaBtn->click(); });
+        WhenModal<ImportPreviewDialog>([](ImportPreviewDialog* preview) {
+            Named<QPushButton>(*preview, "ImportaBtn")->click();
+        });
         Dialogs::queueAnswer(DialogAnswer::Ok); // "Aggiungere 1500 bollettini al registro?"
         Dialogs::queueAnswer(DialogAnswer::Ok); // what was added
         Dialogs::queueAnswer(DialogAnswer::Ok); // the history in use
@@ -307,8 +313,9 @@ private slots:
         WriteBytes(chosen_, "Intestato a 1;Importo;Cancellato\r\n"
                             "VIVO;1,00;no\r\nANNULLATO;2,00;s\xc3\xac\r\n");
         open();
-        WhenModal<ImportPreviewDialog>(
-            [](ImportPreviewDialog* preview) { preview->ImportaBtn->click(); });
+        WhenModal<ImportPreviewDialog>([](ImportPreviewDialog* preview) {
+            Named<QPushButton>(*preview, "ImportaBtn")->click();
+        });
         Dialogs::queueAnswer(DialogAnswer::Ok);
         Dialogs::queueAnswer(DialogAnswer::Ok);
         Named<QPushButton>(*w_, "ImportaBtn")->click();
@@ -331,8 +338,8 @@ private slots:
                             "CONSORZIO;00123;25;05;00100\r\n");
         open();
         WhenModal<ImportPreviewDialog>([](ImportPreviewDialog* preview) {
-            QCOMPARE(preview->RigheView->model()->rowCount(), 1);
-            preview->ImportaBtn->click();
+            QCOMPARE(Named<QTableView>(*preview, "RigheView")->model()->rowCount(), 1);
+            Named<QPushButton>(*preview, "ImportaBtn")->click();
         });
         Dialogs::queueAnswer(DialogAnswer::Ok);
         Dialogs::queueAnswer(DialogAnswer::Ok);
@@ -341,7 +348,7 @@ private slots:
 
         WriteBytes(chosen_, "Intestato a 1;Conto;Euro;Centesimi;CAP\r\nCONSORZIO;123;25;5;100\r\n");
         WhenModal<ImportPreviewDialog>([](ImportPreviewDialog* preview) {
-            QAbstractItemModel* rows = preview->RigheView->model();
+            QAbstractItemModel* rows = Named<QTableView>(*preview, "RigheView")->model();
             QCOMPARE(rows->rowCount(), 1);
             const auto at = [&](SlipField field) {
                 for (int c = ImportPreviewModel::FirstField; c < rows->columnCount(); ++c)
@@ -360,7 +367,7 @@ private slots:
                         .data()
                         .toString()
                         .startsWith(QStringLiteral("già nel registro (N. 4)")));
-            preview->AnnullaBtn->click();
+            Named<QPushButton>(*preview, "AnnullaBtn")->click();
         });
         Named<QPushButton>(*w_, "ImportaBtn")->click();
         QCOMPARE(BytesOf(path_).size(), 5 * Size);
@@ -375,7 +382,9 @@ private slots:
                             "PRO LOCO;40;RATA 1\r\n");
         open();
         WhenModal<ImportPreviewDialog>([this](ImportPreviewDialog* preview) {
-            QVERIFY(preview->RiepilogoLabel->text().contains(QStringLiteral("Da importare: 3")));
+            QVERIFY(Named<QLabel>(*preview, "RiepilogoLabel")
+                        ->text()
+                        .contains(QStringLiteral("Da importare: 3")));
             SlipFile other(path_);
             other.OpenSlipFile();
             const ImportPlan plan = PlanImport(BytesOf(chosen_));
@@ -384,7 +393,7 @@ private slots:
                 other.CurrentSlip.setText(SlipField::STATO, QStringLiteral(" "));
                 other.AppendSlip();
             }
-            preview->ImportaBtn->click();
+            Named<QPushButton>(*preview, "ImportaBtn")->click();
         });
         Dialogs::queueAnswer(DialogAnswer::Ok); // "Aggiungere 3 bollettini al registro?"
         Dialogs::queueAnswer(DialogAnswer::Ok); // what happened
@@ -442,14 +451,14 @@ private slots:
         QVariant tick;
         QString summary;
         WhenModal<ImportPreviewDialog>([&](ImportPreviewDialog* preview) {
-            QAbstractItemModel* rows = preview->RigheView->model();
+            QAbstractItemModel* rows = Named<QTableView>(*preview, "RigheView")->model();
             rowCount = rows->rowCount();
             line = rows->index(1, ImportPreviewModel::Riga).data().toInt();
             problems = rows->index(1, ImportPreviewModel::Problemi).data().toString();
             tick = rows->index(1, ImportPreviewModel::Importa).data(Qt::CheckStateRole);
             goodProblems = rows->index(0, ImportPreviewModel::Problemi).data().toString();
-            summary = preview->RiepilogoLabel->text();
-            preview->ImportaBtn->click();
+            summary = Named<QLabel>(*preview, "RiepilogoLabel")->text();
+            Named<QPushButton>(*preview, "ImportaBtn")->click();
         });
         Dialogs::queueAnswer(DialogAnswer::Ok); // add one slip?
         Dialogs::queueAnswer(DialogAnswer::Ok); // added
@@ -540,7 +549,7 @@ private slots:
         // Its history says so after the print.
         selectRow(1);
         WhenModal<SlipHistoryDialog>([](SlipHistoryDialog* dialog) {
-            QTableWidget* lines = dialog->StoricoView;
+            QTableWidget* lines = Named<QTableWidget>(*dialog, "StoricoView");
             QCOMPARE(lines->rowCount(), 3);
             QCOMPARE(lines->item(0, 1)->text(), QStringLiteral("Salvato"));
             QCOMPARE(lines->item(1, 1)->text(), QStringLiteral("Stampato"));
@@ -576,7 +585,7 @@ private slots:
         selectRow(0);
         QStringList lines;
         WhenModal<SlipHistoryDialog>([&lines](SlipHistoryDialog* dialog) {
-            QTableWidget* view = dialog->StoricoView;
+            QTableWidget* view = Named<QTableWidget>(*dialog, "StoricoView");
             for (int row = 0; row < view->rowCount(); ++row)
                 lines << view->item(row, 1)->text() + QLatin1Char(' ') + view->item(row, 2)->text();
             dialog->reject();
@@ -641,7 +650,7 @@ private slots:
         selectRow(1);
         QStringList lines;
         WhenModal<SlipHistoryDialog>([&lines](SlipHistoryDialog* dialog) {
-            QTableWidget* view = dialog->StoricoView;
+            QTableWidget* view = Named<QTableWidget>(*dialog, "StoricoView");
             for (int row = 0; row < view->rowCount(); ++row)
                 lines << view->item(row, 0)->text() + QLatin1Char(' ') + view->item(row, 1)->text();
             dialog->reject();

@@ -98,7 +98,7 @@ private slots:
             [&](ImportPreviewDialog* preview) {
                 const auto closed = qScopeGuard([preview] { preview->reject(); });
                 expectInside(preview);
-                expectWholeTitles(preview->RigheView);
+                expectWholeTitles(Named<QTableView>(*preview, "RigheView"));
                 checked = true;
             },
             100);

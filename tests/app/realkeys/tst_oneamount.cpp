@@ -260,7 +260,7 @@ private slots:
                                 ";" + amountColumns + "\r\n");
         registerInFront();
         WhenModal<ImportPreviewDialog>([&](ImportPreviewDialog* preview) {
-            QAbstractItemModel* rows = preview->RigheView->model();
+            QAbstractItemModel* rows = Named<QTableView>(*preview, "RigheView")->model();
             QCOMPARE(rows->rowCount(), 1);
             QString euro;
             QString centsShown;
@@ -276,8 +276,8 @@ private slots:
             if (stored) // a spreadsheet may have dropped a zero: said, not hidden
                 QVERIFY2(problems.contains(QStringLiteral("Centesimi «5» di una cifra")),
                          qPrintable(problems));
-            preview->TutteBtn->click();
-            preview->ImportaBtn->click();
+            Named<QPushButton>(*preview, "TutteBtn")->click();
+            Named<QPushButton>(*preview, "ImportaBtn")->click();
         });
         Dialogs::queueAnswer(DialogAnswer::Ok); // add one slip?
         Dialogs::queueAnswer(DialogAnswer::Ok); // added
