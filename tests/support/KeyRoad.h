@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMap>
 #include <QProcess>
+#include <QRect>
 #include <QString>
 #include <QTest>
 #include <QTimer>
@@ -45,6 +47,28 @@ inline void Click(const QWidget* widget, QPoint at = QPoint(-1, -1))
     const QPoint global = widget->mapToGlobal(at.x() < 0 ? widget->rect().center() : at);
     Xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(global.x()),
              QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// Where the X server holds `window` now, as the window manager placed it;
+// Qt's own geometry may still be the one it asked for. Empty when unknown.
+inline QRect ServerGeometry(const QWidget* window)
+{
+    if (!window || !window->windowHandle())
+        return {};
+    QProcess tool;
+    tool.start(QStringLiteral(CH8BIS_XDOTOOL),
+               {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"),
+                QString::number(window->winId())});
+    if (!tool.waitForFinished(5000) || tool.exitCode() != 0)
+        return {};
+    QMap<QString, int> values;
+    for (const QByteArray& line : tool.readAllStandardOutput().split('\n')) {
+        const qsizetype equals = line.indexOf('=');
+        if (equals > 0)
+            values[QString::fromLatin1(line.left(equals))] = line.mid(equals + 1).toInt();
+    }
+    return QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
+                 values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
 }
 
 inline bool FocusedIn(const QWidget* window)

@@ -82,21 +82,34 @@ protected:
              }},
             {QStringLiteral("preview has the keyboard"), [this] { return FocusedIn(preview()); },
              nullptr},
+            // Moved once the window manager has taken it (it has a frame):
+            // before that, a window manager on a busy machine may lose the
+            // move and maximise the preview over the main window after all.
+            {QStringLiteral("window manager has the preview"),
+             [this] {
+                 return !UnderWindowManager() ||
+                        preview()->frameGeometry() != preview()->geometry();
+             },
+             nullptr},
             {QStringLiteral("preview beside the main window"),
              [this] {
-                 const QRect place(10, 40, 480, 400);
-                 if (!preview()->frameGeometry().intersects(w_->frameGeometry()))
+                 if (besideOnServer())
                      return true;
                  preview()->showNormal();
-                 preview()->setGeometry(place);
+                 preview()->setGeometry(QRect(10, 40, 480, 400));
                  return false;
              },
              nullptr},
-            // Settled: a window manager on a busy machine may still be
-            // placing it, and give it the keyboard back after a click.
-            {QStringLiteral("preview still has the keyboard"),
-             [this] { return FocusedIn(preview()); }, nullptr, 300},
+            {QStringLiteral("preview still beside, with the keyboard"),
+             [this] { return FocusedIn(preview()) && besideOnServer(); }, nullptr, 300},
         };
+    }
+    // Where the X server has it, not where Qt asked for it to be.
+    bool besideOnServer() const
+    {
+        const QRect place = KeyRoad::ServerGeometry(preview());
+        const QRect main = KeyRoad::ServerGeometry(w_);
+        return !place.isEmpty() && !main.isEmpty() && !place.intersects(main);
     }
     KeyRoad::Step closePreview()
     {
