@@ -5,7 +5,6 @@
 
 #include <QScopeGuard>
 #include <QThread>
-#include <QTimer>
 
 #include <exception>
 #include <thread>
@@ -62,33 +61,38 @@ void RegisterReading::start(const QString& path)
     struct Read
     {
         RegisterCatalogue catalogue;
+        Dates dates;
         std::exception_ptr failure;
     };
     auto read = std::make_shared<Read>();
-    // The history's dates meanwhile, once the first rows are drawn: at a
-    // million slips they take about the register's time.
-    auto datesRead = std::make_shared<bool>(false);
-    const auto readDatesOnce = [this, datesRead] {
-        if (!std::exchange(*datesRead, true))
-            hooks_.dates();
-    };
-    QTimer::singleShot(0, this, [this, readDatesOnce] { Guarded(window_, readDatesOnce); });
+    // The history's dates at the same time: at a million slips they take
+    // about the register's time.
     thread_ = QThread::create([path, read] {
         try {
+            std::thread dating([&] {
+                try {
+                    SlipHistory history(path);
+                    read->dates.ok = read->dates.index.load(history);
+                    read->dates.notice = history.takeNotice();
+                } catch (...) {
+                    read->dates.ok = false; // the slips are shown without dates
+                }
+            });
+            const auto join = qScopeGuard([&] { dating.join(); });
             RegisterReader reader(path);
             read->catalogue.load(reader);
         } catch (...) {
             read->failure = std::current_exception();
         }
     });
-    connect(thread_, &QThread::finished, this, [this, read, readDatesOnce] {
+    connect(thread_, &QThread::finished, this, [this, read] {
         thread_->deleteLater();
         thread_ = nullptr;
         Guarded(window_, [&] {
             if (read->failure)
                 std::rethrow_exception(read->failure);
             hooks_.taken(read->catalogue);
-            readDatesOnce();
+            hooks_.dates(read->dates);
             hooks_.settled();
         });
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history/SlipDatesIndex.h"
 #include "search/RegisterCatalogue.h"
 
 #include <QObject>
@@ -13,14 +14,21 @@ class RegisterReader;
 
 // A long register read the first time, off the window's thread: its first
 // slips are shown at once, as they lead the whole list, and the rest once it
-// has been read. The history's dates are read meanwhile.
+// has been read. The history's dates are read meanwhile, on a thread and a
+// connection of their own.
 class RegisterReading : public QObject
 {
     Q_OBJECT
 public:
+    struct Dates
+    {
+        SlipDatesIndex index;
+        bool ok = false; // false: the history could not be read
+        QString notice;  // a damaged history set aside
+    };
     struct Hooks
     {
-        std::function<void()> dates; // read the history's dates, once per reading
+        std::function<void(Dates&)> dates; // the history's dates, read with the register
         std::function<void(const RegisterCatalogue&)> taken; // the register read
         std::function<void()> settled;                       // its dates read too: search, follow
     };

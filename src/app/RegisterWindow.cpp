@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -93,7 +94,7 @@ RegisterWindow::RegisterWindow(SlipFile& file, QString sizesPath, QWidget* paren
            .show = [this](const std::shared_ptr<const RegisterFound>& found) { showFound(found); },
            .started = [this] { RiepilogoLabel->setText(QStringLiteral("Ricerca in corso…")); },
            .again = [this] { search(true); }}),
-      reading_(this, {.dates = [this] { loadDates(); },
+      reading_(this, {.dates = [this](RegisterReading::Dates& read) { takeDates(read); },
                       .taken =
                           [this](const RegisterCatalogue& read) {
                               catalogue_ = read; // shares its tables
@@ -403,6 +404,7 @@ void RegisterWindow::reload()
 
 void RegisterWindow::readDates()
 {
+    datesReadSince_ = true;
     if (!dates_.load(history_.history()))
         dates_.clear(); // an unreadable history leaves the dates empty
 }
@@ -415,6 +417,21 @@ void RegisterWindow::loadDates()
     model_->setDates(&dates_);
     if (isVisible())
         history_.tellNotice();
+}
+
+// The dates read aside with a long register, unless the window has read
+// newer ones since.
+void RegisterWindow::takeDates(RegisterReading::Dates& read)
+{
+    if (std::exchange(datesReadSince_, true))
+        return;
+    if (read.ok)
+        dates_ = std::move(read.index);
+    else
+        dates_.clear(); // an unreadable history leaves the dates empty
+    model_->setDates(&dates_);
+    if (!read.notice.isEmpty() && isVisible())
+        ShowMessage(DialogKind::Notice, read.notice);
 }
 
 void RegisterWindow::filterByDates(RegisterFound& found)
@@ -446,6 +463,7 @@ void RegisterWindow::followHistory()
 void RegisterWindow::readAside()
 {
     showHead();
+    datesReadSince_ = false;
     reading_.start(file_.path());
 }
 

@@ -114,6 +114,7 @@ private:
     RegisterSearch currentSearch(QString* boundsProblem) const;
     void loadDates();
     void readDates(); // the model and the notices left alone
+    void takeDates(RegisterReading::Dates& read);
     void watchHistory();
     void followHistory();
     void filterByDates(RegisterFound& found);
@@ -143,6 +144,7 @@ private:
     RegisterCatalogue catalogue_;
     HistoryRecorder history_;
     SlipDatesIndex dates_;
+    bool datesReadSince_ = false; // since a reading aside began: newer than its dates
     RegisterTableModel* model_ = nullptr;
     QHBoxLayout* actions_ = nullptr;
     RegisterWatcher* watcher_ = nullptr;

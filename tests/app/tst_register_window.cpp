@@ -165,8 +165,8 @@ private slots:
     }
 
     // A long register read the first time shows its first live slips at
-    // once, the very rows that lead the whole list; a word typed meanwhile
-    // is searched once the whole register is read.
+    // once, the very rows that lead the whole list, and their dates with the
+    // rest; a word typed meanwhile is searched once the whole register is read.
     void longRegisterShowsItsFirstSlipsAtOnce()
     {
         QList<QByteArray> records;
@@ -181,6 +181,10 @@ private slots:
                 live.push_back(i);
         }
         WriteRecords(path_, records);
+        {
+            SlipHistory history(path_);
+            QVERIFY(history.recordChange(HistoryKind::Salva, 0, 0, slipOf(records[0])));
+        }
         RegisterWindow::setLongSearch(1000);
         const auto restore = qScopeGuard([] { RegisterWindow::setLongSearch(100000); });
         for (bool typed : {false, true}) {
@@ -197,6 +201,9 @@ private slots:
             QTRY_VERIFY(!w_->searching());
             if (!typed) {
                 QVERIFY(w_->shownRecords() == live);
+                // The dates, read with the register, come with the whole list.
+                QVERIFY(!cell(0, 9).isEmpty());
+                QCOMPARE(cell(1, 9), QString());
                 QCOMPARE(Named<QLabel>(*w_, "RiepilogoLabel")->text(),
                          QStringLiteral("1200 bollettini, totale \u20ac 1.200,00"));
                 continue;
