@@ -1,6 +1,7 @@
 #include "amount/AmountWords.h"
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -33,78 +34,144 @@ const std::array<const char*, 101> NumberWords = {
 
 constexpr std::int64_t Billion = 1'000'000'000;
 
+// The words are put together a piece at a time in one buffer on the stack:
+// an import composes a words field for every row it reads.
+class WordsWriter
+{
+public:
+    explicit WordsWriter(char* out) : out_(out) {}
+
+    void add(const char* word)
+    {
+        const std::size_t n = std::strlen(word);
+        std::memcpy(out_ + size_, word, n);
+        size_ += n;
+    }
+    std::size_t size() const { return size_; }
+
+private:
+    char* out_;
+    std::size_t size_ = 0;
+};
+
+// Each writes nothing outside its range, so a zero remainder adds no word.
+void UpTo100(WordsWriter& w, std::int32_t n)
+{
+    if (n >= 0 && n <= 100)
+        w.add(NumberWords[static_cast<std::size_t>(n)]);
+}
+
+void UpTo999(WordsWriter& w, std::int32_t n)
+{
+    if (n >= 1 && n <= 100) {
+        UpTo100(w, n);
+    } else if (n >= 101 && n <= 199) {
+        w.add("cento");
+        UpTo100(w, n % 100);
+    } else if (n >= 200 && n <= 999) {
+        UpTo100(w, n / 100);
+        w.add("cento");
+        if (n % 100 != 0)
+            UpTo100(w, n % 100);
+    }
+}
+
+void UpTo999999(WordsWriter& w, std::int32_t n)
+{
+    if (n >= 1 && n <= 999) {
+        UpTo999(w, n);
+    } else if (n >= 1000 && n <= 999'999) {
+        const std::int32_t t = n / 1000;
+        if (t == 1) {
+            w.add("Mille");
+        } else {
+            UpTo999(w, t);
+            w.add("mila");
+        }
+        UpTo999(w, n % 1000);
+    }
+}
+
+void UpTo999999999(WordsWriter& w, std::int32_t n)
+{
+    if (n >= 1 && n <= 999'999) {
+        UpTo999999(w, n);
+    } else if (n >= 1'000'000 && n <= 999'999'999) {
+        const std::int32_t m = n / 1'000'000;
+        if (m == 1) {
+            w.add("Unmilione");
+        } else {
+            UpTo999999(w, m);
+            w.add("milioni");
+        }
+        UpTo999999(w, n % 1'000'000);
+    }
+}
+
+void Amount(WordsWriter& w, std::int64_t amount)
+{
+    if (amount == 0) {
+        w.add("Zero ");
+        return;
+    }
+    if (amount < 0)
+        return;
+    if (amount < Billion) {
+        UpTo999999999(w, static_cast<std::int32_t>(amount));
+        return;
+    }
+    const auto q = amount / Billion;
+    const auto r = static_cast<std::int32_t>(amount % Billion);
+    if (q > 999'999)
+        return;
+    // One billion reads like one million: a single capitalised word.
+    if (q == 1) {
+        w.add("Unmiliardo");
+    } else {
+        UpTo999999(w, static_cast<std::int32_t>(q));
+        w.add("miliardi");
+    }
+    UpTo999999999(w, r);
+}
+
+template <typename Int> QString Words(void (*write)(WordsWriter&, Int), Int n)
+{
+    std::array<char, AmountWordsRoom> bytes{};
+    WordsWriter w(bytes.data());
+    write(w, n);
+    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(w.size()));
+}
+
 } // namespace
 
 QString WordsUpTo100(std::uint8_t n)
 {
-    if (n <= 100)
-        return QString::fromLatin1(NumberWords[n]);
-    return {};
+    return Words<std::int32_t>(UpTo100, n);
 }
 
 QString WordsUpTo999(std::int32_t n)
 {
-    if (n >= 1 && n <= 100)
-        return WordsUpTo100(static_cast<std::uint8_t>(n));
-    if (n >= 101 && n <= 199)
-        return QStringLiteral("cento") + WordsUpTo100(static_cast<std::uint8_t>(n % 100));
-    if (n >= 200 && n <= 999) {
-        const auto hundreds = WordsUpTo100(static_cast<std::uint8_t>(n / 100));
-        const int r = n % 100;
-        if (r == 0)
-            return hundreds + QStringLiteral("cento");
-        return hundreds + QStringLiteral("cento") + WordsUpTo100(static_cast<std::uint8_t>(r));
-    }
-    return {};
+    return Words(UpTo999, n);
 }
 
 QString WordsUpTo999999(std::int32_t n)
 {
-    if (n >= 1 && n <= 999)
-        return WordsUpTo999(n);
-    if (n >= 1000 && n <= 999'999) {
-        const int t = n / 1000;
-        const int r = n % 1000;
-        if (t == 1)
-            return QStringLiteral("Mille") + WordsUpTo999(r);
-        return WordsUpTo999(t) + QStringLiteral("mila") + WordsUpTo999(r);
-    }
-    return {};
+    return Words(UpTo999999, n);
 }
 
 QString WordsUpTo999999999(std::int32_t n)
 {
-    if (n >= 1 && n <= 999'999)
-        return WordsUpTo999999(n);
-    if (n >= 1'000'000 && n <= 999'999'999) {
-        const int m = n / 1'000'000;
-        const int r = n % 1'000'000;
-        if (m == 1)
-            return QStringLiteral("Unmilione") + WordsUpTo999999(r);
-        return WordsUpTo999999(m) + QStringLiteral("milioni") + WordsUpTo999999(r);
-    }
-    return {};
+    return Words(UpTo999999999, n);
 }
 
 QString AmountInWords(std::int64_t amount)
 {
-    if (amount == 0)
-        return QStringLiteral("Zero ");
-    if (amount < 0)
-        return {};
-    if (amount < Billion)
-        return WordsUpTo999999999(static_cast<std::int32_t>(amount));
+    return Words(Amount, amount);
+}
 
-    const auto q = amount / Billion;
-    const auto r = static_cast<std::int32_t>(amount % Billion);
-    // One billion reads like one million: a single capitalised word.
-    if (q == 1)
-        return QStringLiteral("Unmiliardo") + WordsUpTo999999999(r);
-    if (q <= 999)
-        return WordsUpTo999(static_cast<std::int32_t>(q)) + QStringLiteral("miliardi") +
-               WordsUpTo999999999(r);
-    if (q <= 999'999)
-        return WordsUpTo999999(static_cast<std::int32_t>(q)) + QStringLiteral("miliardi") +
-               WordsUpTo999999999(r);
-    return {};
+std::size_t WriteAmountInWords(std::int64_t amount, char* out)
+{
+    WordsWriter w(out);
+    Amount(w, amount);
+    return w.size();
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 
 // Italian words for a whole number of euro, joined without blanks, as the
@@ -11,3 +12,10 @@ QString WordsUpTo999(std::int32_t n);
 QString WordsUpTo999999(std::int32_t n);
 QString WordsUpTo999999999(std::int32_t n);
 QString AmountInWords(std::int64_t amount);
+
+// Room for the longest words AmountInWords gives, with a margin.
+constexpr std::size_t AmountWordsRoom = 256;
+
+// The same words as AmountInWords, in ASCII bytes written to out, which
+// holds AmountWordsRoom of them; returns how many it wrote.
+std::size_t WriteAmountInWords(std::int64_t amount, char* out);

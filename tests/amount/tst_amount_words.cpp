@@ -1,8 +1,11 @@
 #include "amount/AmountWords.h"
+#include "amount/CentsRule.h"
 #include "amount/NumberText.h"
 #include "amount/WordsField.h"
 
 #include <QTest>
+
+#include <array>
 
 class AmountWordsTest : public QObject
 {
@@ -15,6 +18,7 @@ private slots:
     void wholeTableIsItalian();
     void everyAmountTheFieldsAllow();
     void wordsFieldForEveryCentValue();
+    void wordsFieldAsItWasComposedBefore();
 };
 
 void AmountWordsTest::amountInWords_data()
@@ -221,6 +225,120 @@ void AmountWordsTest::wordsFieldForEveryCentValue()
     QVERIFY_THROWS_EXCEPTION(ConversionError,
                              WordsFieldText(QStringLiteral("12"), QStringLiteral("5a")));
     QCOMPARE(WordsFieldTextOrEmpty(QStringLiteral("12"), QStringLiteral("123")), QString());
+}
+
+namespace {
+
+// The words field as it was composed a QString at a time, before it was
+// written in one buffer: the new composition must give the same bytes.
+QString FormerUpTo999(int n)
+{
+    const auto w = [](int k) { return WordsUpTo100(static_cast<std::uint8_t>(k)); };
+    if (n >= 1 && n <= 100)
+        return w(n);
+    if (n >= 101 && n <= 199)
+        return QStringLiteral("cento") + w(n % 100);
+    if (n >= 200 && n <= 999)
+        return w(n / 100) + QStringLiteral("cento") + (n % 100 == 0 ? QString() : w(n % 100));
+    return {};
+}
+
+QString FormerUpTo999999(int n)
+{
+    if (n >= 1 && n <= 999)
+        return FormerUpTo999(n);
+    if (n >= 1000 && n <= 999'999)
+        return (n / 1000 == 1 ? QStringLiteral("Mille")
+                              : FormerUpTo999(n / 1000) + QStringLiteral("mila")) +
+               FormerUpTo999(n % 1000);
+    return {};
+}
+
+QString FormerUpTo999999999(int n)
+{
+    if (n >= 1 && n <= 999'999)
+        return FormerUpTo999999(n);
+    if (n >= 1'000'000 && n <= 999'999'999)
+        return (n / 1'000'000 == 1 ? QStringLiteral("Unmilione")
+                                   : FormerUpTo999999(n / 1'000'000) + QStringLiteral("milioni")) +
+               FormerUpTo999999(n % 1'000'000);
+    return {};
+}
+
+QString FormerAmountInWords(qint64 amount)
+{
+    constexpr qint64 billion = 1'000'000'000;
+    if (amount == 0)
+        return QStringLiteral("Zero ");
+    if (amount < 0)
+        return {};
+    if (amount < billion)
+        return FormerUpTo999999999(static_cast<int>(amount));
+    const qint64 q = amount / billion;
+    const int r = static_cast<int>(amount % billion);
+    if (q == 1)
+        return QStringLiteral("Unmiliardo") + FormerUpTo999999999(r);
+    if (q <= 999'999)
+        return FormerUpTo999999(static_cast<int>(q)) + QStringLiteral("miliardi") +
+               FormerUpTo999999999(r);
+    return {};
+}
+
+QString FormerWordsField(const QString& euro, const QString& cents)
+{
+    if (euro.isEmpty() || cents.isEmpty() || IsStartingAmount(euro, cents))
+        return {};
+    qint64 value = -1;
+    try {
+        value = TextToInt64(euro);
+    } catch (const ConversionError&) {
+    }
+    if (value < 0 || CentsValue(cents.toStdString()) < 0)
+        return QStringLiteral("error");
+    return (QLatin1Char('#') + FormerAmountInWords(value) + QLatin1Char('/') +
+            TwoCentDigits(cents) + QLatin1Char('#'))
+        .toUpper();
+}
+
+QString NewWordsField(const QString& euro, const QString& cents)
+{
+    try {
+        return WordsFieldText(euro, cents);
+    } catch (const ConversionError&) {
+        return QStringLiteral("error");
+    }
+}
+
+} // namespace
+
+// Every euro figure up to 999,999 with cents that turn with it, the euro
+// written plain and with leading zeros, then amounts up to the largest the
+// words read, and texts that are no amount.
+void AmountWordsTest::wordsFieldAsItWasComposedBefore()
+{
+    const std::array<QString, 7> cents = {
+        QStringLiteral("00"), QStringLiteral("5"),  QStringLiteral("05"), QStringLiteral("99"),
+        QStringLiteral("0"),  QStringLiteral("10"), QStringLiteral("47")};
+    const auto same = [](const QString& euro, const QString& cent) {
+        const QString now = NewWordsField(euro, cent);
+        const QString before = FormerWordsField(euro, cent);
+        if (now == before)
+            return true;
+        qWarning("%s,%s gives %s, before %s", qPrintable(euro), qPrintable(cent), qPrintable(now),
+                 qPrintable(before));
+        return false;
+    };
+    for (int n = 0; n <= 999'999; ++n) {
+        const QString euro =
+            n % 13 == 0 ? QString::number(n).rightJustified(7, u'0') : QString::number(n);
+        QVERIFY(same(euro, cents[static_cast<std::size_t>(n) % cents.size()]));
+    }
+    for (qint64 n = 1'000'000; n < 1'000'000'000'000'000; n = n * 3 + 7)
+        for (const QString& cent : cents)
+            QVERIFY(same(QString::number(n), cent));
+    for (const char* euro : {"00", "", "-1", "1x", "9223372036854775807", "1000000000000000"})
+        for (const char* cent : {"00", "0", "", "5a", "123", "\xc3\xa9", "9"})
+            QVERIFY(same(QString::fromUtf8(euro), QString::fromUtf8(cent)));
 }
 
 QTEST_APPLESS_MAIN(AmountWordsTest)
