@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -14,14 +15,20 @@ namespace {
 // A window manager's borders and caption before it has told their size.
 const QMargins GuessedFrame(8, 40, 8, 8);
 
+// The frame as the window system last told it. QWidget's own frame rectangle
+// is cached and, read while a window manager frames the window, can stay
+// 0x0 for seconds; the window's handle asks afresh.
 QMargins FrameOf(const QWidget* window)
 {
-    const QRect inner = window->geometry();
-    const QRect outer = window->frameGeometry();
-    if (!window->isVisible() || outer == inner)
-        return window->isVisible() ? QMargins() : GuessedFrame;
-    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-            outer.bottom() - inner.bottom()};
+    if (!window->isVisible())
+        return GuessedFrame;
+    const QWindow* handle = window->windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
+}
+
+QRect OuterOf(const QWidget* window)
+{
+    return window->geometry().marginsAdded(FrameOf(window));
 }
 
 bool Watched(const QWidget* widget)
@@ -55,19 +62,21 @@ void Place(QWidget* window, bool first)
     if (fitted != window->size())
         window->resize(fitted);
 
-    QPoint corner = window->frameGeometry().topLeft();
+    const QPoint outerCorner = window->geometry().topLeft() - QPoint(frame.left(), frame.top());
+    QPoint corner = outerCorner;
     const QWidget* over = window->parentWidget() ? window->parentWidget()->window() : nullptr;
     // A window of its own opened over another: centred on it, where a window
     // manager would put it anywhere (under openbox, half off the screen).
     if (first && !window->testAttribute(Qt::WA_Moved) && over && over->isVisible())
-        corner =
-            over->frameGeometry().center() - QPoint((fitted.width() + frameSize.width()) / 2,
-                                                    (fitted.height() + frameSize.height()) / 2);
+        corner = OuterOf(over).center() - QPoint((fitted.width() + frameSize.width()) / 2,
+                                                 (fitted.height() + frameSize.height()) / 2);
     const QSize outer = fitted + frameSize;
     const QPoint inside(Inside(corner.x(), outer.width(), room.left(), room.width()),
                         Inside(corner.y(), outer.height(), room.top(), room.height()));
-    if (inside != window->frameGeometry().topLeft() || (first && corner != inside))
-        window->move(inside);
+    if (inside != outerCorner || (first && corner != inside))
+        // Placed by its inner rectangle: QWidget::move() goes by the cached
+        // frame.
+        window->setGeometry(QRect(inside + QPoint(frame.left(), frame.top()), fitted));
 }
 
 class ScreenFit : public QObject

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
+#include <QWindow>
 
 // Every window of the program inside the screen, frame and all, at the scale
 // the test runs with (QT_SCALE_FACTOR), on a 1600x1000 X screen (and one of
@@ -32,7 +33,10 @@ class TestWindowsFit : public AppTestCase
         QTest::qWait(400);
         // A loaded machine may take longer than the settling time to map it,
         // and a window manager framing it anew reads as 0x0 for a moment.
-        QTRY_VERIFY_WITH_TIMEOUT(!window->frameGeometry().isEmpty(), 5000);
+        // QWidget's frame rectangle is cached and can read so for seconds: the
+        // window's handle asks the window system afresh.
+        const auto frame = [window] { return window->windowHandle()->frameGeometry(); };
+        QTRY_VERIFY_WITH_TIMEOUT(!frame().isEmpty(), 5000);
         // At a scale above 1 Qt rounds a frame's half pixels outwards (a
         // caption of 23 device pixels is 12 of its own): one pixel more.
         const int rounding = qApp->devicePixelRatio() > 1 ? 1 : 0;
@@ -42,13 +46,13 @@ class TestWindowsFit : public AppTestCase
             window->screen()->grabWindow(0).save(QStringLiteral("%1/%2-x%3.png")
                                                      .arg(shots, window->objectName())
                                                      .arg(qApp->devicePixelRatio()));
-        QVERIFY2(room.adjusted(0, 0, rounding, rounding).contains(window->frameGeometry()),
+        QVERIFY2(room.adjusted(0, 0, rounding, rounding).contains(frame()),
                  qPrintable(QStringLiteral("%1 at %2,%3 %4x%5 outside %6x%7")
                                 .arg(window->objectName())
-                                .arg(window->frameGeometry().x())
-                                .arg(window->frameGeometry().y())
-                                .arg(window->frameGeometry().width())
-                                .arg(window->frameGeometry().height())
+                                .arg(frame().x())
+                                .arg(frame().y())
+                                .arg(frame().width())
+                                .arg(frame().height())
                                 .arg(room.width())
                                 .arg(room.height())));
     }
