@@ -4,12 +4,12 @@
 #include "app/ExportFlow.h"
 #include "app/HistoryFlow.h"
 #include "app/ImportFlow.h"
+#include "app/KeptWindowSize.h"
 #include "app/RegisterSortMenu.h"
 #include "app/RegisterTableModel.h"
 #include "app/RestoreFlow.h"
 #include "app/SavedDayBounds.h"
 #include "app/SlipCount.h"
-#include "register/KnownFailure.h"
 #include "register/RegisterWatcher.h"
 #include "register/SlipFile.h"
 #include "shell/FailureGuard.h"
@@ -23,9 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
-#include <QSettings>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -45,9 +43,6 @@ void MarkDay(QLineEdit* edit, bool ok)
     edit->setToolTip(ok ? QStringLiteral("Giorno di salvataggio, per esempio 01/03/2026")
                         : QStringLiteral("Non è un giorno: scrivere per esempio 01/03/2026"));
 }
-
-const QSize DefaultSize(900, 520);
-const QSize FrameRoom(16, 48); // a window manager's borders and caption
 
 // A bound that is no amount is shown in red and says why; the search
 // leaves it out.
@@ -87,7 +82,7 @@ QPushButton* AddButton(QWidget* window, QBoxLayout* row, const char* name, const
 
 RegisterWindow::RegisterWindow(SlipFile& file, QString sizesPath, QWidget* parent)
     : QWidget(parent, Qt::Window), ChooseFile(AskSheetFile), file_(file),
-      sizesPath_(std::move(sizesPath)), reader_(file.path()), history_(file.path()),
+      sizes_(std::move(sizesPath)), reader_(file.path()), history_(file.path()),
       searches_(
           this, reader_, catalogue_,
           {.narrow = [this](RegisterFound& found) { filterByDates(found); },
@@ -110,18 +105,7 @@ RegisterWindow::RegisterWindow(SlipFile& file, QString sizesPath, QWidget* paren
     setObjectName(QStringLiteral("RegistroFM"));
     setWindowTitle(QStringLiteral("Registro"));
     buildControls();
-    QSize kept = DefaultSize;
-    if (!sizesPath_.isEmpty())
-        kept = QSettings(sizesPath_, QSettings::IniFormat)
-                   .value(QStringLiteral("Registro/Dimensioni"), DefaultSize)
-                   .toSize();
-    kept = kept.isValid() && !kept.isEmpty() ? kept.boundedTo(QSize(4000, 3000)) : DefaultSize;
-    // A size kept on a larger screen, or before the screen's scale grew,
-    // within this one, with room for a window manager's frame: the buttons
-    // under the table stay on the screen.
-    if (const QScreen* shown = screen())
-        kept = kept.boundedTo(shown->availableGeometry().size() - FrameRoom);
-    resize(kept);
+    resize(sizes_.kept(screen()));
     Guarded(this, [this] { reload(); });
 }
 
@@ -353,7 +337,7 @@ void RegisterWindow::watchFiles()
     sizeTimer_ = new QTimer(this);
     sizeTimer_->setSingleShot(true);
     sizeTimer_->setInterval(300);
-    connect(sizeTimer_, &QTimer::timeout, this, [this] { saveSize(); });
+    connect(sizeTimer_, &QTimer::timeout, this, [this] { sizes_.save(size()); });
 }
 
 RegisterSearch RegisterWindow::currentSearch(QString* boundsProblem) const
@@ -648,7 +632,7 @@ void RegisterWindow::hideEvent(QHideEvent* event)
     watcher_->Stop();
     for (RegisterWatcher* watcher : historyWatchers_)
         watcher->Stop();
-    saveSize();
+    sizes_.save(size());
     QWidget::hideEvent(event);
 }
 
@@ -673,21 +657,6 @@ void RegisterWindow::resizeEvent(QResizeEvent* event)
     if (isVisible())
         sizeTimer_->start();
     QWidget::resizeEvent(event);
-}
-
-void RegisterWindow::saveSize()
-{
-    if (sizesPath_.isEmpty())
-        return;
-    if (IsPlantedLink(sizesPath_)) {
-        // The size is saved at every resize: the refusal is told once.
-        if (!plantedLinkTold_)
-            Notice(PlantedLinkNotice(sizesPath_));
-        plantedLinkTold_ = true;
-        return;
-    }
-    QSettings sizes(sizesPath_, QSettings::IniFormat);
-    sizes.setValue(QStringLiteral("Registro/Dimensioni"), size());
 }
 
 void RegisterWindow::StoricoBtnClick()

@@ -2,6 +2,7 @@
 
 #include "app/FileChooser.h"
 #include "app/HistoryRecorder.h"
+#include "app/KeptWindowSize.h"
 #include "app/RegisterReading.h"
 #include "app/RegisterSearchRunner.h"
 #include "history/SlipDatesIndex.h"
@@ -110,7 +111,6 @@ private:
     void showHead();
     void showFound(const std::shared_ptr<const RegisterFound>& found);
     void updateButtons();
-    void saveSize();
     RegisterSearch currentSearch(QString* boundsProblem) const;
     void loadDates();
     void readDates(); // the model and the notices left alone
@@ -137,9 +137,8 @@ private:
     QMenu* SortMenu = nullptr;
 
     SlipFile& file_;
-    QString sizesPath_;
+    KeptWindowSize sizes_;
     QString boundsProblem_; // why a bound of the last search was left out
-    bool plantedLinkTold_ = false;
     RegisterReader reader_;
     RegisterCatalogue catalogue_;
     HistoryRecorder history_;
