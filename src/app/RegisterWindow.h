@@ -12,9 +12,7 @@
 
 #include <QWidget>
 
-#include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 class QBoxLayout;
