@@ -1,6 +1,7 @@
 #include "app/RegisterSearchRunner.h"
 
 #include "register/RegisterReader.h"
+#include "search/ColumnRanks.h"
 #include "search/RegisterCatalogue.h"
 #include "shell/FailureGuard.h"
 
@@ -12,6 +13,7 @@
 namespace {
 
 qint64 LongSearchSlips = 100000;
+bool SearchInMemory = true;
 
 // What a search run off the window's thread hands back.
 struct FoundAside
@@ -53,6 +55,11 @@ qint64 RegisterSearchRunner::longSearch()
     return LongSearchSlips;
 }
 
+void RegisterSearchRunner::setSearchInMemory(bool use)
+{
+    SearchInMemory = use;
+}
+
 void RegisterSearchRunner::outdate()
 {
     ++generation_;
@@ -84,6 +91,22 @@ void RegisterSearchRunner::run(const RegisterSearch& wanted, bool mayNarrow)
         found = from->found;
     } else {
         const qint64 slips = from ? qint64(from->found->records.size()) : catalogue_.size();
+        // Once every text is held apart from the file, no slip is read: a
+        // few milliseconds at a million slips, here at once.
+        const std::shared_ptr<ColumnRanks> ranks =
+            SearchInMemory && hooks_.held ? hooks_.held() : nullptr;
+        const SearchTexts* texts = ranks ? ranks->searchTexts() : nullptr;
+        std::optional<RegisterFound> inMemory;
+        if (texts)
+            inMemory = FindSlipsInMemory(*texts, catalogue_, wanted,
+                                         from ? &from->found->records : nullptr,
+                                         from ? &from->search.words : nullptr);
+        if (inMemory) {
+            auto fresh = std::make_shared<RegisterFound>(std::move(*inMemory));
+            keep(wanted, fresh);
+            hooks_.show(fresh);
+            return;
+        }
         // Without words the catalogue alone answers, in a few milliseconds.
         if (slips >= LongSearchSlips && !wanted.words.isEmpty()) {
             runAside(wanted, from ? from->found : nullptr);

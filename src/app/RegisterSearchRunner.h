@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class ColumnRanks;
 class QThread;
 class RegisterCatalogue;
 class RegisterReader;
@@ -26,6 +27,8 @@ public:
         std::function<void(const std::shared_ptr<const RegisterFound>&)> show;
         std::function<void()> started; // a long search began
         std::function<void()> again;   // typed while it ran: search the newest text
+        // The ranks of the register as read, with the texts held apart once made.
+        std::function<std::shared_ptr<ColumnRanks>()> held;
     };
 
     // Failures are told over `window`.
@@ -36,6 +39,9 @@ public:
     // A search that looks at this many slips or more runs aside (tests set less).
     static void setLongSearch(qint64 slips);
     static qint64 longSearch();
+    // Whether a search uses the texts held apart once they are made, reading
+    // no slip (tests turn it off to see the reading).
+    static void setSearchInMemory(bool use);
 
     bool running() const { return aside_ != nullptr; }
     // What a search still running finds is out of date.

@@ -50,6 +50,8 @@ public:
     // The catalogue was read anew: the text columns are ranked again, aside
     // once the rows are shown, for the sorts to come.
     void registerRead();
+    // The ranks of this reading, shared with a search that uses them.
+    std::shared_ptr<ColumnRanks> columnRanks() const { return ranks_; }
 
     int sortColumn() const { return sortColumn_; }
     Qt::SortOrder sortOrder() const { return sortOrder_; }

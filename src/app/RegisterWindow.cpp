@@ -88,7 +88,8 @@ RegisterWindow::RegisterWindow(SlipFile& file, QString sizesPath, QWidget* paren
           {.narrow = [this](RegisterFound& found) { filterByDates(found); },
            .show = [this](const std::shared_ptr<const RegisterFound>& found) { showFound(found); },
            .started = [this] { RiepilogoLabel->setText(QStringLiteral("Ricerca in corso…")); },
-           .again = [this] { search(true); }}),
+           .again = [this] { search(true); },
+           .held = [this] { return model_ ? model_->columnRanks() : nullptr; }}),
       reading_(this, {.dates = [this](RegisterReading::Dates& read) { takeDates(read); },
                       .taken =
                           [this](const RegisterCatalogue& read) {
@@ -112,6 +113,11 @@ RegisterWindow::RegisterWindow(SlipFile& file, QString sizesPath, QWidget* paren
 void RegisterWindow::setLongSearch(qint64 slips)
 {
     RegisterSearchRunner::setLongSearch(slips);
+}
+
+void RegisterWindow::setSearchInMemory(bool use)
+{
+    RegisterSearchRunner::setSearchInMemory(use);
 }
 
 // The search and the reading under way run on copies of their own: they are

@@ -43,6 +43,9 @@ public:
     // A search that looks at this many slips or more runs off the window's
     // thread, the window answering meanwhile (tests set less).
     static void setLongSearch(qint64 slips);
+    // Whether a search uses the texts held apart once they are made, reading
+    // no slip (tests turn it off to see the reading).
+    static void setSearchInMemory(bool use);
     // A long search is running, or a long register is still being read:
     // the rows shown are not yet all of its own.
     bool searching() const { return searches_.running() || reading_.running(); }

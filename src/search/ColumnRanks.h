@@ -3,6 +3,7 @@
 #include "search/KeyRanks.h"
 #include "search/RegisterCatalogue.h"
 #include "search/RegisterColumns.h"
+#include "search/SearchTexts.h"
 
 #include <QString>
 
@@ -35,6 +36,9 @@ public:
     const KeyRanking& ranking(RegisterColumn column);
     // The same if made already, else nothing.
     const KeyRanking* madeRanking(RegisterColumn column);
+    // Every text the filter box looks in, once all are made aside; else
+    // nothing. Stays as it is while this lives.
+    const SearchTexts* searchTexts();
 
 private:
     enum class State
@@ -44,6 +48,7 @@ private:
         Made
     };
     void make(std::size_t column, std::unique_lock<std::mutex>& lock);
+    void makeSearchTexts();
 
     const QString path_;
     const RegisterCatalogue catalogue_; // shares what was read
@@ -52,6 +57,10 @@ private:
     std::condition_variable made_;
     std::array<State, RegisterColumnCount> states_{};
     std::array<KeyRanking, RegisterColumnCount> rankings_;
+    std::array<KeyTexts, RegisterColumnCount> texts_; // of the text columns
+    std::array<SlipSlots, 2> numbersAndAmounts_;      // N. and the amount as typed
+    SearchTexts searchTexts_;
+    bool searchReady_ = false;
     bool stop_ = false;
     std::atomic<bool> stopNow_{false};
     std::thread aside_;

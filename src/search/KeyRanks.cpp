@@ -327,8 +327,31 @@ void RanksInPlace(std::span<const FoldedKey> keys, int parts, const PartRooms& r
 
 } // namespace
 
+namespace {
+
+void KeepTexts(const std::vector<Unset<Distinct>>& distinct,
+               const std::vector<Unset<quint32>>& rankAt, quint32 count, KeyTexts& texts)
+{
+    texts.starts.assign(std::size_t(count) + 1, 0);
+    for (std::size_t k = 0; k < distinct.size(); ++k)
+        for (std::size_t at = 0; at < distinct[k].size(); ++at)
+            texts.starts[rankAt[k][at] + 1] = distinct[k][at].length + 1;
+    for (std::size_t rank = 0; rank < count; ++rank)
+        texts.starts[rank + 1] += texts.starts[rank];
+    texts.text.resize(texts.starts.back());
+    for (std::size_t k = 0; k < distinct.size(); ++k)
+        for (std::size_t at = 0; at < distinct[k].size(); ++at) {
+            const Distinct& key = distinct[k][at];
+            char* to = texts.text.data() + texts.starts[rankAt[k][at]];
+            std::memcpy(to, key.text, key.length);
+            to[key.length] = ' ';
+        }
+}
+
+} // namespace
+
 KeyRanking RankKeys(std::span<const FoldedKey> keys, std::span<const KeyRun> runs, bool descending,
-                    int parts, const std::atomic<bool>* stop)
+                    int parts, const std::atomic<bool>* stop, KeyTexts* texts)
 {
     parts = std::max(parts, 1);
     PartRooms rooms(keys, parts);
@@ -342,6 +365,8 @@ KeyRanking RankKeys(std::span<const FoldedKey> keys, std::span<const KeyRun> run
     const std::vector<Unset<quint32>> rankAt = MergeParts(rooms.distinct, descending);
     for (const Unset<Distinct>& mine : rooms.distinct)
         ranking.distinct += quint32(mine.size());
+    if (texts)
+        KeepTexts(rooms.distinct, rankAt, ranking.distinct, *texts);
     rooms.distinct.clear();
     RanksInPlace(keys, parts, rooms, rankAt, ranking.ranks);
     return ranking;

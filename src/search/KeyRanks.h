@@ -39,6 +39,14 @@ struct KeyRanking
     quint32 distinct = 0;                                // ranks run from 0 to distinct - 1
 };
 
+// The distinct keys' bytes in the order of their ranks, each followed by a
+// blank: a word holding no blank found in `text` lies within one key.
+struct KeyTexts
+{
+    std::vector<char, UnsetAllocator<char>> text;
+    std::vector<quint32, UnsetAllocator<quint32>> starts; // of each rank, then the end
+};
+
 // Each key's place among the distinct keys, in the order of their bytes (a
 // key before the longer keys it begins), or the reverse when descending;
 // equal keys share a place. A register repeats its payers and towns: each
@@ -46,4 +54,4 @@ struct KeyRanking
 // taking the keys of its share of the hashes. Once `stop` is set it ends
 // soon, with no ranks.
 KeyRanking RankKeys(std::span<const FoldedKey> keys, std::span<const KeyRun> runs, bool descending,
-                    int parts, const std::atomic<bool>* stop = nullptr);
+                    int parts, const std::atomic<bool>* stop = nullptr, KeyTexts* texts = nullptr);

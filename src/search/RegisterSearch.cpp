@@ -1,15 +1,18 @@
 #include "search/RegisterSearch.h"
 
+#include "amount/ItalianAmount.h"
 #include "register/SlipAmount.h"
 #include "search/KeyRanks.h"
 #include "search/RegisterParts.h"
 #include "search/SearchFold.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <numeric>
 #include <span>
 #include <string_view>
 
@@ -38,6 +41,26 @@ void Take(RegisterFound& found, const RegisterCatalogue& catalogue, qint64 index
     const bool deleted = catalogue.isDeleted(index);
     found.deleted += deleted;
     found.total.add(catalogue.cents(index), deleted);
+}
+
+// The parts' slips one after the other, in file order.
+RegisterFound Joined(std::vector<RegisterFound> inParts)
+{
+    if (inParts.size() == 1)
+        return std::move(inParts.front());
+    RegisterFound found;
+    std::size_t count = 0;
+    for (const RegisterFound& part : inParts)
+        count += part.records.size();
+    found.records.reserve(count);
+    for (const RegisterFound& part : inParts) {
+        found.records.insert(found.records.end(), part.records.begin(), part.records.end());
+        found.deleted += part.deleted;
+        found.total.liveCents += part.total.liveCents;
+        found.total.deletedCents += part.total.deletedCents;
+        found.total.unreadable += part.total.unreadable;
+    }
+    return found;
 }
 
 } // namespace
@@ -115,20 +138,181 @@ RegisterFound FindSlips(RegisterReader& reader, const RegisterCatalogue& catalog
                     part.scan(from, visit, to);
             }
         });
-    if (parts == 1)
-        return std::move(inParts.front());
-    std::size_t count = 0;
-    for (const RegisterFound& part : inParts)
-        count += part.records.size();
-    found.records.reserve(count);
-    for (const RegisterFound& part : inParts) {
-        found.records.insert(found.records.end(), part.records.begin(), part.records.end());
-        found.deleted += part.deleted;
-        found.total.liveCents += part.total.liveCents;
-        found.total.deletedCents += part.total.deletedCents;
-        found.total.unreadable += part.total.unreadable;
+    return Joined(std::move(inParts));
+}
+
+namespace {
+
+// A word's hits in one column: hits[rank] for each distinct text, or, for
+// a column with more texts than there are slips to look at, the texts
+// themselves, looked in slip by slip.
+struct ColumnHits
+{
+    const KeyRanking* ranks;
+    std::vector<std::uint8_t> hits;
+    const KeyTexts* texts = nullptr;
+    std::string_view word;
+    const SlipSlots* slip = nullptr;
+    const RegisterCatalogue* shown = nullptr; // the amount as the window shows it
+
+    bool holds(qint64 index) const
+    {
+        if (shown) {
+            std::array<char, 32> buffer;
+            const std::size_t length = FormatAmount(shown->cents(index), buffer.data());
+            return SearchFold::findFolded({buffer.data(), length}, word) != std::string_view::npos;
+        }
+        if (slip) {
+            const char* slot = slip->bytes.data() + std::size_t(index) * slip->width;
+            return SearchFold::findFolded({slot + 1, std::size_t(std::uint8_t(slot[0]))}, word) !=
+                   std::string_view::npos;
+        }
+        const quint32 rank = ranks->ranks[std::size_t(index)];
+        if (!texts)
+            return hits[rank] != 0;
+        const quint32 start = texts->starts[rank];
+        const std::string_view text(texts->text.data() + start,
+                                    texts->starts[rank + 1] - start - 1);
+        return SearchFold::findFolded(text, word) != std::string_view::npos;
     }
-    return found;
+};
+
+// Marks the ranks whose text holds the word, in parts at once; how many.
+std::size_t MarkHits(const KeyTexts& texts, std::string_view word, std::vector<std::uint8_t>& hits,
+                     int parts)
+{
+    const std::size_t count = texts.starts.empty() ? 0 : texts.starts.size() - 1;
+    hits.assign(count, 0);
+    std::vector<std::size_t> marked(std::size_t(parts), 0);
+    const quint32* starts = texts.starts.data();
+    RegisterParts::runEach(parts, [&](int k) {
+        const std::size_t first = count * std::size_t(k) / std::size_t(parts);
+        const std::size_t until = count * std::size_t(k + 1) / std::size_t(parts);
+        const std::size_t base = starts[first];
+        // The texts lie one after the other, each followed by a blank: a word
+        // with none found there lies within one text.
+        const std::string_view all(texts.text.data() + base, starts[until] - base);
+        std::size_t rank = first;
+        std::size_t at = 0;
+        while ((at = SearchFold::findFolded(all, word, at)) != std::string_view::npos) {
+            while (starts[rank + 1] <= base + at)
+                ++rank;
+            hits[rank] = 1;
+            ++marked[std::size_t(k)];
+            at = starts[rank + 1] - base;
+        }
+    });
+    return std::accumulate(marked.begin(), marked.end(), std::size_t(0));
+}
+
+} // namespace
+
+std::optional<RegisterFound>
+FindSlipsInMemory(const SearchTexts& texts, const RegisterCatalogue& catalogue,
+                  const RegisterSearch& search, const std::vector<qint64>* within,
+                  const SlipMatcher* withinWords, const std::atomic<bool>* stop)
+{
+    if (texts.records != catalogue.size() || search.words.isEmpty())
+        return std::nullopt;
+    for (const SlipMatcher::Word& word : search.words.words())
+        if (word.folded.contains(' '))
+            return std::nullopt;
+    // Each word, the columns where it holds: a word found in every text of a
+    // column finds every slip, and is left out.
+    std::vector<std::vector<ColumnHits>> words;
+    for (const SlipMatcher::Word& word : search.words.words()) {
+        const std::string_view needle(word.folded.constData(), std::size_t(word.folded.size()));
+        if (needle.empty())
+            continue;
+        // Every slip of `within` holds the words of the search that found them.
+        if (within && withinWords &&
+            std::any_of(
+                withinWords->words().begin(), withinWords->words().end(),
+                [&](const SlipMatcher::Word& found) { return found.folded == word.folded; }))
+            continue;
+        std::vector<ColumnHits> columns;
+        bool everywhere = false;
+        for (const SearchTexts::Column& column : texts.columns) {
+            const std::size_t distinct =
+                column.texts->starts.empty() ? 0 : column.texts->starts.size() - 1;
+            // Marking goes through the texts in a row, some times faster a
+            // text than looking in one slip by slip.
+            if (within && distinct > 8 * within->size()) {
+                columns.push_back({column.ranks, {}, column.texts, needle, nullptr, nullptr});
+                continue;
+            }
+            ColumnHits hits{column.ranks, {}, nullptr, needle, nullptr, nullptr};
+            // Threads only for long columns: each one started costs more
+            // than a short column's look.
+            const std::size_t marked = MarkHits(*column.texts, needle, hits.hits,
+                                                RegisterParts::partsFor(qint64(distinct)));
+            if (stop && stop->load(std::memory_order_relaxed))
+                return RegisterFound();
+            everywhere = everywhere || (marked == hits.hits.size() && marked > 0);
+            if (marked > 0)
+                columns.push_back(std::move(hits));
+        }
+        for (const SlipSlots* slip : texts.bySlip) {
+            // Looked in slip by slip, unless a byte of the word occurs in none.
+            bool may = true;
+            for (char c : needle)
+                may = may && slip->folded[std::uint8_t(c)];
+            if (may)
+                columns.push_back({nullptr, {}, nullptr, needle, slip, nullptr});
+        }
+        // The amount as shown holds digits, '.' and ',' alone.
+        if (word.amountLike && std::all_of(needle.begin(), needle.end(), [](char c) {
+                return (c >= '0' && c <= '9') || c == '.' || c == ',';
+            }))
+            columns.push_back({nullptr, {}, nullptr, needle, nullptr, &catalogue});
+        // The columns marked already first: their slips cost a look-up each.
+        std::stable_partition(columns.begin(), columns.end(), [](const ColumnHits& column) {
+            return column.texts == nullptr && column.slip == nullptr && column.shown == nullptr;
+        });
+        if (!everywhere)
+            words.push_back(std::move(columns));
+    }
+    const auto matches = [&](qint64 index) {
+        for (const std::vector<ColumnHits>& columns : words) {
+            bool found = false;
+            for (const ColumnHits& column : columns)
+                if (column.holds(index)) {
+                    found = true;
+                    break;
+                }
+            if (!found)
+                return false;
+        }
+        return true;
+    };
+    const qint64 total = within ? qint64(within->size()) : catalogue.size();
+    // A slip costs some look-ups here, more than its reading from the file.
+    const int parts = RegisterParts::partsFor(total * 8);
+    std::vector<RegisterFound> inParts(static_cast<std::size_t>(parts));
+    const std::vector<qint64>* candidates = within;
+    std::vector<qint64> sorted;
+    if (within && !std::is_sorted(within->begin(), within->end())) {
+        sorted = *within;
+        std::sort(sorted.begin(), sorted.end());
+        candidates = &sorted;
+    }
+    RegisterParts::runEach(parts, [&](int k) {
+        RegisterFound& mine = inParts[std::size_t(k)];
+        const qint64 first = total * k / parts;
+        const qint64 until = total * (k + 1) / parts;
+        constexpr qint64 Stretch = 65536;
+        for (qint64 from = first; from < until; from += Stretch) {
+            if (stop && stop->load(std::memory_order_relaxed))
+                return;
+            const qint64 to = std::min(from + Stretch, until);
+            for (qint64 at = from; at < to; ++at) {
+                const qint64 index = candidates ? (*candidates)[std::size_t(at)] : at;
+                if (Admitted(catalogue, search, index) && matches(index))
+                    Take(mine, catalogue, index);
+            }
+        }
+    });
+    return Joined(std::move(inParts));
 }
 
 namespace {
@@ -257,10 +441,12 @@ void PlaceByRank(const std::vector<qint64>& ascending, quint32 distinct,
 
 } // namespace
 
-KeyRanking RankRecords(RegisterReader& reader, std::span<const qint64> ascending,
-                       RegisterColumn column, bool descending, const std::atomic<bool>* stop)
+namespace {
+
+KeyRanking RankFields(RegisterReader& reader, std::span<const qint64> ascending,
+                      const ColumnFields fields, bool descending, const std::atomic<bool>* stop,
+                      KeyTexts* texts)
 {
-    const ColumnFields fields = FieldsOf(column);
     // Every record's key, folded, with its hash; a long register in parts at
     // once, each part writing its keys one after another into an arena of its
     // own, reserved for the longest keys so that it never moves.
@@ -335,7 +521,75 @@ KeyRanking RankRecords(RegisterReader& reader, std::span<const qint64> ascending
         });
     if (stop && stop->load(std::memory_order_relaxed))
         return {};
-    return RankKeys(keys, runs, descending, parts, stop);
+    return RankKeys(keys, runs, descending, parts, stop, texts);
+}
+
+} // namespace
+
+KeyRanking RankRecords(RegisterReader& reader, std::span<const qint64> ascending,
+                       RegisterColumn column, bool descending, const std::atomic<bool>* stop,
+                       KeyTexts* texts)
+{
+    return RankFields(reader, ascending, FieldsOf(column), descending, stop, texts);
+}
+
+std::array<SlipSlots, 2> ReadNumbersAndAmounts(RegisterReader& reader, qint64 records,
+                                               const std::atomic<bool>* stop)
+{
+    std::array<SlipSlots, 2> made;
+    SlipSlots& numbers = made[0];
+    SlipSlots& amounts = made[1];
+    numbers.width = 1 + std::size_t(InfoOf(SlipField::NUMERO).capacity);
+    amounts.width = 2 + std::size_t(InfoOf(SlipField::IMPORTO).capacity) +
+                    std::size_t(InfoOf(SlipField::CENTES).capacity);
+    numbers.bytes.resize(numbers.width * std::size_t(records));
+    amounts.bytes.resize(amounts.width * std::size_t(records));
+    // A slip the file no longer holds has empty texts.
+    for (qint64 i = 0; i < records; ++i) {
+        numbers.bytes[std::size_t(i) * numbers.width] = 0;
+        amounts.bytes[std::size_t(i) * amounts.width] = 0;
+    }
+    const int parts = RegisterParts::partsFor(records);
+    std::vector<std::array<bool, 256>> seen(std::size_t(parts) * 2);
+    const std::uint8_t* fold = SearchFold::foldTable();
+    RegisterParts::run(
+        reader, 0, records, parts, [&](int k, qint64 first, qint64 until, RegisterReader& part) {
+            std::array<bool, 256>& inNumbers = seen[std::size_t(k) * 2];
+            std::array<bool, 256>& inAmounts = seen[std::size_t(k) * 2 + 1];
+            constexpr qint64 Stretch = 16384;
+            for (qint64 from = first; from < until; from += Stretch) {
+                if (stop && stop->load(std::memory_order_relaxed))
+                    return;
+                part.scan(
+                    from,
+                    [&](qint64 index, const SlipRecord& record) {
+                        const std::string_view number = record.stored(SlipField::NUMERO);
+                        char* slot = numbers.bytes.data() + std::size_t(index) * numbers.width;
+                        slot[0] = char(number.size());
+                        std::memcpy(slot + 1, number.data(), number.size());
+                        for (char c : number)
+                            inNumbers[fold[std::uint8_t(c)]] = true;
+                        // The amount as typed, "1234,5": euro, a comma, cents.
+                        const std::string_view euro = record.stored(SlipField::IMPORTO);
+                        const std::string_view cents = record.stored(SlipField::CENTES);
+                        slot = amounts.bytes.data() + std::size_t(index) * amounts.width;
+                        slot[0] = char(euro.size() + 1 + cents.size());
+                        std::memcpy(slot + 1, euro.data(), euro.size());
+                        slot[1 + euro.size()] = ',';
+                        std::memcpy(slot + 2 + euro.size(), cents.data(), cents.size());
+                        for (char c : euro)
+                            inAmounts[fold[std::uint8_t(c)]] = true;
+                        for (char c : cents)
+                            inAmounts[fold[std::uint8_t(c)]] = true;
+                    },
+                    std::min(from + Stretch, until));
+            }
+        });
+    amounts.folded[std::uint8_t(',')] = true;
+    for (std::size_t k = 0; k < seen.size(); ++k)
+        for (std::size_t b = 0; b < 256; ++b)
+            made[k % 2].folded[b] = made[k % 2].folded[b] || seen[k][b];
+    return made;
 }
 
 void SortSlips(RegisterReader& reader, const RegisterCatalogue& catalogue,

@@ -4,6 +4,7 @@
 #include "search/KeyRanks.h"
 #include "search/RegisterCatalogue.h"
 #include "search/RegisterColumns.h"
+#include "search/SearchTexts.h"
 #include "search/SlipMatcher.h"
 
 #include <atomic>
@@ -34,6 +35,17 @@ RegisterFound FindSlips(RegisterReader& reader, const RegisterCatalogue& catalog
                         const RegisterSearch& search, const std::vector<qint64>* within = nullptr,
                         const std::atomic<bool>* stop = nullptr);
 
+// The same as FindSlips from the texts alone, in memory; nothing where they
+// cannot tell: a slip past those ranked, or a word holding a blank, which
+// could reach from one text into the next. `withinWords`, when given, are
+// the words that found `within`: those are not looked for again.
+std::optional<RegisterFound> FindSlipsInMemory(const SearchTexts& texts,
+                                               const RegisterCatalogue& catalogue,
+                                               const RegisterSearch& search,
+                                               const std::vector<qint64>* within = nullptr,
+                                               const SlipMatcher* withinWords = nullptr,
+                                               const std::atomic<bool>* stop = nullptr);
+
 // Puts the records in the order of a column: numbers and amounts as numbers,
 // texts ignoring case and accents; equal keys keep the file order. Amounts
 // that are no number come first, as do numbers that are none.
@@ -53,7 +65,11 @@ void SortByKeys(std::vector<qint64>& records, std::vector<qint64> keys, bool des
 // with no ranks.
 KeyRanking RankRecords(RegisterReader& reader, std::span<const qint64> ascending,
                        RegisterColumn column, bool descending,
-                       const std::atomic<bool>* stop = nullptr);
+                       const std::atomic<bool>* stop = nullptr, KeyTexts* texts = nullptr);
+
+// Each record's N. and its amount as typed ("1234,5"), for the filter box.
+std::array<SlipSlots, 2> ReadNumbersAndAmounts(RegisterReader& reader, qint64 records,
+                                               const std::atomic<bool>* stop);
 
 // Each record's place in the order of N. or Importo, as SortSlips orders them.
 KeyRanking RankNumbers(const RegisterCatalogue& catalogue, RegisterColumn column);

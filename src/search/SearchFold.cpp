@@ -78,27 +78,34 @@ QByteArray foldText(QStringView text)
     return foldBytes(std::string_view(bytes.constData(), std::size_t(bytes.size())));
 }
 
-bool containsFolded(std::string_view stored, std::string_view needle) noexcept
+std::size_t findFolded(std::string_view stored, std::string_view needle, std::size_t from) noexcept
 {
     const std::size_t n = stored.size();
     const std::size_t m = needle.size();
+    if (from > n)
+        return std::string_view::npos;
     if (m == 0)
-        return true;
-    if (m > n)
-        return false;
+        return from;
+    if (m > n - from)
+        return std::string_view::npos;
     const auto* h = reinterpret_cast<const std::uint8_t*>(stored.data());
     const auto* w = reinterpret_cast<const std::uint8_t*>(needle.data());
     const std::uint8_t first = w[0];
-    for (std::size_t i = 0; i + m <= n; ++i) {
+    for (std::size_t i = from; i + m <= n; ++i) {
         if (Fold[h[i]] != first)
             continue;
         std::size_t k = 1;
         while (k < m && Fold[h[i + k]] == w[k])
             ++k;
         if (k == m)
-            return true;
+            return i;
     }
-    return false;
+    return std::string_view::npos;
+}
+
+bool containsFolded(std::string_view stored, std::string_view needle) noexcept
+{
+    return findFolded(stored, needle) != std::string_view::npos;
 }
 
 } // namespace SearchFold

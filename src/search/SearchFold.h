@@ -23,6 +23,10 @@ QByteArray foldText(QStringView text);
 // Folds stored bytes in place of a copy.
 QByteArray foldBytes(std::string_view bytes);
 
+// Where the folded needle first occurs, from `from` on, in the stored bytes
+// once they are folded; npos when it does not.
+std::size_t findFolded(std::string_view stored, std::string_view foldedNeedle,
+                       std::size_t from = 0) noexcept;
 // The folded needle occurs in the stored bytes once they are folded.
 bool containsFolded(std::string_view stored, std::string_view foldedNeedle) noexcept;
 

@@ -29,12 +29,14 @@ public:
     // more letter needs to look only at the slips shown so far.
     bool narrows(const SlipMatcher& wider) const;
 
-private:
     struct Word
     {
         QByteArray folded;
         bool amountLike; // digits, ',' or '.': compared with the amount as shown too
     };
+    const QList<Word>& words() const { return words_; }
+
+private:
     QList<Word> words_;
     bool cut_ = false;
 };

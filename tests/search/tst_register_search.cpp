@@ -14,12 +14,15 @@
 #include "support/SlipPattern.h"
 #include "support/TestFiles.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <algorithm>
+#include <memory>
 
 using namespace RecordBytes;
 
@@ -64,6 +67,8 @@ class TestRegisterSearch : public QObject
 
     QTemporaryDir dir_;
     QString path_;
+    std::unique_ptr<ColumnRanks> held_;
+    QByteArray heldBytes_;
 
     // Five slips as an office keeps them: two payees, one slip deleted, one
     // amount that another program wrote as letters.
@@ -101,6 +106,7 @@ class TestRegisterSearch : public QObject
                                         {"ESEG1", "Bianchi Anna"}})});
     }
 
+    // What the file's reading finds; the texts held apart find the same.
     RegisterFound find(const QString& words, bool withDeleted = false,
                        std::optional<qint64> from = {}, std::optional<qint64> to = {})
     {
@@ -108,7 +114,37 @@ class TestRegisterSearch : public QObject
         RegisterCatalogue catalogue;
         catalogue.load(reader);
         RegisterSearch search{SlipMatcher(words), from, to, withDeleted};
-        return FindSlips(reader, catalogue, search);
+        RegisterFound found = FindSlips(reader, catalogue, search);
+        if (!search.words.isEmpty())
+            sameInMemory(catalogue, search, found);
+        return found;
+    }
+
+    void sameInMemory(const RegisterCatalogue& catalogue, const RegisterSearch& search,
+                      const RegisterFound& read, const std::vector<qint64>* within = nullptr)
+    {
+        // Made once for each content of the file.
+        QFile file(path_);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        if (!held_ || heldBytes_ != bytes) {
+            held_ = std::make_unique<ColumnRanks>(path_, catalogue);
+            heldBytes_ = bytes;
+            held_->startAside();
+        }
+        QElapsedTimer waited;
+        waited.start();
+        while (!held_->searchTexts() && waited.elapsed() < 20000)
+            QThread::msleep(1);
+        QVERIFY(held_->searchTexts());
+        const std::optional<RegisterFound> held =
+            FindSlipsInMemory(*held_->searchTexts(), catalogue, search, within);
+        QVERIFY(held);
+        QCOMPARE(held->records, read.records);
+        QCOMPARE(held->deleted, read.deleted);
+        QCOMPARE(held->total.liveCents, read.total.liveCents);
+        QCOMPARE(held->total.deletedCents, read.total.deletedCents);
+        QCOMPARE(held->total.unreadable, read.total.unreadable);
     }
 
 private slots:
@@ -197,6 +233,69 @@ private slots:
         QCOMPARE(find(QStringLiteral("qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqw")).records,
                  Records({}));
         QCOMPARE(find(QStringLiteral("5")).records, Records({0, 1, 5})); // cents, cents, N.
+    }
+
+    // The texts held apart find what the file's reading finds, for every
+    // kind of word: amounts typed and shown, accents, empty fields, the
+    // deleted slips, a narrowing search, a register in parts.
+    void heldTextsFindWhatTheFileFinds_data()
+    {
+        QTest::addColumn<QString>("words");
+        for (const char* words : {"25,5",
+                                  "25,50",
+                                  "1.234,56",
+                                  "1234,56",
+                                  "234,5",
+                                  ",",
+                                  "25,",
+                                  ",5",
+                                  "1.2",
+                                  ".",
+                                  "x1",
+                                  "angelo",
+                                  "ÀNGELO rossi",
+                                  "o r",
+                                  "servizio",
+                                  "007",
+                                  "7",
+                                  "0",
+                                  "90,5",
+                                  "5",
+                                  "torino 1.180",
+                                  "città",
+                                  "CITTA ivrea",
+                                  "rata 1",
+                                  "zz",
+                                  "€",
+                                  "a-b",
+                                  "comune 1111 1.180,50"})
+            QTest::newRow(words) << QString::fromUtf8(words);
+    }
+    void heldTextsFindWhatTheFileFinds()
+    {
+        QFETCH(QString, words);
+        Append(path_, {Live("5", {{"IMPORTO", "25"}, {"CENTES", "5"}, {"INTEST1", "Acqua"}}),
+                       Live("6", {{"IMPORTO", "1234"}, {"CENTES", "56"}, {"CAP", "10100"}}),
+                       Live("7", {{"INTEST2", "Servizio"}, {"CAUSAL2", "rata 1"}}),
+                       Deleted("8", {{"INTEST1", Cp("ÀNGELO")},
+                                     {"INTEST2", "rossi"},
+                                     {"IMPORTO", "25"},
+                                     {"CENTES", "50"}}),
+                       Live("007", {{"ESEG2", Cp("€ a-b")}, {"IMPORTO", "7"}})});
+        for (bool withDeleted : {false, true}) {
+            find(words, withDeleted);
+            find(words, withDeleted, 500, 200000);
+        }
+        RegisterReader reader(path_);
+        RegisterCatalogue catalogue;
+        catalogue.load(reader);
+        // Narrowing the slips an earlier search found, in any order, and in parts.
+        std::vector<qint64> earlier = {9, 0, 8, 3, 5, 1, 6};
+        const RegisterSearch search{SlipMatcher(words), {}, {}, true};
+        sameInMemory(catalogue, search, FindSlips(reader, catalogue, search, &earlier), &earlier);
+        RegisterParts::setSmallestPart(2);
+        sameInMemory(catalogue, search, FindSlips(reader, catalogue, search), nullptr);
+        RegisterParts::setSmallestPart(131072);
     }
 
     // A long register is read and searched in parts at once: the parts find
