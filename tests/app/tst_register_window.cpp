@@ -145,7 +145,11 @@ private slots:
     void longSearchRunsAside()
     {
         RegisterWindow::setLongSearch(0);
-        const auto restore = qScopeGuard([] { RegisterWindow::setLongSearch(100000); });
+        RegisterWindow::setSearchInMemory(false);
+        const auto restore = qScopeGuard([] {
+            RegisterWindow::setLongSearch(100000);
+            RegisterWindow::setSearchInMemory(true);
+        });
         QTest::keyClicks(Named<QLineEdit>(*w_, "FiltroEdit"), QStringLiteral("comunex"));
         QTest::keyClick(Named<QLineEdit>(*w_, "FiltroEdit"), Qt::Key_Backspace);
         QTRY_COMPARE(column(0), (QStringList{"0", "3"}));
