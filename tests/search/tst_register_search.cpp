@@ -121,7 +121,8 @@ class TestRegisterSearch : public QObject
     }
 
     void sameInMemory(const RegisterCatalogue& catalogue, const RegisterSearch& search,
-                      const RegisterFound& read, const std::vector<qint64>* within = nullptr)
+                      const RegisterFound& read, const std::vector<qint64>* within = nullptr,
+                      const SlipMatcher* withinWords = nullptr)
     {
         // Made once for each content of the file.
         QFile file(path_);
@@ -138,7 +139,7 @@ class TestRegisterSearch : public QObject
             QThread::msleep(1);
         QVERIFY(held_->searchTexts());
         const std::optional<RegisterFound> held =
-            FindSlipsInMemory(*held_->searchTexts(), catalogue, search, within);
+            FindSlipsInMemory(*held_->searchTexts(), catalogue, search, within, withinWords);
         QVERIFY(held);
         QCOMPARE(held->records, read.records);
         QCOMPARE(held->deleted, read.deleted);
@@ -296,6 +297,13 @@ private slots:
         RegisterParts::setSmallestPart(2);
         sameInMemory(catalogue, search, FindSlips(reader, catalogue, search), nullptr);
         RegisterParts::setSmallestPart(131072);
+        // One more word typed: the words that found the slips shown are not
+        // looked for again.
+        const RegisterSearch wider{
+            SlipMatcher(words.section(QLatin1Char(' '), 0, 0)), {}, {}, true};
+        const std::vector<qint64> shown = FindSlips(reader, catalogue, wider).records;
+        sameInMemory(catalogue, search, FindSlips(reader, catalogue, search, &shown), &shown,
+                     &wider.words);
     }
 
     // A long register is read and searched in parts at once: the parts find
