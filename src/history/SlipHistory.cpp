@@ -23,6 +23,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
 #include <set>
@@ -266,9 +267,16 @@ public:
                            : sqlite3_bind_null(statement_, at);
         };
         // A null text is NULL, an empty one is text, as QSqlQuery binds them.
+        // A text bound as the event before left it (the kind and the file
+        // of an import's every event) stays bound: SQLite keeps it.
         const auto text = [&](bool present, const QString& value) {
             ++at;
-            if (!present || value.isNull())
+            BoundText& last = bound_[std::size_t(at)];
+            const bool isNull = !present || value.isNull();
+            if (last.valid && last.isNull == isNull && (isNull || last.text == value))
+                return SQLITE_OK;
+            last = {isNull ? QString() : value, isNull, true};
+            if (isNull)
                 return sqlite3_bind_null(statement_, at);
             const QByteArray utf8 = value.toUtf8();
             return sqlite3_bind_text(statement_, at, utf8.constData(), int(utf8.size()),
@@ -300,8 +308,17 @@ public:
     const QSqlError& error() const { return error_; }
 
 private:
+    struct BoundText
+    {
+        QString text;
+        bool isNull = false;
+        bool valid = false;
+    };
+
     sqlite3* db_ = nullptr;
     sqlite3_stmt* statement_ = nullptr;
+    // By parameter number, from 1.
+    std::array<BoundText, 14> bound_{};
     QSqlError error_;
 };
 
@@ -849,12 +866,13 @@ bool SlipHistory::recordImport(qint64 firstIndex, const QList<SlipRecord>& recor
                                const QString& note)
 {
     const qint64 now = clock_().toSecsSinceEpoch();
+    const QString kind = QString::fromLatin1(KindKey(HistoryKind::Importa));
     std::vector<HistoryEvent> events(std::size_t(records.size()));
     for (qsizetype i = 0; i < records.size(); ++i) {
         HistoryEvent& e = events[std::size_t(i)];
         e.slip = firstIndex + i;
         e.at = now;
-        e.kind = QString::fromLatin1(KindKey(HistoryKind::Importa));
+        e.kind = kind;
         e.after = RecordHash(records[i]);
         e.note = note;
         TakeFigures(e, records[i]);
