@@ -420,6 +420,13 @@ private slots:
         // What the history holds, read by the real client.
         QCOMPARE(HeldHistory::Ask(storico_, QStringLiteral("SELECT count(*) FROM events")),
                  QStringLiteral("5"));
+        // Written together, each event keeps its own texts and NULLs.
+        QCOMPARE(
+            HeldHistory::Ask(storico_, QStringLiteral("SELECT group_concat(kind || ':' || "
+                                                      "quote(printer) || ':' || quote(note), ' ') "
+                                                      "FROM (SELECT * FROM events ORDER BY id)")),
+            QStringLiteral("SALVA:NULL:NULL MODIFICA:NULL:NULL STAMPA:'Ufficio':NULL "
+                           "IMPORTA:NULL:'elenco.csv' IMPORTA:NULL:'elenco.csv'"));
     }
 
     // Events behind waiting ones keep their order: a change kept, then a
