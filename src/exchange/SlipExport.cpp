@@ -47,13 +47,14 @@ void Write(QIODevice& device, const QByteArray& bytes)
 // than it exports. A slip no longer in the register is left out.
 using VisitRecords = std::function<void(std::size_t from, std::span<const SlipRecord* const>)>;
 void ReadAscending(RegisterReader& reader, std::span<const qint64> indices,
-                   std::vector<const SlipRecord*>& records, const VisitRecords& visit)
+                   std::vector<const SlipRecord*>& records, const VisitRecords& visit,
+                   qint64 close = CloseRecords)
 {
     SlipRecord lone;
     for (std::size_t from = 0; from < indices.size();) {
         std::size_t until = from + 1;
         while (until < indices.size() && until - from < ReadRows &&
-               indices[until] - indices[until - 1] <= CloseRecords)
+               indices[until] - indices[until - 1] <= close)
             ++until;
         if (until - from == 1) {
             const SlipRecord* one = &lone;
@@ -129,6 +130,26 @@ public:
         addRows(shown_, records_, out);
     }
 
+    // The rows of the slips at `indices` whose records were gathered
+    // already (`records[k]` null for a slip no longer in the register).
+    void formatGathered(std::span<const qint64> indices, std::span<const SlipRecord* const> records,
+                        RegisterParts::Stretch& out)
+    {
+        shown_.clear();
+        records_.clear();
+        // Out of the file's order, each slip's dates would wait on the memory.
+        if (dates_)
+            for (const qint64 index : indices)
+                dates_->prefetch(index);
+        for (std::size_t k = 0; k < indices.size(); ++k) {
+            if (records[k]) {
+                shown_.push_back(indices[k]);
+                records_.push_back(records[k]);
+            }
+        }
+        addRows(shown_, records_, out);
+    }
+
 private:
     // The records' hashes are taken four at a time: alone, each would wait
     // on its own multiplications.
@@ -198,7 +219,120 @@ private:
     std::vector<const SlipRecord*> records_;
 };
 
+// The slips of a table sorted by another column held at once: 33 MB.
+qint64 WindowRows = 98304;
+
+// Slips of a gathering window read this close are read in one block: a
+// window holds many slips of each block of the file.
+constexpr qint64 CloseInWindow = 64;
+
+// A table sorted by another column, a window of its rows at a time: the
+// window's slips are read in the file's order, in blocks, by every part at
+// once, then written in the order shown. One call to the system a slip
+// would cost more than the rows themselves; the whole table's records at
+// once, too much memory.
+qint64 ExportGathered(RegisterReader& reader, const std::vector<qint64>& records,
+                      std::vector<RowFormatter>& formatters, int parts, QIODevice& device,
+                      const std::function<bool(qint64)>& progress)
+{
+    const qint64 rows = qint64(records.size());
+    const qint64 window = std::min(rows, WindowRows);
+    std::vector<std::pair<qint64, std::size_t>> order; // index, row in the window
+    std::vector<qint64> wanted;
+    // Slips past the register's end are no longer in it: left out.
+    const qint64 ceiling = reader.count();
+    constexpr int BucketShift = 12;
+    std::vector<std::size_t> starts(std::size_t(std::max<qint64>(ceiling, 0) >> BucketShift) + 2);
+    std::vector<std::size_t> fill;
+    std::vector<SlipRecord> got(static_cast<std::size_t>(window));
+    std::vector<const SlipRecord*> present(static_cast<std::size_t>(window));
+    qint64 written = 0;
+    for (qint64 start = 0; start < rows; start += window) {
+        const std::size_t count = std::size_t(std::min(window, rows - start));
+        // In the file's order by a count of each stretch of the file, each
+        // part then sorting its own share: one sort of the window would
+        // cost as much as reading it.
+        const std::span<const qint64> rowsShown(records.data() + start, count);
+        std::fill(starts.begin(), starts.end(), 0);
+        std::size_t kept = 0;
+        for (const qint64 index : rowsShown) {
+            if (index >= 0 && index < ceiling) {
+                ++starts[std::size_t(index >> BucketShift) + 1];
+                ++kept;
+            }
+        }
+        for (std::size_t b = 1; b < starts.size(); ++b)
+            starts[b] += starts[b - 1];
+        order.resize(kept);
+        wanted.resize(kept);
+        fill.assign(starts.begin(), starts.end() - 1);
+        for (std::size_t k = 0; k < count; ++k) {
+            const qint64 index = rowsShown[k];
+            if (index >= 0 && index < ceiling)
+                order[fill[std::size_t(index >> BucketShift)]++] = {index, k};
+        }
+        std::fill(present.begin(), present.end(), nullptr);
+        RegisterParts::run(
+            reader, 0, qint64(kept), parts,
+            [&](int, qint64 first, qint64 until, RegisterReader& own) {
+                const auto begin = order.begin() + first;
+                const auto end = order.begin() + until;
+                // The stretches of the file within this share, each sorted.
+                for (auto from = begin; from != end;) {
+                    const qint64 bucket = from->first >> BucketShift;
+                    auto to = from;
+                    while (to != end && (to->first >> BucketShift) == bucket)
+                        ++to;
+                    std::sort(from, to);
+                    from = to;
+                }
+                for (qint64 k = first; k < until; ++k)
+                    wanted[std::size_t(k)] = order[std::size_t(k)].first;
+                std::vector<const SlipRecord*> read;
+                ReadAscending(
+                    own,
+                    std::span<const qint64>(wanted).subspan(std::size_t(first),
+                                                            std::size_t(until - first)),
+                    read,
+                    [&](std::size_t from, std::span<const SlipRecord* const> records) {
+                        for (std::size_t k = 0; k < records.size(); ++k) {
+                            const std::size_t row = order[std::size_t(first) + from + k].second;
+                            got[row] = *records[k];
+                            present[row] = &got[row];
+                        }
+                    },
+                    CloseInWindow);
+            });
+        const qint64 stretchRows = StretchRows(qint64(count), parts);
+        const qint64 stretches = (qint64(count) + stretchRows - 1) / stretchRows;
+        bool goOn = true;
+        RegisterParts::runInOrder(
+            reader, stretches, parts,
+            [&](int part, qint64 stretch, RegisterReader&, RegisterParts::Stretch& out) {
+                const std::size_t first = std::size_t(stretch * stretchRows);
+                const std::size_t size = std::min(std::size_t(stretchRows), count - first);
+                formatters[std::size_t(part)].formatGathered(
+                    std::span(records.data() + start + qint64(first), size),
+                    std::span<const SlipRecord* const>(present.data() + first, size), out);
+            },
+            [&](const RegisterParts::Stretch& made) {
+                Write(device, made.bytes);
+                written += made.items;
+                goOn = !progress || progress(written);
+                return goOn;
+            });
+        if (!goOn)
+            break;
+    }
+    return written;
+}
+
 } // namespace
+
+void SetExportWindowRows(qint64 rows)
+{
+    WindowRows = std::max<qint64>(rows, 1);
+}
 
 qint64 ExportSlips(RegisterReader& reader, const std::vector<qint64>& records,
                    const SlipDatesIndex* dates, QIODevice& device,
@@ -213,6 +347,8 @@ qint64 ExportSlips(RegisterReader& reader, const std::vector<qint64>& records,
     const QByteArray elsewhere = SlipDatesIndex::ElsewhereText().toUtf8();
     std::vector<RowFormatter> formatters(std::size_t(parts),
                                          RowFormatter(dates, elsewhere, deletedColumn));
+    if (!std::is_sorted(records.begin(), records.end()))
+        return ExportGathered(reader, records, formatters, parts, device, progress);
     qint64 written = 0;
     RegisterParts::runInOrder(
         reader, stretches, parts,

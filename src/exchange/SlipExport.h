@@ -21,3 +21,7 @@ qint64 ExportSlips(RegisterReader& reader, const std::vector<qint64>& records,
                    const SlipDatesIndex* dates, QIODevice& device,
                    const std::function<bool(qint64 done)>& progress = {},
                    bool deletedColumn = false);
+
+// For tests: the most slips of a table sorted by another column held at once
+// (98,304 unless set).
+void SetExportWindowRows(qint64 rows);

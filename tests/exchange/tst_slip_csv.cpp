@@ -541,16 +541,27 @@ private slots:
     {
         QTest::addColumn<int>("parts");
         QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("window"); // slips out of order held at once; 0: as it comes
         for (const char* shown :
              {"every slip", "a selection", "sorted by another column", "slips gone meanwhile"}) {
-            QTest::addRow("one thread, %s", shown) << 1 << QString::fromLatin1(shown);
-            QTest::addRow("in parts, %s", shown) << 8 << QString::fromLatin1(shown);
+            QTest::addRow("one thread, %s", shown) << 1 << QString::fromLatin1(shown) << 0;
+            QTest::addRow("in parts, %s", shown) << 8 << QString::fromLatin1(shown) << 0;
+        }
+        for (const char* shown : {"sorted by another column", "slips gone meanwhile"}) {
+            QTest::addRow("one thread, %s, in windows", shown)
+                << 1 << QString::fromLatin1(shown) << 701;
+            QTest::addRow("in parts, %s, in windows", shown)
+                << 8 << QString::fromLatin1(shown) << 701;
         }
     }
     void exportInPartsWritesTheSameBytes()
     {
         QFETCH(int, parts);
         QFETCH(QString, shown);
+        QFETCH(int, window);
+        if (window)
+            SetExportWindowRows(window);
+        const auto restoreWindow = qScopeGuard([] { SetExportWindowRows(98304); });
         constexpr qint64 Records = 3000;
         const QString path = dir_.filePath(QStringLiteral("odd.dati"));
         if (!QFile::exists(path))
