@@ -192,13 +192,22 @@ const char* const InsertEvent =
     " :copies, :pkind, :note, :cents, :account, :payee, :payer)";
 
 // What the treasurer asks of an event: the slip's amount and names then.
-void TakeFigures(HistoryEvent& e, const SlipRecord& record)
+// A name stored as in the slip of the event before (an import's rows often
+// share their payee) is that event's text, shared rather than read again.
+void TakeFigures(HistoryEvent& e, const SlipRecord& record, const HistoryEvent* before = nullptr,
+                 const SlipRecord* beforeRecord = nullptr)
 {
     const qint64 cents = SlipAmount::centsOf(record);
     e.cents = cents == SlipAmount::Invalid ? std::nullopt : std::optional<qint64>(cents);
-    e.account = record.text(SlipField::CCNR).trimmed();
-    e.payee = record.text(SlipField::INTEST1).trimmed();
-    e.payer = record.text(SlipField::ESEG1).trimmed();
+    const auto name = [&](SlipField field, QString HistoryEvent::*text) {
+        if (before && beforeRecord->stored(field) == record.stored(field))
+            e.*text = before->*text;
+        else
+            e.*text = record.text(field).trimmed();
+    };
+    name(SlipField::CCNR, &HistoryEvent::account);
+    name(SlipField::INTEST1, &HistoryEvent::payee);
+    name(SlipField::ESEG1, &HistoryEvent::payer);
 }
 
 QVariant TextValue(const QString& text)
@@ -875,7 +884,10 @@ bool SlipHistory::recordImport(qint64 firstIndex, const QList<SlipRecord>& recor
         e.kind = kind;
         e.after = RecordHash(records[i]);
         e.note = note;
-        TakeFigures(e, records[i]);
+        if (i > 0)
+            TakeFigures(e, records[i], &events[std::size_t(i - 1)], &records[i - 1]);
+        else
+            TakeFigures(e, records[i]);
     }
     return store(events);
 }

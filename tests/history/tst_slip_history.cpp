@@ -187,6 +187,25 @@ private slots:
         QCOMPARE(entries[1].printKind, PrintKind::Serie);
     }
 
+    // Rows of an import that share a payee, then change it or leave it
+    // blank: each event keeps the payee of its own slip.
+    void importedRowsKeepTheirOwnPayees()
+    {
+        if (HeldHistory::Shell().isEmpty())
+            QSKIP("the sqlite3 shell is not installed");
+        QList<SlipRecord> rows;
+        for (const char* payee : {"Comune", "Comune", "Circolo ", "", "", "Comune"})
+            rows.append(changed(patternSlip(0), QString::fromLatin1(payee)));
+        {
+            SlipHistory history(register_);
+            QVERIFY(history.recordImport(0, rows, QStringLiteral("soci.csv")));
+        }
+        QCOMPARE(
+            HeldHistory::Ask(storico_, QStringLiteral("SELECT group_concat(quote(payee), ' ') "
+                                                      "FROM (SELECT * FROM events ORDER BY id)")),
+            QStringLiteral("'Comune' 'Comune' 'Circolo' NULL NULL 'Comune'"));
+    }
+
     // A history begun with one row of dates per slip keeps its dates, and the
     // slip's next print adds to them.
     void historyWithRowsPerSlipKeepsItsDates()
