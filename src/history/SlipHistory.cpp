@@ -253,22 +253,41 @@ bool Held(const QSqlError& error)
 class EventInsert
 {
 public:
-    explicit EventInsert(QSqlDatabase& db)
+    explicit EventInsert(QSqlDatabase& db) : query_(db)
     {
+#ifndef Q_OS_WIN
+        // Only where Qt's driver runs on the system's SQLite, the one this
+        // program links: a Windows driver carries its own copy inside, and
+        // a handle of that copy is not one ours may be called on.
         const QVariant handle = db.driver()->handle();
         if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
             db_ = *static_cast<sqlite3* const*>(handle.constData());
         if (db_ && sqlite3_prepare_v2(db_, InsertEvent, -1, &statement_, nullptr) != SQLITE_OK)
             statement_ = nullptr;
+#endif
+        if (!statement_)
+            prepared_ = query_.prepare(QString::fromLatin1(InsertEvent));
     }
-    ~EventInsert() { sqlite3_finalize(statement_); }
+    ~EventInsert()
+    {
+        sqlite3_finalize(statement_);
+    }
     EventInsert(const EventInsert&) = delete;
     EventInsert& operator=(const EventInsert&) = delete;
 
-    bool ready() const { return statement_ != nullptr; }
+    bool ready() const
+    {
+        return statement_ != nullptr || prepared_;
+    }
+    QSqlError preparing() const
+    {
+        return query_.lastError();
+    }
 
     bool insert(const HistoryEvent& e, bool print)
     {
+        if (!statement_)
+            return insertByQuery(e, print);
         int at = 0;
         const auto integer = [&](bool present, qint64 value) {
             ++at;
@@ -314,9 +333,43 @@ public:
         return false;
     }
 
-    const QSqlError& error() const { return error_; }
+    const QSqlError& error() const
+    {
+        return error_;
+    }
 
 private:
+    bool insertByQuery(const HistoryEvent& e, bool print)
+    {
+        const auto integer = [](bool present, qint64 value) {
+            return present ? QVariant(value) : QVariant(QMetaType::fromType<qint64>());
+        };
+        const auto text = [](bool present, const QString& value) {
+            return present && !value.isNull() ? QVariant(value)
+                                              : QVariant(QMetaType::fromType<QString>());
+        };
+        const QVariant values[] = {integer(e.slip >= 0, e.slip),
+                                   integer(true, e.at),
+                                   text(true, e.kind),
+                                   integer(e.before != 0, ToSql(e.before)),
+                                   integer(e.after != 0, ToSql(e.after)),
+                                   text(print, e.printer),
+                                   integer(print, e.copies),
+                                   text(print, e.printKind),
+                                   text(!e.note.isEmpty(), e.note),
+                                   integer(e.cents.has_value(), e.cents.value_or(0)),
+                                   text(!e.account.isEmpty(), e.account),
+                                   text(!e.payee.isEmpty(), e.payee),
+                                   text(!e.payer.isEmpty(), e.payer)};
+        int at = 0;
+        for (const QVariant& value : values)
+            query_.bindValue(at++, value);
+        if (query_.exec())
+            return true;
+        error_ = query_.lastError();
+        return false;
+    }
+
     struct BoundText
     {
         QString text;
@@ -324,6 +377,8 @@ private:
         bool valid = false;
     };
 
+    QSqlQuery query_;
+    bool prepared_ = false;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* statement_ = nullptr;
     // By parameter number, from 1.
@@ -716,11 +771,8 @@ bool SlipHistory::movePerSlipRows(QSqlDatabase& db)
 bool SlipHistory::insert(QSqlDatabase& db, const std::vector<HistoryEvent>& events)
 {
     EventInsert insert(db);
-    if (!insert.ready()) {
-        QSqlQuery query(db);
-        query.prepare(QString::fromLatin1(InsertEvent));
-        return failed(query.lastError(), QStringLiteral("scrittura dello storico"));
-    }
+    if (!insert.ready())
+        return failed(insert.preparing(), QStringLiteral("scrittura dello storico"));
     DatesPages pages(db);
     for (const HistoryEvent& e : events) {
         const bool print = e.kind == QLatin1String(KindKey(HistoryKind::Stampa));
