@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs every libFuzzer target of a build for a fixed number of runs, each on a
-# scratch copy of its seed corpus; builds nothing.
+# scratch copy of its seed corpus; builds nothing. A target stops earlier once
+# it has run CH8BIS_FUZZ_SECONDS (default 30): a slow target under the
+# sanitizers on a small machine would otherwise hold CI for minutes.
 #
 #   fuzz/run-fuzzers.sh BUILD_DIR [RUNS]      (RUNS defaults to 20000)
 #
@@ -19,6 +21,7 @@ if [[ $# -lt 1 || $# -gt 2 ]]; then
 fi
 build=$(cd "$1" && pwd)
 runs=${2:-20000}
+seconds=${CH8BIS_FUZZ_SECONDS:-30}
 source_fuzz=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 if [[ ! -d "$build/fuzz" ]]; then
@@ -52,8 +55,8 @@ for target in "${targets[@]}"; do
         echo "($binary: no seeds in $seeds, starting empty)"
     fi
 
-    echo "== $binary: $runs runs"
-    if (cd "$scratch" && "$target" -runs="$runs" -artifact_prefix="$scratch/artifacts/" \
+    echo "== $binary: $runs runs, at most $seconds s"
+    if (cd "$scratch" && "$target" -runs="$runs" -max_total_time="$seconds" -artifact_prefix="$scratch/artifacts/" \
             "$scratch/corpus" >"$scratch/log" 2>&1); then
         tail -n 1 "$scratch/log"
         rm -rf "$scratch"
