@@ -13,18 +13,9 @@ scripts/install-deps.sh --tests
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
-# clang-tidy needs only the sanitized build's compile commands and generated
-# sources: it runs beside the tests at the lowest priority, in the time they
-# spend waiting for X servers, spoolers and timers, and reports at the end.
-tidy_pid=""
-tidy_log=$(mktemp)
-trap '[ -z "$tidy_pid" ] || kill "$tidy_pid" 2>/dev/null || true; rm -f "$tidy_log"' EXIT
-
 if [ "${CH8BIS_QUICK:-0}" != 1 ]; then
   cmake --preset asan
   cmake --build --preset asan -j "$jobs"
-  nice -n 19 scripts/tidy.sh build-asan >"$tidy_log" 2>&1 &
-  tidy_pid=$!
   ctest --preset asan -j "$jobs"
   fuzz/run-fuzzers.sh build-asan
 fi
@@ -49,12 +40,4 @@ fi
 
 # The format and clang-tidy's checks over src/ (.clang-tidy), with the
 # sanitized build's compile commands where it was made.
-if [ -n "$tidy_pid" ]; then
-  tidy_rc=0
-  wait "$tidy_pid" || tidy_rc=$?
-  tidy_pid=""
-  cat "$tidy_log"
-  [ "$tidy_rc" -eq 0 ] || exit "$tidy_rc"
-else
-  scripts/tidy.sh build-asan
-fi
+scripts/tidy.sh build-asan
