@@ -247,6 +247,26 @@ bool Held(const QSqlError& error)
     return code == 5 || code == 6;
 }
 
+// An event's values in the order of InsertEvent's parameters, handed to
+// integer(present, value) and text(present, value).
+template <typename Integer, typename Text>
+void EachEventValue(const HistoryEvent& e, bool print, Integer integer, Text text)
+{
+    integer(e.slip >= 0, e.slip);
+    integer(true, e.at);
+    text(true, e.kind);
+    integer(e.before != 0, ToSql(e.before));
+    integer(e.after != 0, ToSql(e.after));
+    text(print, e.printer);
+    integer(print, e.copies);
+    text(print, e.printKind);
+    text(!e.note.isEmpty(), e.note);
+    integer(e.cents.has_value(), e.cents.value_or(0));
+    text(!e.account.isEmpty(), e.account);
+    text(!e.payee.isEmpty(), e.payee);
+    text(!e.payer.isEmpty(), e.payer);
+}
+
 // The insert of events on the connection's own SQLite handle, in the
 // transaction it has open: through QSqlQuery each value is a QVariant
 // looked up by name, and an import binds a million of them.
@@ -310,19 +330,7 @@ public:
             return sqlite3_bind_text(statement_, at, utf8.constData(), int(utf8.size()),
                                      SQLITE_TRANSIENT);
         };
-        integer(e.slip >= 0, e.slip);
-        integer(true, e.at);
-        text(true, e.kind);
-        integer(e.before != 0, ToSql(e.before));
-        integer(e.after != 0, ToSql(e.after));
-        text(print, e.printer);
-        integer(print, e.copies);
-        text(print, e.printKind);
-        text(!e.note.isEmpty(), e.note);
-        integer(e.cents.has_value(), e.cents.value_or(0));
-        text(!e.account.isEmpty(), e.account);
-        text(!e.payee.isEmpty(), e.payee);
-        text(!e.payer.isEmpty(), e.payer);
+        EachEventValue(e, print, integer, text);
         const int rc = sqlite3_step(statement_);
         sqlite3_reset(statement_);
         if (rc == SQLITE_DONE)
@@ -341,29 +349,18 @@ public:
 private:
     bool insertByQuery(const HistoryEvent& e, bool print)
     {
-        const auto integer = [](bool present, qint64 value) {
-            return present ? QVariant(value) : QVariant(QMetaType::fromType<qint64>());
-        };
-        const auto text = [](bool present, const QString& value) {
-            return present && !value.isNull() ? QVariant(value)
-                                              : QVariant(QMetaType::fromType<QString>());
-        };
-        const QVariant values[] = {integer(e.slip >= 0, e.slip),
-                                   integer(true, e.at),
-                                   text(true, e.kind),
-                                   integer(e.before != 0, ToSql(e.before)),
-                                   integer(e.after != 0, ToSql(e.after)),
-                                   text(print, e.printer),
-                                   integer(print, e.copies),
-                                   text(print, e.printKind),
-                                   text(!e.note.isEmpty(), e.note),
-                                   integer(e.cents.has_value(), e.cents.value_or(0)),
-                                   text(!e.account.isEmpty(), e.account),
-                                   text(!e.payee.isEmpty(), e.payee),
-                                   text(!e.payer.isEmpty(), e.payer)};
         int at = 0;
-        for (const QVariant& value : values)
-            query_.bindValue(at++, value);
+        EachEventValue(
+            e, print,
+            [&](bool present, qint64 value) {
+                query_.bindValue(at++, present ? QVariant(value)
+                                               : QVariant(QMetaType::fromType<qint64>()));
+            },
+            [&](bool present, const QString& value) {
+                query_.bindValue(at++, present && !value.isNull()
+                                           ? QVariant(value)
+                                           : QVariant(QMetaType::fromType<QString>()));
+            });
         if (query_.exec())
             return true;
         error_ = query_.lastError();
