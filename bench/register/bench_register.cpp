@@ -16,6 +16,7 @@
 #include "app/PartyDropDown.h"
 #include "app/SlipListModel.h"
 #include "controls/SlipEdit.h"
+#include "register/SlipFile.h"
 #include "register/SlipRecord.h"
 #include "search/PartyIndexFile.h"
 #include "shell/ActivationWatcher.h"
@@ -339,6 +340,18 @@ int main(int argc, char* argv[])
     const double catMs = Median(cat);
     const double idleMs = Median(processor);
     const double emptyIdleMs = Median(emptyProcessor);
+    // What no start can do without: the mark of every record read, as the
+    // list reads it, with every thread's time.
+    std::vector<double> marks;
+    for (int i = 0; i < repetitions; ++i) {
+        SlipFile file(path);
+        file.OpenSlipFile();
+        SlipRuns live;
+        const double before = ProcessorMs(RUSAGE_SELF);
+        file.LiveSlips(live, SlipFile::Buffer::Untouched);
+        marks.push_back(ProcessorMs(RUSAGE_SELF) - before);
+    }
+    const double marksMs = Median(marks);
 
     // As the user does: MOSTRA right after the start, the index still read.
     auto window = StartWindow(dir.path()); // the activation lists once
@@ -375,6 +388,10 @@ int main(int argc, char* argv[])
                 "of the file %.1f ms\n",
                 idleMs, Median(firstProcessor), kept ? " and kept" : ", NOT KEPT", emptyIdleMs,
                 catMs);
+    std::printf("  of which the register's: %.1f ms over the empty program (%.2f x cat); every "
+                "record's mark read, as the list reads them, %.1f ms (%.2f x cat)\n",
+                idleMs - emptyIdleMs, catMs > 0 ? (idleMs - emptyIdleMs) / catMs : 0, marksMs,
+                catMs > 0 ? marksMs / catMs : 0);
     Goal("MOSTRA, first lines, x the plain read", ratio(mostra), 1.2);
     Goal("load of the last line, x the plain read", ratio(load), 1.3);
     Goal("memory added by MOSTRA, MB", listed - baseline, 64, "MB");

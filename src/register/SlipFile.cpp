@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -23,6 +24,8 @@ namespace {
 
 // About a megabyte of whole records per read while scanning.
 constexpr qint64 ScanBlockRecords = (1 << 20) / SlipRecordSize;
+// A list reads in smaller blocks: it looks at two bytes of each record.
+constexpr qint64 ListBlockRecords = (128 << 10) / SlipRecordSize;
 
 // Released on every road out of a locked operation.
 class HeldLock
@@ -476,15 +479,21 @@ qint64 SlipFile::liveSlipsSideBySide(qint64 count, SlipRuns& live, Buffer buffer
     const SystemFile& file = openFile();
     const auto readPart = [&file](Part& part) {
         try {
-            std::vector<std::uint8_t> block;
+            // Room for the most runs the part can hold (every other record
+            // deleted): the list never copies itself as it grows, and the
+            // room it does not fill costs no memory.
+            part.live.reserve(static_cast<std::size_t>((part.to - part.from + 1) / 2));
+            // Small blocks stay in the core's own cache between the copy
+            // from the system's cache and the look at each record.
+            const auto block =
+                std::make_unique_for_overwrite<std::uint8_t[]>(ListBlockRecords * SlipRecordSize);
             while (part.reached < part.to) {
-                const qint64 wanted = std::min(ScanBlockRecords, part.to - part.reached);
-                block.resize(static_cast<std::size_t>(wanted * SlipRecordSize));
-                const qint64 whole = file.readAt(part.reached * SlipRecordSize, block.data(),
+                const qint64 wanted = std::min(ListBlockRecords, part.to - part.reached);
+                const qint64 whole = file.readAt(part.reached * SlipRecordSize, block.get(),
                                                  wanted * SlipRecordSize) /
                                      SlipRecordSize;
                 for (qint64 k = 0; k < whole; ++k) {
-                    if (!DeletedAt(block.data() + k * SlipRecordSize)) {
+                    if (!DeletedAt(block.get() + k * SlipRecordSize)) {
                         part.live.append(static_cast<std::uint32_t>(part.reached + k));
                     }
                 }
@@ -505,6 +514,10 @@ qint64 SlipFile::liveSlipsSideBySide(qint64 count, SlipRuns& live, Buffer buffer
         readPart(found[0]);
     }
     // The parts in file order, up to the first that did not read to its end.
+    std::size_t runs = 0;
+    for (const Part& part : found)
+        runs += part.live.runCount();
+    live.reserve(runs);
     qint64 read = 0;
     for (const Part& part : found) {
         live.append(part.live);

@@ -16,6 +16,9 @@ public:
     SlipRuns(std::initializer_list<std::uint32_t> records);
 
     void clear();
+    // Room for `runs` runs: appending up to them never copies the list.
+    void reserve(std::size_t runs) { runs_.reserve(runs); }
+    std::size_t runCount() const { return runs_.size(); }
     // The record shown on the next row.
     void append(std::uint32_t record)
     {

@@ -7,6 +7,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -35,8 +36,13 @@ bool Load(PartyIndex& index, const QString& registerPath)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return index.restore({});
-    const QByteArray bytes = file.read(MostBytes + 1);
-    return index.restore(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    // Read in one go into room of its size: a file grown since is no index.
+    const qint64 size = info.size();
+    const auto bytes = std::make_unique_for_overwrite<char[]>(std::size_t(size) + 1);
+    const qint64 got = file.read(bytes.get(), size + 1);
+    if (got != size)
+        return index.restore({});
+    return index.restore(std::string_view(bytes.get(), std::size_t(size)));
 }
 
 bool Save(const std::string& bytes, const QString& registerPath)
