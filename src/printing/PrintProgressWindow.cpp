@@ -3,12 +3,37 @@
 #include <algorithm>
 
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
+
+namespace {
+
+// Ends `loop` when the window it watches is put on the screen.
+class ExposeWatch : public QObject
+{
+public:
+    explicit ExposeWatch(QEventLoop& loop) : loop_(loop) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed())
+            loop_.quit();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QEventLoop& loop_;
+};
+
+} // namespace
 
 PrintProgressWindow::PrintProgressWindow(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
@@ -32,6 +57,20 @@ PrintProgressWindow::PrintProgressWindow(QWidget* parent)
     layout->addWidget(bar_);
     layout->addWidget(cancel_, 0, Qt::AlignHCenter);
     setFixedSize(sizeHint().expandedTo(QSize(360, 0)));
+}
+
+void PrintProgressWindow::showOnScreen()
+{
+    show();
+    QWindow* window = windowHandle();
+    if (!window || window->isExposed())
+        return;
+    QEventLoop loop;
+    ExposeWatch watch(loop);
+    window->installEventFilter(&watch);
+    QTimer::singleShot(3000, &loop, &QEventLoop::quit);
+    loop.exec();
+    window->removeEventFilter(&watch);
 }
 
 void PrintProgressWindow::setPageCount(int count, int copies)

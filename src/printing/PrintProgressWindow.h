@@ -14,6 +14,12 @@ class PrintProgressWindow : public QWidget
 public:
     explicit PrintProgressWindow(QWidget* parent = nullptr);
 
+    // Shown, and on the screen before the job begins (a few seconds at the
+    // most): closed before the X server has mapped it, the window would take
+    // with it the keyboard handed to it meanwhile, and the window it came
+    // from would get no more keys.
+    void showOnScreen();
+
     bool cancelled() const { return cancelled_; }
     // A job of many pages: the bar counts them, the text names the one drawn.
     // Each page is drawn once; the printer makes `copies` of it, so that a

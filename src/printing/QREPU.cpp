@@ -301,7 +301,7 @@ bool TQRFM::showProgress(PrintProgressWindow* progress, PageSource& pages,
         progress->setPageCount(pages.pageCount(), copiesPrinted());
     if (watch)
         watch(progress);
-    progress->show();
+    progress->showOnScreen();
     emit progressShown(progress);
     QCoreApplication::processEvents();
     return !progress->cancelled();

@@ -37,6 +37,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
+#include <QWindow>
 
 namespace {
 
@@ -133,9 +134,16 @@ void TestReportForm::noPrinterStillPrintsToAChosenFile()
     QSignalSpy jobs(&form, &TQRFM::jobSent);
     // What the printer setup stores when the user picks printing to a file.
     form.printer().setOutputFileName(jobFile());
+    // The progress is on the screen before the job begins: a window closed
+    // unseen takes with it the keyboard handed to it meanwhile.
+    bool onScreen = false;
+    connect(&form, &TQRFM::progressShown, this, [&](QWidget* progress) {
+        onScreen = progress->windowHandle() && progress->windowHandle()->isExposed();
+    });
     Label(form.page(), "QRCCNR1").caption = QStringLiteral("1234567890");
     form.Print();
     QCOMPARE(jobs.count(), 1);
+    QVERIFY(onScreen);
     const QList<PdfPage> pages = ReadPdfWords(jobFile());
     QCOMPARE(pages.size(), 1);
     QCOMPARE(pages.first().matching(QStringLiteral("1234567890")).size(), 1);
