@@ -14,13 +14,18 @@
 //  - the drop-downs' index built in one go, on this process's thread (in
 //    parts at once), and read back from where the program keeps it;
 //  - what opening the register window and working in it adds to the
-//    program's peak memory.
+//    program's peak memory;
+//  - on each road of the register window (opening it until the whole list is
+//    shown, every sort, the filter box's keys), the longest the window keeps
+//    from its events: the slowest of the user's actions and of the turns of
+//    its event loop.
 // Each run of the program is a process of its own, started over the register
 // as the user starts it; the medians of the runs are shown.
 //
 //   bench_find [records] [runs]
-//   bench_find --keys [records] [runs]  the first keys and the index alone
-//                                       (for 10,000,000 records)
+//   bench_find --keys [records] [runs]  the first keys, the index and the
+//                                       register window's longest waits
+//                                       alone (for 10,000,000 records)
 //   bench_find --make DIR [records]     writes the register alone, to profile on
 //   bench_find --window DIR             one run over DIR's register
 //                                       (with BENCH_FIND_OPEN_ONLY set, only
@@ -61,6 +66,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -132,11 +138,36 @@ int KeyOf(QChar c)
     return Qt::Key_Space;
 }
 
+// The longest the window's thread kept away from its events on a road: each
+// action of the user and each turn of the event loop timed, the slowest kept.
+class Waits
+{
+public:
+    void turn(const std::function<void()>& step)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        step();
+        longest_ = std::max(longest_, Ms(clock));
+    }
+    void events()
+    {
+        turn([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 1); });
+    }
+    // The longest since the last call, and from now on afresh.
+    double take() { return std::exchange(longest_, 0.0); }
+
+private:
+    double longest_ = 0;
+};
+
+Waits TheWaits;
+
 // Until `busy` is false: a search that runs off the window's thread shown.
 void UntilDone(const std::function<bool()>& busy)
 {
     while (busy && busy())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        TheWaits.events();
 }
 
 // Each key of `word` typed at the end of the field, then one Backspace; the
@@ -152,7 +183,7 @@ std::vector<double> TypeWord(QWidget* field, const QString& word,
     QElapsedTimer clock;
     const auto key = [&](int code, const QString& text) {
         clock.start();
-        Type(field, code, text);
+        TheWaits.turn([&] { Type(field, code, text); });
         if (answered)
             answered->push_back(Ms(clock));
         UntilDone(busy);
@@ -246,20 +277,22 @@ int WindowRun(const QString& dir)
     }
     const double before = PeakMegabytes();
 
+    TheWaits.take();
     clock.start();
-    window.RegistroBtnClick();
+    TheWaits.turn([&] { window.RegistroBtnClick(); });
     RegisterWindow* r = window.RegistroFM;
     // Until the table has been painted with rows in it, the paint included.
     RowsPainted painted(r->table());
     while (!painted.seen)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    QCoreApplication::processEvents();
+        TheWaits.events();
+    TheWaits.turn([] { QCoreApplication::processEvents(); });
     figures[QStringLiteral("open")] = Ms(clock);
     const std::vector<qint64> firstRows = r->shownRecords();
     const auto searching = [r] { return r->searching(); };
     UntilDone(searching);
-    QCoreApplication::processEvents();
+    TheWaits.turn([] { QCoreApplication::processEvents(); });
     figures[QStringLiteral("whole")] = Ms(clock);
+    figures[QStringLiteral("openwait")] = TheWaits.take();
     const qint64 live = qint64(r->shownRecords().size());
     // The rows drawn first are those that lead the whole list.
     const std::size_t screen = std::min<std::size_t>(firstRows.size(), 40);
@@ -270,15 +303,30 @@ int WindowRun(const QString& dir)
     if (qEnvironmentVariableIsSet("BENCH_FIND_OPEN_ONLY"))
         return 0;
     figures[QStringLiteral("rows")] = double(live);
+    const auto printed = [&] {
+        for (const auto& [name, value] : figures)
+            std::printf("%s %.3f\n", qPrintable(name), value);
+        return 0;
+    };
 
     QHeaderView* header = r->table()->horizontalHeader();
     double slowestSort = 0;
+    double sortWait = 0;
     for (int column = 0; column < r->table()->model()->columnCount(); ++column) {
         for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
             clock.start();
-            header->setSortIndicator(column, order); // as a click on the header does
-            QCoreApplication::processEvents();
+            TheWaits.turn([&] {
+                header->setSortIndicator(column, order); // as a click on the header does
+                QCoreApplication::processEvents();
+            });
+            UntilDone(searching); // a long sort runs off the window's thread
+            TheWaits.turn([] { QCoreApplication::processEvents(); });
             const double ms = Ms(clock);
+            const double wait = TheWaits.take();
+            sortWait = std::max(sortWait, wait);
+            figures[QStringLiteral("sortwait%1%2")
+                        .arg(column)
+                        .arg(order == Qt::AscendingOrder ? 'a' : 'd')] = wait;
             slowestSort = std::max(slowestSort, ms);
             figures[QStringLiteral("sort%1%2")
                         .arg(column)
@@ -286,7 +334,10 @@ int WindowRun(const QString& dir)
         }
     }
     figures[QStringLiteral("sortmax")] = slowestSort;
-    header->setSortIndicator(-1, Qt::AscendingOrder);
+    figures[QStringLiteral("sortwait")] = sortWait;
+    TheWaits.turn([&] { header->setSortIndicator(-1, Qt::AscendingOrder); });
+    UntilDone(searching);
+    TheWaits.take();
 
     auto* filter = r->findChild<QLineEdit*>(QStringLiteral("FiltroEdit"));
     filter->setFocus(Qt::OtherFocusReason);
@@ -297,14 +348,19 @@ int WindowRun(const QString& dir)
         filter, QStringLiteral("castello 1234"),
         [&] { return !r->shownRecords().empty() && qint64(r->shownRecords().size()) < live; },
         &found, searching, &filterAnswers);
-    filter->clear();
-    QCoreApplication::processEvents();
+    TheWaits.turn([&] {
+        filter->clear();
+        QCoreApplication::processEvents();
+    });
     UntilDone(searching);
+    figures[QStringLiteral("filterwait")] = TheWaits.take();
     figures[QStringLiteral("filteranswer")] =
         *std::max_element(filterAnswers.begin(), filterAnswers.end());
     figures[QStringLiteral("filtermax")] = *std::max_element(filterKeys.begin(), filterKeys.end());
     figures[QStringLiteral("filtermedian")] = Median(filterKeys);
     figures[QStringLiteral("filterfound")] = found;
+    if (qEnvironmentVariableIsSet("BENCH_FIND_NO_OFFERS"))
+        return printed();
     r->hide();
 
     window.activateWindow();
@@ -341,13 +397,17 @@ int WindowRun(const QString& dir)
     figures[QStringLiteral("offered")] = offered;
     figures[QStringLiteral("added")] = PeakMegabytes() - before;
     figures[QStringLiteral("before")] = before;
-
-    for (const auto& [name, value] : figures)
-        std::printf("%s %.3f\n", qPrintable(name), value);
-    return 0;
+    return printed();
 }
 
-std::map<QString, double> RunInChild(const QString& dir, bool keysOnly, bool keptIndex = false)
+enum class Road
+{
+    Keys,     // the first keys alone
+    NoOffers, // then the register window, not the drop-downs
+    Whole,
+};
+
+std::map<QString, double> RunInChild(const QString& dir, Road road, bool keptIndex = false)
 {
     // Unless asked, a start with no drop-downs' index kept from an earlier
     // one, the hardest for the first key: the index is read while it is typed.
@@ -355,9 +415,11 @@ std::map<QString, double> RunInChild(const QString& dir, bool keysOnly, bool kep
         QFile::remove(
             PartyIndexFile::PathFor(QDir(dir).filePath(QStringLiteral("salvatox1.dati"))));
     QProcess child;
-    if (keysOnly) {
+    if (road != Road::Whole) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("BENCH_FIND_KEYS_ONLY"), QStringLiteral("1"));
+        environment.insert(road == Road::Keys ? QStringLiteral("BENCH_FIND_KEYS_ONLY")
+                                              : QStringLiteral("BENCH_FIND_NO_OFFERS"),
+                           QStringLiteral("1"));
         child.setProcessEnvironment(environment);
     }
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -407,7 +469,7 @@ int main(int argc, char* argv[])
 
     std::vector<std::map<QString, double>> all;
     for (int i = 0; i < runs; ++i)
-        all.push_back(RunInChild(dir.path(), keysOnly));
+        all.push_back(RunInChild(dir.path(), keysOnly ? Road::NoOffers : Road::Whole));
     const auto median = [&](const QString& name) {
         std::vector<double> values;
         for (const auto& figures : all)
@@ -442,7 +504,7 @@ int main(int argc, char* argv[])
         line("drop-downs' index kept, read back", back,
              QStringLiteral("   (%1 KB)")
                  .arg(QFileInfo(PartyIndexFile::PathFor(path)).size() / 1024));
-        keptRun = RunInChild(dir.path(), true, true); // the program started over it
+        keptRun = RunInChild(dir.path(), Road::Keys, true); // the program started over it
         QFile::remove(PartyIndexFile::PathFor(path));
     }
     const double keptKey =
@@ -468,10 +530,6 @@ int main(int argc, char* argv[])
         Goal("drop-down offers completed once the index is (0 = yes)",
              median(QStringLiteral("completed")) > 0 ? 0 : 1, 0, "");
     };
-    if (keysOnly) {
-        keyGoals();
-        return AllGoals() == 0 ? 0 : 2;
-    }
     const double open = median(QStringLiteral("open"));
     line("register window, first rows drawn", open,
          median(QStringLiteral("firstrowsown")) > 0 ? QStringLiteral("   (those of the list)")
@@ -487,8 +545,11 @@ int main(int argc, char* argv[])
         const QByteArray what = QStringLiteral("sort by %1 (up / down)")
                                     .arg(QString::fromUtf8(titles[column]))
                                     .toUtf8();
-        std::printf("%-40s %9.1f ms  %6.2f x plain   (down %.1f ms)\n", what.constData(), up,
-                    ratio(up), down);
+        std::printf("%-40s %9.1f ms  %6.2f x plain   (down %.1f ms; longest waits %.1f / "
+                    "%.1f ms)\n",
+                    what.constData(), up, ratio(up), down,
+                    median(QStringLiteral("sortwait%1a").arg(column)),
+                    median(QStringLiteral("sortwait%1d").arg(column)));
     }
     const double sortmax = median(QStringLiteral("sortmax"));
     line("slowest sort", sortmax);
@@ -498,6 +559,22 @@ int main(int argc, char* argv[])
                                                    : QStringLiteral("   (NOTHING FOUND)"));
     line("filter box, median key", median(QStringLiteral("filtermedian")));
     line("filter box, slowest key until it answers", median(QStringLiteral("filteranswer")));
+    const double openWait = median(QStringLiteral("openwait"));
+    const double sortWait = median(QStringLiteral("sortwait"));
+    const double filterWait = median(QStringLiteral("filterwait"));
+    line("longest wait, opening until the whole list", openWait);
+    line("longest wait, sorts up and down", sortWait);
+    line("longest wait, filter box keys", filterWait);
+    const auto waitGoals = [&] {
+        Goal("register window opened until the whole list, longest wait, ms", openWait, 50, "ms");
+        Goal("every sort up and down, longest wait, ms", sortWait, 50, "ms");
+        Goal("filter box keys, longest wait, ms", filterWait, 50, "ms");
+    };
+    if (keysOnly) {
+        keyGoals();
+        waitGoals();
+        return AllGoals() == 0 ? 0 : 2;
+    }
     for (const char* name : {"payee", "payer", "account"}) {
         const QByteArray what =
             QStringLiteral("drop-down of the %1, slowest key").arg(QLatin1String(name)).toUtf8();
@@ -512,6 +589,7 @@ int main(int argc, char* argv[])
                 median(QStringLiteral("before")), added);
 
     keyGoals();
+    waitGoals();
     Goal("register window, first rows, x the plain read", ratio(open), 2);
     Goal("register window, first rows lead the whole list (0 = yes)",
          median(QStringLiteral("firstrowsown")) > 0 ? 0 : 1, 0, "");

@@ -1,13 +1,15 @@
 // Times listing and loading on a register of a million slips against a plain
 // read of the same file, and shows what the list adds to the program's memory;
 // the processor time of the program started over it until it is idle (the
-// list laid out, the drop-downs' index read) against a `cat` of the file.
+// list laid out, the drop-downs' index read) against a `cat` of the file, and
+// the longest the window waits from its start until then.
 // With --huge (or CH8BIS_BENCH_HUGE=1) it also starts the program over a
 // register of ten million records (3.3 GB, built in a temporary folder).
 //
 //   bench_register [records] [repetitions] [--huge]
 //   bench_register --make DIR [records]   writes the register alone, to profile on
 //   bench_register --open DIR             one start over DIR's register
+//   bench_register --waits DIR            the same, for its longest wait
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
@@ -202,6 +204,45 @@ int OpenRun(const QString& dir)
     return 0;
 }
 
+// The program started over the register in dir until its list is complete
+// and it is idle: the longest its window kept from its events meanwhile, as
+// the lateness of a timer of a few milliseconds, at most. Apart from the
+// other starts, whose processor time the timer would add to.
+int WaitsRun(const QString& dir)
+{
+    constexpr int Tick = 4;
+    auto window = ShowWindow(dir);
+    QElapsedTimer gap;
+    gap.start();
+    double latest = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        latest = std::max(latest, double(gap.nsecsElapsed()) / 1e6 - Tick);
+        gap.start();
+    });
+    tick.start(Tick);
+    WaitFor([&] { return window->activation().runs() >= 1; });
+    UntilAnswering();
+    UntilListComplete(*window);
+    WaitFor([&] { return window->partiesComplete(); });
+    std::printf("%.1f\n", std::max(latest, double(gap.nsecsElapsed()) / 1e6 - Tick));
+    return 0;
+}
+
+// The median of that over a few starts, in ms.
+double LongestStartWait(const QString& dir, int repetitions)
+{
+    std::vector<double> waits;
+    for (int i = 0; i < repetitions; ++i) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--waits"), dir});
+        child.waitForFinished(-1);
+        waits.push_back(QString::fromLatin1(child.readAllStandardOutput()).trimmed().toDouble());
+    }
+    return Median(waits);
+}
+
 struct Opened
 {
     double answering = 0;
@@ -253,6 +294,7 @@ bool HugeRegister(double baseline, int repetitions)
         runs.push_back(OpenInChild(dir.path()));
     std::sort(runs.begin(), runs.end(),
               [](const Opened& a, const Opened& b) { return a.answering < b.answering; });
+    const double wait = LongestStartWait(dir.path(), repetitions);
     const Opened median = runs[runs.size() / 2];
     std::printf("%-36s %9.1f ms\n", "plain read (1 MB blocks)", plain);
     std::printf("%-36s %9.1f ms  %5.2f x plain   (%d lines)\n", "start-up until the window answers",
@@ -266,8 +308,12 @@ bool HugeRegister(double baseline, int repetitions)
                 "starts %.1f ms)\n",
                 kept ? " and kept" : " (NOT KEPT)", first.answering, first.peak - baseline,
                 first.processor, median.processor);
+    std::printf("longest wait of the window from its start until the list is complete and it "
+                "is idle: %.1f ms\n",
+                wait);
     Goal("10,000,000: start-up until the window answers, x the plain read",
          median.answering / plain, 2);
+    Goal("10,000,000: start-up, longest wait of the window, ms", wait, 50, "ms");
     Goal("10,000,000: first start, memory once idle over the empty program, MB",
          first.peak - baseline, 100, "MB");
     return Goal("10,000,000: memory once idle over the empty program, MB", median.peak - baseline,
@@ -291,6 +337,8 @@ int main(int argc, char* argv[])
         return EmptyRun();
     if (args.size() > 2 && args[1] == QLatin1String("--open"))
         return OpenRun(args[2]);
+    if (args.size() > 2 && args[1] == QLatin1String("--waits"))
+        return WaitsRun(args[2]);
     if (args.size() > 2 && args[1] == QLatin1String("--make"))
         return BuildRegister(QDir(args[2]).filePath(QStringLiteral("salvatox1.dati")),
                              args.size() > 3 ? args[3].toLongLong() : 1000000)
@@ -352,6 +400,7 @@ int main(int argc, char* argv[])
         marks.push_back(ProcessorMs(RUSAGE_SELF) - before);
     }
     const double marksMs = Median(marks);
+    const double startWait = LongestStartWait(dir.path(), repetitions);
 
     // As the user does: MOSTRA right after the start, the index still read.
     auto window = StartWindow(dir.path()); // the activation lists once
@@ -392,7 +441,11 @@ int main(int argc, char* argv[])
                 "record's mark read, as the list reads them, %.1f ms (%.2f x cat)\n",
                 idleMs - emptyIdleMs, catMs > 0 ? (idleMs - emptyIdleMs) / catMs : 0, marksMs,
                 catMs > 0 ? marksMs / catMs : 0);
+    std::printf("longest wait of the window from its start until the list is complete and it "
+                "is idle: %.1f ms\n",
+                startWait);
     Goal("MOSTRA, first lines, x the plain read", ratio(mostra), 1.2);
+    Goal("start-up, longest wait of the window, ms", startWait, 50, "ms");
     Goal("load of the last line, x the plain read", ratio(load), 1.3);
     Goal("memory added by MOSTRA, MB", listed - baseline, 64, "MB");
     Goal("start-up until idle, processor time x that of cat", catMs > 0 ? idleMs / catMs : 0, 2);
