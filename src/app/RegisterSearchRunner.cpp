@@ -7,12 +7,14 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
 namespace {
 
-qint64 LongSearchSlips = 100000;
+qint64 LongSearchSlips = 5000;                 // read from the file, a few microseconds a slip
+constexpr qint64 LongCatalogueSlips = 2000000; // a search without words
 bool SearchInMemory = true;
 
 // What a search run off the window's thread hands back.
@@ -107,8 +109,10 @@ void RegisterSearchRunner::run(const RegisterSearch& wanted, bool mayNarrow)
             hooks_.show(fresh);
             return;
         }
-        // Without words the catalogue alone answers, in a few milliseconds.
-        if (slips >= LongSearchSlips && !wanted.words.isEmpty()) {
+        // Without words the catalogue alone answers, in a few milliseconds
+        // up to a few million slips.
+        if (slips >= LongSearchSlips &&
+            (!wanted.words.isEmpty() || slips >= std::max(LongSearchSlips, LongCatalogueSlips))) {
             runAside(wanted, from ? from->found : nullptr);
             return;
         }

@@ -110,6 +110,11 @@ RegisterWindow::RegisterWindow(SlipFile& file, QString sizesPath, QWidget* paren
     Guarded(this, [this] { reload(); });
 }
 
+bool RegisterWindow::searching() const
+{
+    return searches_.running() || reading_.running() || model_->sorting();
+}
+
 void RegisterWindow::setLongSearch(qint64 slips)
 {
     RegisterSearchRunner::setLongSearch(slips);
@@ -312,13 +317,18 @@ void RegisterWindow::wireControls()
             [this] { Guarded(this, [this] { search(false); }); });
     connect(header, &QHeaderView::sortIndicatorChanged, this,
             [this](int column, Qt::SortOrder order) {
-                Guarded(this, [&] {
-                    const qint64 current = currentRecord();
-                    model_->sort(column, order);
-                    if (current >= 0)
-                        RegistroView->scrollTo(RegistroView->currentIndex());
-                });
+                Guarded(this, [&] { model_->sort(column, order); });
             });
+    // A long sort ends later, aside: the current slip in sight once sorted.
+    connect(model_, &RegisterTableModel::sortShown, this, [this] {
+        if (RegistroView->currentIndex().isValid())
+            RegistroView->scrollTo(RegistroView->currentIndex());
+        updateButtons();
+    });
+    connect(model_, &RegisterTableModel::rowsAboutToBeReplaced, this,
+            [this] { replacing_ = keptRows(); });
+    connect(model_, &RegisterTableModel::rowsReplaced, this,
+            [this] { Guarded(this, [this] { restoreRows(replacing_); }); });
     connect(RegistroView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { updateButtons(); });
     connect(RegistroView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -498,37 +508,38 @@ void RegisterWindow::search(bool mayNarrow)
     searches_.run(currentSearch(&boundsProblem_), mayNarrow);
 }
 
-void RegisterWindow::showFound(const std::shared_ptr<const RegisterFound>& found)
+RegisterWindow::KeptRows RegisterWindow::keptRows() const
 {
-    // Selection, current row and scrolling are kept by record, not by row.
-    const std::vector<qint64> selected = selectedRecords();
-    const qint64 current = currentRecord();
-    const int scrolled = RegistroView->verticalScrollBar()->value();
+    return {selectedRecords(), currentRecord(), RegistroView->verticalScrollBar()->value()};
+}
 
-    // A letter that leaves the same slips redraws nothing.
-    if (rowsStale_ || !shown_ || shown_->records != found->records) {
-        rowsStale_ = false;
-        model_->setRecords({found, &found->records}); // shared, not copied
-    }
-    shown_ = found;
-
+void RegisterWindow::restoreRows(const KeptRows& kept)
+{
     std::unordered_map<qint64, bool> wanted;
-    for (qint64 record : selected)
+    for (qint64 record : kept.selected)
         wanted.emplace(record, true);
-    if (current >= 0)
-        wanted.emplace(current, false);
+    if (kept.current >= 0)
+        wanted.emplace(kept.current, false);
     QItemSelection selection;
     QModelIndex currentIndex;
     if (!wanted.empty()) {
+        // A bit a record first: millions of rows pass in a few milliseconds.
         const std::vector<qint64>& rows = model_->records();
+        qint64 top = 0;
+        for (const auto& [record, selected] : wanted)
+            top = std::max(top, record);
+        std::vector<bool> marked(std::size_t(top) + 1);
+        for (const auto& [record, selected] : wanted)
+            if (record >= 0)
+                marked[std::size_t(record)] = true;
         for (std::size_t row = 0; row < rows.size(); ++row) {
-            const auto it = wanted.find(rows[row]);
-            if (it == wanted.end())
+            const qint64 record = rows[row];
+            if (record < 0 || record > top || !marked[std::size_t(record)])
                 continue;
-            if (it->second)
+            if (wanted.at(record))
                 selection.select(model_->index(int(row), 0),
                                  model_->index(int(row), RegisterTableModel::ColumnCount - 1));
-            if (rows[row] == current)
+            if (record == kept.current)
                 currentIndex = model_->index(int(row), 0);
         }
     }
@@ -536,9 +547,24 @@ void RegisterWindow::showFound(const std::shared_ptr<const RegisterFound>& found
     if (currentIndex.isValid())
         selectionModel->setCurrentIndex(currentIndex, QItemSelectionModel::NoUpdate);
     selectionModel->select(selection, QItemSelectionModel::ClearAndSelect);
-    RegistroView->verticalScrollBar()->setValue(scrolled);
+    RegistroView->verticalScrollBar()->setValue(kept.scrolled);
+    updateButtons();
+}
 
-    const qint64 shown = qint64(model_->records().size());
+void RegisterWindow::showFound(const std::shared_ptr<const RegisterFound>& found)
+{
+    // Selection, current row and scrolling are kept by record, not by row.
+    const KeptRows kept = keptRows();
+
+    // A letter that leaves the same slips redraws nothing.
+    if (rowsStale_ || !shown_ || shown_->records != found->records) {
+        rowsStale_ = false;
+        model_->setRecords({found, &found->records}); // shared, not copied
+    }
+    shown_ = found;
+    restoreRows(kept);
+
+    const qint64 shown = qint64(found->records.size());
     QString summary = SlipsText(shown);
     // Deleted slips pay nothing: the total is the live ones', and what the
     // deleted ones hold is said apart.

@@ -46,9 +46,9 @@ public:
     // Whether a search uses the texts held apart once they are made, reading
     // no slip (tests turn it off to see the reading).
     static void setSearchInMemory(bool use);
-    // A long search is running, or a long register is still being read:
-    // the rows shown are not yet all of its own.
-    bool searching() const { return searches_.running() || reading_.running(); }
+    // A long search or sort is running, or a long register is still being
+    // read: the rows shown are not yet all of its own, or not in its order.
+    bool searching() const;
 
     // Reads the register again and searches anew.
     void reload();
@@ -111,6 +111,16 @@ private:
     void readAside();
     void showHead();
     void showFound(const std::shared_ptr<const RegisterFound>& found);
+    // The selection, the current row and the scrolling, by record: kept
+    // while other rows take the place of those shown.
+    struct KeptRows
+    {
+        std::vector<qint64> selected;
+        qint64 current = -1;
+        int scrolled = 0;
+    };
+    KeptRows keptRows() const;
+    void restoreRows(const KeptRows& kept);
     void updateButtons();
     RegisterSearch currentSearch(QString* boundsProblem) const;
     void loadDates();
@@ -154,4 +164,5 @@ private:
     bool rowsStale_ = true;                      // the register was read again since
     RegisterSearchRunner searches_;
     RegisterReading reading_; // the first reading of a long register
+    KeptRows replacing_;      // while rows sorted aside take the place of those shown
 };

@@ -144,10 +144,11 @@ private slots:
     // together, and a change of the register outdates a search still running.
     void longSearchRunsAside()
     {
+        const qint64 usual = RegisterSearchRunner::longSearch();
         RegisterWindow::setLongSearch(0);
         RegisterWindow::setSearchInMemory(false);
-        const auto restore = qScopeGuard([] {
-            RegisterWindow::setLongSearch(100000);
+        const auto restore = qScopeGuard([usual] {
+            RegisterWindow::setLongSearch(usual);
             RegisterWindow::setSearchInMemory(true);
         });
         QTest::keyClicks(Named<QLineEdit>(*w_, "FiltroEdit"), QStringLiteral("comunex"));
@@ -189,8 +190,9 @@ private slots:
             SlipHistory history(path_);
             QVERIFY(history.recordChange(HistoryKind::Salva, 0, 0, slipOf(records[0])));
         }
+        const qint64 usual = RegisterSearchRunner::longSearch();
         RegisterWindow::setLongSearch(1000);
-        const auto restore = qScopeGuard([] { RegisterWindow::setLongSearch(100000); });
+        const auto restore = qScopeGuard([usual] { RegisterWindow::setLongSearch(usual); });
         for (bool typed : {false, true}) {
             openUnshown();
             QVERIFY(w_->searching());
@@ -249,6 +251,79 @@ private slots:
         // The order holds for what a later search finds.
         QTest::keyClicks(Named<QLineEdit>(*w_, "FiltroEdit"), QStringLiteral("comune"));
         QCOMPARE(column(3), (QStringList{"Comune di Ivrea", "COMUNE DI TORINO"}));
+    }
+
+    // A long sort runs off the window's thread (here every sort is long):
+    // clicks in quick succession end in the order last asked for, the header
+    // showing it at once, and the rows shown meanwhile are never half sorted.
+    void longSortsEndInTheLastOrder()
+    {
+        RegisterTableModel::setLongSort(0);
+        const auto restore =
+            qScopeGuard([] { RegisterTableModel::setLongSort(RegisterTableModel::UsualLongSort); });
+        const QStringList byAmountDown{"0", "1", "3"};
+        const QStringList byAmount{"3", "1", "0"};
+        const QStringList byPayee{"1", "3", "0"};
+        const QStringList byPayeeDown{"0", "3", "1"};
+        QList<QStringList> seen;
+        QObject::connect(model(), &QAbstractItemModel::layoutChanged, this,
+                         [&] { seen << column(0); });
+        QObject::connect(model(), &QAbstractItemModel::modelReset, this,
+                         [&] { seen << column(0); });
+        clickHeader(2);
+        clickHeader(2);
+        clickHeader(3);
+        QCOMPARE(w_->table()->horizontalHeader()->sortIndicatorSection(), 3);
+        QTRY_VERIFY(!w_->searching());
+        QCOMPARE(column(0), byPayee);
+        QVERIFY(!seen.isEmpty());
+        for (const QStringList& rows : seen)
+            QVERIFY2(rows == byAmount || rows == byAmountDown || rows == byPayee,
+                     qPrintable(rows.join(u',')));
+        // A current slip stays current, in sight, once sorted.
+        selectRow(0);
+        clickHeader(3);
+        QTRY_VERIFY(!w_->searching());
+        QCOMPARE(column(0), byPayeeDown);
+        QCOMPARE(w_->currentRecord(), qint64(1));
+        QCOMPARE(w_->table()->currentIndex().row(), 2);
+        // What a search finds later, sorted aside, keeps the order.
+        QTest::keyClicks(Named<QLineEdit>(*w_, "FiltroEdit"), QStringLiteral("comune"));
+        QTRY_VERIFY(!w_->searching());
+        QCOMPARE(column(3), (QStringList{"COMUNE DI TORINO", "Comune di Ivrea"}));
+        QCOMPARE(Named<QLabel>(*w_, "RiepilogoLabel")->text(),
+                 QStringLiteral("2 bollettini, totale € 1.189,50"));
+    }
+
+    // Letters typed fast while long searches and sorts run aside end with the
+    // rows of the last text, in the order asked for.
+    void fastTypingEndsWithTheLastText()
+    {
+        const qint64 usual = RegisterSearchRunner::longSearch();
+        RegisterWindow::setLongSearch(0);
+        RegisterWindow::setSearchInMemory(false);
+        RegisterTableModel::setLongSort(0);
+        const auto restore = qScopeGuard([usual] {
+            RegisterWindow::setLongSearch(usual);
+            RegisterWindow::setSearchInMemory(true);
+            RegisterTableModel::setLongSort(RegisterTableModel::UsualLongSort);
+        });
+        clickHeader(2);
+        clickHeader(2); // the amounts downwards
+        auto* filter = Named<QLineEdit>(*w_, "FiltroEdit");
+        for (const QString& text : {QStringLiteral("comune di"), QStringLiteral("ace"),
+                                    QStringLiteral("c"), QStringLiteral("comune")}) {
+            filter->clear();
+            QTest::keyClicks(filter, text);
+        }
+        QTRY_VERIFY(!w_->searching());
+        QCOMPARE(column(0), (QStringList{"0", "3"}));
+        QCOMPARE(column(2), (QStringList{"1.180,50", "9,00"}));
+        QCOMPARE(Named<QLabel>(*w_, "RiepilogoLabel")->text(),
+                 QStringLiteral("2 bollettini, totale € 1.189,50"));
+        filter->clear();
+        QTRY_VERIFY(!w_->searching());
+        QCOMPARE(column(0), (QStringList{"0", "1", "3"}));
     }
 
     // "Ordina per" sorts as the column titles do, the same column again
