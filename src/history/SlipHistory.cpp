@@ -2,6 +2,7 @@
 
 #include "history/FolderKind.h"
 #include "history/HistorySchema.h"
+#include "history/SqliteEventCalls.h"
 #include "register/BytesHash.h"
 #include "register/KnownFailure.h"
 #include "register/SlipAmount.h"
@@ -19,8 +20,6 @@
 #include <QThread>
 #include <QUrl>
 #include <QVariant>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
@@ -277,12 +276,14 @@ public:
     {
 #ifndef Q_OS_WIN
         // Only where Qt's driver runs on the system's SQLite, the one this
-        // program links: a Windows driver carries its own copy inside, and
+        // program loads: a Windows driver carries its own copy inside, and
         // a handle of that copy is not one ours may be called on.
         const QVariant handle = db.driver()->handle();
         if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            sqlite_ = SqliteEventLibrary();
+        if (sqlite_)
             db_ = *static_cast<sqlite3* const*>(handle.constData());
-        if (db_ && sqlite3_prepare_v2(db_, InsertEvent, -1, &statement_, nullptr) != SQLITE_OK)
+        if (db_ && sqlite_->prepare_v2(db_, InsertEvent, -1, &statement_, nullptr) != SQLITE_OK)
             statement_ = nullptr;
 #endif
         if (!statement_)
@@ -290,7 +291,8 @@ public:
     }
     ~EventInsert()
     {
-        sqlite3_finalize(statement_);
+        if (statement_)
+            sqlite_->finalize(statement_);
     }
     EventInsert(const EventInsert&) = delete;
     EventInsert& operator=(const EventInsert&) = delete;
@@ -311,8 +313,8 @@ public:
         int at = 0;
         const auto integer = [&](bool present, qint64 value) {
             ++at;
-            return present ? sqlite3_bind_int64(statement_, at, value)
-                           : sqlite3_bind_null(statement_, at);
+            return present ? sqlite_->bind_int64(statement_, at, value)
+                           : sqlite_->bind_null(statement_, at);
         };
         // A null text is NULL, an empty one is text, as QSqlQuery binds them.
         // A text bound as the event before left it (the kind and the file
@@ -325,19 +327,19 @@ public:
                 return SQLITE_OK;
             last = {isNull ? QString() : value, isNull, true};
             if (isNull)
-                return sqlite3_bind_null(statement_, at);
+                return sqlite_->bind_null(statement_, at);
             const QByteArray utf8 = value.toUtf8();
-            return sqlite3_bind_text(statement_, at, utf8.constData(), int(utf8.size()),
-                                     SQLITE_TRANSIENT);
+            return sqlite_->bind_text(statement_, at, utf8.constData(), int(utf8.size()),
+                                      SQLITE_TRANSIENT);
         };
         EachEventValue(e, print, integer, text);
-        const int rc = sqlite3_step(statement_);
-        sqlite3_reset(statement_);
+        const int rc = sqlite_->step(statement_);
+        sqlite_->reset(statement_);
         if (rc == SQLITE_DONE)
             return true;
-        error_ =
-            QSqlError(QStringLiteral("Unable to fetch row"), QString::fromUtf8(sqlite3_errmsg(db_)),
-                      QSqlError::StatementError, QString::number(sqlite3_extended_errcode(db_)));
+        error_ = QSqlError(QStringLiteral("Unable to fetch row"),
+                           QString::fromUtf8(sqlite_->errmsg(db_)), QSqlError::StatementError,
+                           QString::number(sqlite_->extended_errcode(db_)));
         return false;
     }
 
@@ -376,6 +378,7 @@ private:
 
     QSqlQuery query_;
     bool prepared_ = false;
+    const SqliteEventCalls* sqlite_ = nullptr;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* statement_ = nullptr;
     // By parameter number, from 1.
