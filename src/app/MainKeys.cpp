@@ -48,6 +48,11 @@ std::span<const CorrectionKeys> MainCorrectionKeys()
     return Corrections;
 }
 
+QKeySequence PortableKeys(const char* keys)
+{
+    return QKeySequence::fromString(QString::fromLatin1(keys), QKeySequence::PortableText);
+}
+
 QString KeyText(const QKeySequence& keys)
 {
     return keys.toString(QKeySequence::PortableText)
@@ -61,7 +66,7 @@ void TMainFM::wireKeys()
     // pressed, so the window looks as it did.
     for (const CommandKey& command : MainCommandKeys()) {
         auto* button = findChild<QPushButton*>(QString::fromLatin1(command.button));
-        const QKeySequence keys(QString::fromLatin1(command.keys));
+        const QKeySequence keys = PortableKeys(command.keys);
         button->setToolTip(
             QStringLiteral("%1 (%2)").arg(QString::fromUtf8(command.toolTip), KeyText(keys)));
         auto* shortcut = new QShortcut(keys, this);
@@ -77,7 +82,7 @@ void TMainFM::wireKeys()
         arrows->setToolTip(QString::fromUtf8(correction.toolTip));
         arrows->associate()->setToolTip(QString::fromUtf8(correction.toolTip));
         const auto step = [this, arrows](const char* keys, void (TUpDown::*move)()) {
-            auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(keys)), this);
+            auto* shortcut = new QShortcut(PortableKeys(keys), this);
             shortcut->setContext(Qt::WindowShortcut);
             connect(shortcut, &QShortcut::activated, arrows,
                     [arrows, move] { Guarded(arrows, [&] { (arrows->*move)(); }); });

@@ -27,5 +27,10 @@ struct CorrectionKeys
 std::span<const CommandKey> MainCommandKeys();
 std::span<const CorrectionKeys> MainCorrectionKeys();
 
+// Keys written in QKeySequence's portable text ("Ctrl+Shift+P"). Read as
+// native text, each name would first be looked up in the translations,
+// most of the time the keys take to wire at start.
+QKeySequence PortableKeys(const char* keys);
+
 // Keys as an Italian keyboard names them: "Ctrl+Maiusc+P".
 QString KeyText(const QKeySequence& keys);

@@ -1,3 +1,4 @@
+#include "app/MainKeys.h"
 #include "app/MainU.h"
 #include "app/RegisterWindow.h"
 #include "app/SummaryWindow.h"
@@ -30,7 +31,7 @@ void TMainFM::wireRegisterSummary()
 void TMainFM::wireSummaryKey()
 {
     // Ctrl+G, riepiloGo: the letters before it are the main window's own.
-    auto* shortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+G")), this);
+    auto* shortcut = new QShortcut(PortableKeys("Ctrl+G"), this);
     shortcut->setObjectName(QStringLiteral("RiepilogoKey"));
     shortcut->setContext(Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, this,
