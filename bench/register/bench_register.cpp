@@ -109,6 +109,8 @@ void Mostra(TMainFM& window)
 // Every line laid out: the list scrolls to its end.
 bool ListComplete(TMainFM& window)
 {
+    if (window.listing())
+        return false; // its first lines alone yet
     const QScrollBar* bar = window.ListBox1->verticalScrollBar();
     const int rows = window.ListModel->rowCount();
     return window.ListBox1->verticalScrollMode() == QAbstractItemView::ScrollPerItem

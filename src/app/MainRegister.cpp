@@ -84,6 +84,7 @@ void TMainFM::EmptyFields()
     for (SlipField field : SlipFieldsInCopyOrder())
         fieldFor(field)->setText(QString());
     onScreen_.reset();
+    listing_.outdate();
     ListModel->clear();
     RegisterFollower->Stop(); // an emptied list waits for MOSTRA
 }
@@ -107,6 +108,11 @@ bool TMainFM::RegisterIsReadOnly(RegisterNotices::Operation operation)
 void TMainFM::ListSlips(SlipFile::Buffer buffer)
 {
     RegisterFollower->Watch(); // a change made while we read is told too
+    listing_.outdate();
+    if (buffer == SlipFile::Buffer::LastRecord && ListReading::isLong(Register.SlipCount())) {
+        ListAside();
+        return;
+    }
     SlipRuns live;
     try {
         Register.LiveSlips(live, buffer);
@@ -116,6 +122,32 @@ void TMainFM::ListSlips(SlipFile::Buffer buffer)
         throw;
     }
     ListModel->setRecords(std::move(live));
+}
+
+// MOSTRA over millions of slips: the first lines at once, the whole list
+// once read aside, the window answering meanwhile.
+void TMainFM::ListAside()
+{
+    // The last record stays in the buffer, as the listing read it last.
+    Register.ReadSlip(Register.SlipCount() - 1);
+    ListModel->setRecords(ListReading::Head(Register.path()));
+    listing_.start(Register.path(), [this](SlipRuns&& whole) {
+        // The first lines keep their rows: the line chosen and the scrolling stay.
+        const int row = SelectedRow();
+        const QModelIndex top = ListBox1->indexAt(QPoint(1, 1));
+        const int sideways = ListBox1->horizontalScrollBar()->value();
+        ListModel->setRecords(std::move(whole));
+        if (top.isValid() && top.row() < ListModel->rowCount())
+            ListBox1->scrollTo(ListModel->index(top.row()), QAbstractItemView::PositionAtTop);
+        ListBox1->horizontalScrollBar()->setValue(sideways);
+        if (row >= 0 && row < ListModel->rowCount()) {
+            // Chosen by the user already, loaded already: no load again.
+            const QSignalBlocker quiet(ListBox1->selectionModel());
+            ListBox1->selectionModel()->setCurrentIndex(ListModel->index(row),
+                                                        QItemSelectionModel::ClearAndSelect);
+            ListBox1->viewport()->update();
+        }
+    });
 }
 
 void TMainFM::FollowRegister()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/HistoryRecorder.h"
+#include "app/ListReading.h"
 #include "app/RegisterNotices.h"
 #include "app/WindowSeams.h"
 #include "controls/SlipGroupBox.h"
@@ -57,6 +58,7 @@ public:
     void setReportForm(TQRFM* form);
     ActivationWatcher& activation() { return *activation_; }
     bool partiesComplete() const { return parties_.complete(); } // the drop-downs' index
+    bool listing() const { return listing_.running(); }          // a long list still read aside
 
     // The slip fields
     SlipEdit* CCNR;
@@ -251,6 +253,7 @@ private:
     // The live records into the list, followed from now on; a listing that
     // follows the register leaves the record buffer as it was.
     void ListSlips(SlipFile::Buffer buffer = SlipFile::Buffer::LastRecord);
+    void ListAside();
     void FollowRegister(); // the list rebuilt after a change on disk
     // The labels filled from the fields as they show now; the slip they show
     // is remembered for the history of their print.
@@ -295,6 +298,7 @@ private:
     WindowSeams seams_;
     RegisterReader partyReader_; // the drop-downs read the register on their own handle
     PartyIndexBuilder parties_;
+    ListReading listing_{this};
     qint64 listMenuRecord_ = -1; // the slip whose line the menu was opened on
     TQRFM* QRFM = nullptr;
     ActivationWatcher* activation_ = nullptr;

@@ -3,6 +3,7 @@
 #include "support/ModalDialogs.h"
 #include "support/RecordBytes.h"
 
+#include "app/ListReading.h"
 #include "app/SlipListModel.h"
 #include "controls/SlipEdit.h"
 #include "support/MessageTexts.h"
@@ -13,6 +14,7 @@
 #include <QItemSelectionModel>
 #include <QListView>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 
@@ -202,6 +204,56 @@ private slots:
         QCOMPARE(w().VIA->text(), QStringLiteral("Via-"));
         // Every record read went through the one buffer: the last one stays there.
         QCOMPARE(w().Register.CurrentSlip.text(SlipField::NUMERO), QStringLiteral("2"));
+    }
+
+    // A long register is listed aside: its first lines at once, then the
+    // whole list in their place, the line chosen meanwhile kept chosen and
+    // loaded. A list emptied by SALVA meanwhile stays empty.
+    void longRegisterListedAside()
+    {
+        ListReading::setLongList(10, 6);
+        const auto restore = qScopeGuard(
+            [] { ListReading::setLongList(ListReading::UsualLongList, ListReading::UsualHead); });
+        QList<QByteArray> records;
+        QStringList numbers;
+        for (int i = 0; i < 40; ++i) {
+            const QByteArray number = QByteArray::number(i);
+            const bool deleted = i % 3 == 1;
+            const Fields fields = {{"CCNR", QByteArray::number(5000 + i)}};
+            records.append(deleted ? Deleted(number, fields) : Live(number, fields));
+            if (!deleted)
+                numbers << QString::fromLatin1(number);
+        }
+        QVERIFY(startWith(records));
+        QTRY_VERIFY(!w().listing());
+        const auto shownNumbers = [this] {
+            QStringList shown;
+            for (const QString& line : lines())
+                shown << line.section(QLatin1Char(' '), 0, 0);
+            return shown;
+        };
+        QCOMPARE(shownNumbers(), numbers);
+
+        w().MostraBtn->click();
+        QVERIFY(w().listing());
+        QCOMPARE(shownNumbers(), numbers.mid(0, 4)); // 0, 2, 3, 5 of the first six
+        QCOMPARE(w().Register.CurrentSlip.text(SlipField::NUMERO), QStringLiteral("39"));
+        clickLine(2);
+        QCOMPARE(w().CCNR->text(), QStringLiteral("5003"));
+        QTRY_VERIFY(!w().listing());
+        QCOMPARE(shownNumbers(), numbers);
+        QCOMPARE(selectedRow(), 2);
+        QVERIFY(buttonsShown());
+        QCOMPARE(w().CCNR->text(), QStringLiteral("5003"));
+
+        w().MostraBtn->click();
+        QVERIFY(w().listing());
+        w().CCNR->setText(QStringLiteral("7777"));
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        w().SalvaBtn->click();
+        QTRY_VERIFY(!w().listing());
+        QCOMPARE(w().ListModel->rowCount(), 0);
+        QCOMPARE(Stored(RecordAt(file(), 40), "CCNR"), QByteArray("7777"));
     }
 
     void allDeletedListsNothing()
