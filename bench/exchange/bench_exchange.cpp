@@ -8,7 +8,8 @@
 //  - the register window opened with the dates of a million slips against
 //    the same plain read, until its first rows are drawn; its close apart;
 //  - import of 100,000 rows, in a program of its own, against the sqlite3
-//    shell's .import of the same file, with its parts and its peak memory,
+//    shell's .import of the same file, with its parts, its peak memory and
+//    the longest wait of the window's events,
 //    then the peak memory of the import of a million rows (with
 //    CH8BIS_BENCH_SALVA=1 also 100,000 record writes as SALVA does them).
 //
@@ -40,6 +41,7 @@
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -112,16 +114,40 @@ QByteArray BytesOf(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The longest the window's event loop went without turning, from now on:
+// a timer due every millisecond, and the longest time between its turns.
+class LoopWaits
+{
+public:
+    LoopWaits()
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            longest_ = std::max(longest_, since_.nsecsElapsed());
+            since_.start();
+        });
+        since_.start();
+        timer_.start(1);
+    }
+    double longestMs() const { return double(std::max(longest_, since_.nsecsElapsed())) / 1e6; }
+
+private:
+    QTimer timer_;
+    QElapsedTimer since_;
+    qint64 longest_ = 0;
+};
+
 // Child: the import of a file into a register, as the program does it,
 // its preview shown on the way; prints the time, the peak memory over that
 // before it, the slips added, and the time of its parts: the file read,
 // held against the register and shown, the slips written, the history
-// written.
+// written; and the longest the window's events waited on the way.
 int ImportRun(const QString& csvPath, const QString& registerPath)
 {
     const double before = CurrentMegabytes();
     QElapsedTimer clock;
     clock.start();
+    LoopWaits waits;
     SlipFile target(registerPath);
     target.OpenSlipFile();
     SlipHistory importHistory(registerPath);
@@ -141,19 +167,26 @@ int ImportRun(const QString& csvPath, const QString& registerPath)
         return 1;
     const qint64 planned = clock.nsecsElapsed();
     qint64 historyTime = 0;
-    const qint64 added = AppendImportedSlips(target, plan.rows, rows,
-                                             [&](qint64 first, const QList<SlipRecord>& written) {
-                                                 QElapsedTimer history;
-                                                 history.start();
-                                                 importHistory.recordImport(
-                                                     first, written, QStringLiteral("bench.csv"));
-                                                 historyTime += history.nsecsElapsed();
-                                             })
-                             .added;
+    const qint64 added =
+        AppendImportedSlips(
+            target, plan.rows, rows,
+            [&](qint64 first, const QList<SlipRecord>& written) {
+                QElapsedTimer history;
+                history.start();
+                importHistory.recordImport(first, written, QStringLiteral("bench.csv"));
+                historyTime += history.nsecsElapsed();
+            },
+            // as the modal progress dialog's steps do
+            [](qint64) {
+                QCoreApplication::processEvents();
+                return true;
+            })
+            .added;
     const qint64 total = clock.nsecsElapsed();
-    std::printf("%.1f %.1f %lld %.1f %.1f %.1f\n", double(total) / 1e6, PeakMegabytes() - before,
-                added, double(planned) / 1e6, double(total - planned - historyTime) / 1e6,
-                double(historyTime) / 1e6);
+    std::printf("%.1f %.1f %lld %.1f %.1f %.1f %.1f\n", double(total) / 1e6,
+                PeakMegabytes() - before, added, double(planned) / 1e6,
+                double(total - planned - historyTime) / 1e6, double(historyTime) / 1e6,
+                waits.longestMs());
     return 0;
 }
 
@@ -170,7 +203,7 @@ std::vector<double> ImportChild(const QString& csvPath, const QString& registerP
     std::vector<double> figures;
     for (const QByteArray& part : child.readAllStandardOutput().simplified().split(' '))
         figures.push_back(part.toDouble());
-    if (figures.size() != 6)
+    if (figures.size() != 7)
         figures.clear();
     return figures;
 }
@@ -398,6 +431,7 @@ int main(int argc, char* argv[])
     std::vector<double> planTimes;
     std::vector<double> writeTimes;
     std::vector<double> historyTimes;
+    std::vector<double> loopWaits;
     qint64 added = 0;
     for (int i = 0; i < repetitions; ++i) {
         const std::vector<double> figures = ImportChild(importPath, imports);
@@ -409,6 +443,7 @@ int main(int argc, char* argv[])
         planTimes.push_back(figures[3]);
         writeTimes.push_back(figures[4]);
         historyTimes.push_back(figures[5]);
+        loopWaits.push_back(figures[6]);
     }
     // A file of a million rows, once: what the preview holds of each row.
     const qint64 bigRows = 1000000;
@@ -453,6 +488,7 @@ int main(int argc, char* argv[])
     std::printf("%-34s %9.1f ms\n", "  of which history written", Median(historyTimes));
     std::printf("%-34s %9.1f ms  %5.2f x sqlite3\n", "  against the sqlite3 shell", imported,
                 ratio(imported, sqliteMs));
+    std::printf("%-34s %9.1f ms\n", "  longest wait of the window", Median(loopWaits));
 
     if (sqlite.isEmpty())
         std::printf("sqlite3 not found: its import is not timed\n");
@@ -471,6 +507,8 @@ int main(int argc, char* argv[])
          2.5);
     Goal("import of the rows, x sqlite3 .import of the same file",
          added == importRows && sqliteMs > 0 ? ratio(imported, sqliteMs) : 1e9, 2);
+    Goal("import: longest wait of the window's events, ms",
+         loopWaits.empty() ? 1e9 : *std::max_element(loopWaits.begin(), loopWaits.end()), 50, "ms");
     Goal("import's peak memory at 1,000,000 rows, MB", bigDone ? big[1] : 1e9, 50, "MB");
     return AllGoals() == 0 ? 0 : 2;
 }
