@@ -1,13 +1,16 @@
 // Reads arbitrary bytes as a spreadsheet of slips to import: a message or a
 // preview, never a crash; every row reads the same by the short road for
-// common rows as through every check; and every slip of the preview,
-// exported and read again, gives the same thirteen fields.
+// common rows as through every check; the file read in parts at once gives
+// the same rows or the same message as read from its start to its end; and
+// every slip of the preview, exported and read again, gives the same
+// thirteen fields.
 #include "exchange/CsvReader.h"
 #include "exchange/CsvText.h"
 #include "exchange/ImportPlan.h"
 #include "exchange/ImportRowReading.h"
 #include "exchange/SlipCsvWriter.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -16,10 +19,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     ImportPlan plan;
+    QString error;
     try {
+        SetSmallestImportPart(qint64(1) << 40, 1);
         plan = PlanImport(bytes);
-    } catch (const CsvError&) {
+    } catch (const CsvError& e) {
+        error = e.message();
+    }
+    ImportPlan parts;
+    QString partsError;
+    try {
+        SetSmallestImportPart(std::max<qint64>(1, bytes.size() / 4), 4);
+        parts = PlanImport(bytes);
+    } catch (const CsvError& e) {
+        partsError = e.message();
+    }
+    if (partsError != error || parts.rows.size() != plan.rows.size() ||
+        parts.encoding != plan.encoding || parts.ignoredColumns != plan.ignoredColumns)
+        __builtin_trap();
+    if (!error.isEmpty())
         return 0;
+    for (qsizetype i = 0; i < plan.rows.size(); ++i) {
+        const ImportRow a = plan.rows[i];
+        const ImportRow b = parts.rows[i];
+        if (a.line != b.line || a.record.bytes != b.record.bytes || a.problems != b.problems ||
+            plan.rows.key(i) != parts.rows.key(i))
+            __builtin_trap();
     }
     std::optional<ImportLayout> layout;
     CsvReader rows(plan.separator, LineEndOf(bytes), 1, 0, [&](const CsvRow& row) {

@@ -123,6 +123,11 @@ bool CsvReader::feed(QByteArrayView bytes)
     return !s.stopped;
 }
 
+bool CsvReader::betweenRows() const
+{
+    return state_->lineStart && state_->parser.pstate == 0 && !state_->stopped;
+}
+
 void CsvReader::finish()
 {
     State& s = *state_;

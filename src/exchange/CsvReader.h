@@ -47,6 +47,8 @@ public:
     bool feed(QByteArrayView bytes);
     // The end of the file: a last row without a line break is handed on.
     void finish();
+    // The bytes fed so far end a line outside any row: a row starts next.
+    bool betweenRows() const;
 
     struct State;
 

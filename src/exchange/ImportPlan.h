@@ -8,8 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -51,7 +51,7 @@ public:
     ImportRow last() const { return (*this)[size() - 1]; }
     // The rows wanted[from] ... wanted[from + count - 1] (indexes in file
     // order), read again in one pass over their part of the file, each
-    // handed to `take` with its index.
+    // handed to `take` with its index. Threads may read at once.
     void readInOrder(const QList<qint32>& wanted, qsizetype from, qsizetype count,
                      const std::function<void(qsizetype index, const ImportRow& row)>& take) const;
 
@@ -133,9 +133,66 @@ private:
     };
     static_assert(sizeof(Planned) == 16);
 
+    // The rows in blocks: growing never copies them all, and the parts of a
+    // file read each on a thread of its own hand their blocks over whole.
+    class PlannedBlocks
+    {
+    public:
+        static constexpr std::size_t BlockRows = 16384; // 256 KB
+
+        std::size_t size() const { return size_; }
+        bool empty() const { return size_ == 0; }
+        Planned& operator[](std::size_t i)
+        {
+            std::size_t b = i / BlockRows; // where every block before is full
+            if (b >= regular_ || i - starts_[b] >= blocks_[b].size())
+                b = std::size_t(std::upper_bound(starts_.begin(), starts_.end(), i) -
+                                starts_.begin()) -
+                    1;
+            return blocks_[b][i - starts_[b]];
+        }
+        const Planned& operator[](std::size_t i) const
+        {
+            return const_cast<PlannedBlocks&>(*this)[i];
+        }
+        void push_back(const Planned& row)
+        {
+            if (blocks_.empty() || blocks_.back().size() == BlockRows)
+                open();
+            blocks_.back().push_back(row);
+            ++size_;
+        }
+        // The rows of `other` after these, its blocks taken as they are.
+        void append(PlannedBlocks&& other)
+        {
+            for (std::vector<Planned>& block : other.blocks_) {
+                if (block.empty())
+                    continue;
+                starts_.push_back(size_);
+                regular_ += regular_ == blocks_.size() && size_ == blocks_.size() * BlockRows;
+                size_ += block.size();
+                blocks_.push_back(std::move(block));
+            }
+            other = PlannedBlocks();
+        }
+
+    private:
+        void open()
+        {
+            regular_ += regular_ == blocks_.size() && size_ == blocks_.size() * BlockRows;
+            starts_.push_back(size_);
+            blocks_.emplace_back().reserve(BlockRows);
+        }
+
+        std::vector<std::vector<Planned>> blocks_;
+        std::vector<std::size_t> starts_; // of each block
+        std::size_t regular_ = 0;         // the first blocks, each where i / BlockRows finds it
+        std::size_t size_ = 0;
+    };
+
     std::shared_ptr<const ImportSource> source_;
     std::shared_ptr<const ImportLayout> layout_;
-    std::deque<Planned> rows_;            // in blocks: no copy of them all as they grow
+    PlannedBlocks rows_;
     QHash<qsizetype, qint64> centsSlips_; // rows whose cents the register showed
     std::vector<qint32> sameAs_;          // by row, empty while the register holds none
 };
@@ -154,6 +211,10 @@ ImportPlan PlanImport(const QByteArray& fileBytes);
 // The same for a file on the disk, read in a stream and again as its rows
 // are asked for.
 ImportPlan PlanImportFile(const QString& path);
+// The fewest bytes of a file read in a part of its own, at once with the
+// others (2 MB unless set; tests set less), and the most parts (0: as many
+// as the machine runs at once, up to 8).
+void SetSmallestImportPart(qint64 bytes, int mostParts = 0);
 
 class RegisterReader;
 // Marks the rows whose slip the register already holds live (the same thirteen

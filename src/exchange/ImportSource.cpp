@@ -34,6 +34,7 @@ QByteArray ImportSource::read(qint64 offset, qint64 length) const
     if (!file_)
         return bytes_.mid(offset, length);
     QByteArray out;
+    const std::lock_guard<std::mutex> lock(reading_);
     if (file_->seek(offset)) {
         out.resize(length);
         const qint64 got = file_->read(out.data(), length);

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 
 class QFile;
 
@@ -23,10 +24,11 @@ public:
 
     qint64 size() const { return size_; }
     // Up to `length` bytes from `offset`, fewer at the end; fails with a
-    // CsvError when the disk does not give them.
+    // CsvError when the disk does not give them. Threads may read at once.
     QByteArray read(qint64 offset, qint64 length) const;
     // The same bytes in place, valid until the next call: rows read again
-    // one after the other come from one block read from the disk.
+    // one after the other come from one block read from the disk. For one
+    // thread at a time.
     QByteArrayView view(qint64 offset, qint64 length) const;
     // The file on the disk is no longer the one read: another program wrote it.
     bool changed() const;
@@ -36,6 +38,7 @@ public:
 private:
     QByteArray bytes_;
     std::unique_ptr<QFile> file_;
+    mutable std::mutex reading_; // of file_
     qint64 size_ = 0;
     QDateTime modified_;
     mutable QByteArray window_; // of the file, from windowAt_

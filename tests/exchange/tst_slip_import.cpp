@@ -337,6 +337,82 @@ private slots:
         QCOMPARE(plan.rows.last().line, lastLine);
     }
 
+    // A large file is read in parts at once, each from a line end outside
+    // quotes: whatever falls at a part's start, the rows, their lines,
+    // marks and problems, the encoding and any error are those of a reading
+    // from the start to the end.
+    void partsReadAsOneFile_data()
+    {
+        QTest::addColumn<QByteArray>("csv");
+        const QByteArray header = "Conto;Intestato a 1;Causale 1;Euro;Centesimi;CAP\n";
+        QByteArray quoted = header;
+        QByteArray endings = header;
+        QByteArray blanks = header;
+        QByteArray mixed = header;
+        for (int i = 0; i < 60; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            quoted += "10" + n + ";\"PAY\nEE \"\"" + n + "\"\"\";\"RATA;\n\n" + n + "\";" + n +
+                      ";50;10100\n";
+            endings += "10" + n + ";PAYEE " + n + ";RATA" + (i % 5 == 0 ? "\r" : "") + ";" + n +
+                       ";5;100\n";
+            blanks += (i % 4 == 0 ? "\n;;;;;\n\n" : "") + n + ";P;R;" + n + ";50;10100\n";
+            mixed += n + ";CITT" + (i % 3 == 0 ? "\xC0" : "\xC3\x80") + ";R;" + n + ";50;10100\n";
+        }
+        QByteArray crlf = quoted;
+        crlf.replace("\n", "\r\n");
+        QByteArray cr = endings;
+        cr.replace("\r", "").replace("\n", "\r");
+        QTest::newRow("quotes and line breaks in fields") << quoted;
+        QTest::newRow("two rows on a line, by a carriage return") << endings;
+        QTest::newRow("carriage returns and line feeds") << crlf;
+        QTest::newRow("carriage returns alone") << cr;
+        QTest::newRow("blank lines and empty rows") << blanks;
+        QTest::newRow("encodings mixed") << mixed;
+        QTest::newRow("with a byte-order mark, no last line end")
+            << "\xEF\xBB\xBF" + quoted.chopped(1);
+        QTest::newRow("a quote out of place near the end")
+            << quoted + "1;PAY\"EE;R;1;50;10100\n" + quoted.mid(header.size());
+        QTest::newRow("a quote left open") << quoted + "1;\"PAYEE;R;1;50;10100\n";
+        QTest::newRow("quotes that pair across the whole file")
+            << header + "1;\"" + quoted.mid(header.size()) + "\";R;1;50;10100\n";
+    }
+    void partsReadAsOneFile()
+    {
+        QFETCH(QByteArray, csv);
+        const auto planned = [&](qint64 smallest, int parts, QString* error) {
+            SetSmallestImportPart(smallest, parts);
+            try {
+                return PlanImport(csv);
+            } catch (const CsvError& e) {
+                *error = e.message();
+                return ImportPlan();
+            }
+        };
+        QString wholeError;
+        const ImportPlan whole = planned(qint64(1) << 40, 1, &wholeError);
+        for (qint64 smallest = 7; smallest < csv.size() / 2; smallest += 29) {
+            QString error;
+            const ImportPlan parts = planned(smallest, 5, &error);
+            QCOMPARE(error, wholeError);
+            QCOMPARE(parts.rows.size(), whole.rows.size());
+            QCOMPARE(parts.encoding, whole.encoding);
+            QCOMPARE(parts.ignoredColumns, whole.ignoredColumns);
+            for (qsizetype i = 0; i < whole.rows.size(); ++i) {
+                QCOMPARE(parts.rows.line(i), whole.rows.line(i));
+                QCOMPARE(parts.rows.key(i), whole.rows.key(i));
+                QCOMPARE(parts.rows.hasProblems(i), whole.rows.hasProblems(i));
+                QCOMPARE(parts.rows.accountMayLackZeros(i), whole.rows.accountMayLackZeros(i));
+                QCOMPARE(parts.rows.centsMayLackZero(i), whole.rows.centsMayLackZero(i));
+                const ImportRow a = parts.rows[i];
+                const ImportRow b = whole.rows[i];
+                QCOMPARE(a.record.bytes, b.record.bytes);
+                QCOMPARE(a.problems, b.problems);
+            }
+        }
+        SetSmallestImportPart(qint64(2) << 20);
+        QVERIFY(whole.rows.size() > 0 || !wholeError.isEmpty());
+    }
+
     // The file is read again as its rows are added: one written by another
     // program after the preview adds nothing, and the user is told why.
     void fileChangedAfterThePreviewAddsNothing()
