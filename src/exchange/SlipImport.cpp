@@ -8,23 +8,129 @@
 
 #include <QHash>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 namespace {
 
-// The rows of a batch as the register will hold them, but for their numbers.
+// The rows of a batch as the register will hold them, but for their numbers,
+// read again from the file in one pass.
 QList<SlipRecord> BatchRecords(const ImportRows& rows, const QList<qint32>& included,
                                qsizetype from, qsizetype count)
 {
-    QList<SlipRecord> records;
-    records.reserve(count);
-    for (qsizetype k = from; k < from + count; ++k) {
-        const qsizetype i = included[k];
-        SlipRecord record = rows[i].record;
-        record.setText(SlipField::STATO,
-                       rows.deleted(i) ? QStringLiteral("*") : QStringLiteral(" "));
-        records.append(record);
-    }
+    QList<SlipRecord> records(count);
+    qsizetype k = 0;
+    rows.readInOrder(included, from, count, [&](qsizetype i, const ImportRow& row) {
+        SlipRecord& record = records[k++];
+        record = row.record;
+        record.setStored(SlipField::STATO, rows.deleted(i) ? "*" : " ");
+    });
     return records;
 }
+
+// The batches made records on threads of their own, a few ahead of the
+// register's writes, while the register takes the batch before: each batch
+// is handed on whole and in order, or with the failure its reading met.
+class BatchesAhead
+{
+public:
+    BatchesAhead(const ImportRows& rows, const QList<qint32>& included, int batchRecords)
+        : rows_(rows), included_(included), batchRecords_(std::max(1, batchRecords)),
+          batches_((included.size() + batchRecords_ - 1) / batchRecords_),
+          made_(std::size_t(batches_))
+    {
+        const int threads = batches_ < 2 ? 0 : int(std::min<qsizetype>(Threads, batches_));
+        for (int t = 0; t < threads; ++t)
+            threads_.emplace_back([this, t, threads] { make(t, threads); });
+    }
+    ~BatchesAhead()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stopping_ = true;
+            changed_.notify_all();
+        }
+        for (std::thread& thread : threads_)
+            thread.join();
+    }
+    BatchesAhead(const BatchesAhead&) = delete;
+    BatchesAhead& operator=(const BatchesAhead&) = delete;
+
+    // The records of the batch that begins at included[from], the next in
+    // order; fails with the CsvError its reading met.
+    QList<SlipRecord> take(qsizetype from, qsizetype count)
+    {
+        const qsizetype batch = from / batchRecords_;
+        if (threads_.empty() || from % batchRecords_ != 0 || batch != taken_)
+            return BatchRecords(rows_, included_, from, count);
+        std::unique_lock<std::mutex> lock(mutex_);
+        Made& made = made_[std::size_t(batch)];
+        changed_.wait(lock, [&] { return made.done; });
+        ++taken_;
+        changed_.notify_all();
+        Made out = std::move(made);
+        made = Made();
+        lock.unlock();
+        if (out.failure)
+            std::rethrow_exception(out.failure);
+        return out.records;
+    }
+
+private:
+    // Two beside the register's writes and the history's, which is slower.
+    static constexpr int Threads = 1;
+    struct Made
+    {
+        QList<SlipRecord> records;
+        std::exception_ptr failure;
+        bool done = false;
+    };
+
+    // Thread t makes batches t, t + threads, ..., no further than one each
+    // ahead of the last one taken.
+    void make(int t, int threads)
+    {
+        for (qsizetype batch = t; batch < batches_; batch += threads) {
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                changed_.wait(lock, [&] { return stopping_ || batch < taken_ + threads; });
+                if (stopping_)
+                    return;
+            }
+            Made made;
+            try {
+                const qsizetype from = batch * batchRecords_;
+                made.records =
+                    BatchRecords(rows_, included_, from,
+                                 std::min<qsizetype>(batchRecords_, included_.size() - from));
+            } catch (...) {
+                made.failure = std::current_exception();
+            }
+            made.done = true;
+            const std::lock_guard<std::mutex> lock(mutex_);
+            made_[std::size_t(batch)] = std::move(made);
+            changed_.notify_all();
+        }
+    }
+
+    const ImportRows& rows_;
+    const QList<qint32>& included_;
+    const qsizetype batchRecords_;
+    const qsizetype batches_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Made> made_; // by batch
+    qsizetype taken_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_; // last: started once the rest is made
+};
 
 // The records of batches that follow one another in the register, handed on
 // together: the history writes each group in one transaction.
@@ -77,14 +183,19 @@ AppendImportedSlips(SlipFile& file, const ImportRows& rows, const QList<qint32>&
 {
     ImportOutcome outcome;
     Acknowledged told(acknowledged, acknowledgedRecords);
+#ifdef __GLIBC__
+    // What the preview freed goes back to the system: the threads below
+    // take their memory from heaps of their own, not from that.
+    malloc_trim(0);
+#endif
+    BatchesAhead ahead(rows, included, batchRecords);
     qsizetype done = 0;
     while (done < included.size()) {
         QList<SlipRecord> batch;
         try {
             if (rows.fileChanged())
                 throw CsvError(QString());
-            batch = BatchRecords(rows, included, done,
-                                 std::min<qsizetype>(batchRecords, included.size() - done));
+            batch = ahead.take(done, std::min<qsizetype>(batchRecords, included.size() - done));
         } catch (const CsvError&) {
             outcome.failed = true;
             outcome.fileChanged = true;
