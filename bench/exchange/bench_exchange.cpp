@@ -17,6 +17,7 @@
 //
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
+#include "app/BackupFlow.h"
 #include "app/ImportPreviewDialog.h"
 #include "app/RegisterWindow.h"
 #include "BenchSupport.h"
@@ -26,6 +27,7 @@
 #include "exchange/SlipCsvWriter.h"
 #include "exchange/SlipExport.h"
 #include "exchange/SlipImport.h"
+#include "history/ImportHistoryWriter.h"
 #include "history/SlipDatesIndex.h"
 #include "history/SlipHistory.h"
 #include "register/RegisterReader.h"
@@ -152,7 +154,9 @@ int ImportRun(const QString& csvPath, const QString& registerPath)
     target.OpenSlipFile();
     SlipHistory importHistory(registerPath);
     RegisterReader reader(registerPath);
-    ImportPlan plan = PlanImportFile(csvPath);
+    ImportPlan plan;
+    RunWithProgress(nullptr, QStringLiteral("Lettura del file..."),
+                    [&] { plan = PlanImportFile(csvPath); });
     RestoreLostZeros(plan, reader);
     MarkSlipsInRegister(plan, reader);
     // The preview shown, its rows without problems taken as they start.
@@ -166,15 +170,23 @@ int ImportRun(const QString& csvPath, const QString& registerPath)
     if (!LinesAddedSince(plan, rows, reader).isEmpty())
         return 1;
     const qint64 planned = clock.nsecsElapsed();
+    // The history written beside, as ImportFlow writes it; what the road
+    // waited for it is the history's part.
     qint64 historyTime = 0;
+    const auto turn = [] { QCoreApplication::processEvents(); };
+    ImportHistoryWriter history(importHistory, QStringLiteral("bench.csv"));
+    const auto timed = [&](const std::function<void()>& wait) {
+        QElapsedTimer waited;
+        waited.start();
+        wait();
+        historyTime += waited.nsecsElapsed();
+    };
     const qint64 added =
         AppendImportedSlips(
             target, plan.rows, rows,
             [&](qint64 first, const QList<SlipRecord>& written) {
-                QElapsedTimer history;
-                history.start();
-                importHistory.recordImport(first, written, QStringLiteral("bench.csv"));
-                historyTime += history.nsecsElapsed();
+                history.add(first, written);
+                timed([&] { history.waitBelow(ImportHistoryWriter::MostWaiting, turn); });
             },
             // as the modal progress dialog's steps do
             [](qint64) {
@@ -182,6 +194,7 @@ int ImportRun(const QString& csvPath, const QString& registerPath)
                 return true;
             })
             .added;
+    timed([&] { history.finish(turn); });
     const qint64 total = clock.nsecsElapsed();
     std::printf("%.1f %.1f %lld %.1f %.1f %.1f %.1f\n", double(total) / 1e6,
                 PeakMegabytes() - before, added, double(planned) / 1e6,
@@ -485,7 +498,7 @@ int main(int argc, char* argv[])
                 imported, added);
     std::printf("%-34s %9.1f ms\n", "  of which read and held", Median(planTimes));
     std::printf("%-34s %9.1f ms\n", "  of which slips written", Median(writeTimes));
-    std::printf("%-34s %9.1f ms\n", "  of which history written", Median(historyTimes));
+    std::printf("%-34s %9.1f ms\n", "  of which history waited for", Median(historyTimes));
     std::printf("%-34s %9.1f ms  %5.2f x sqlite3\n", "  against the sqlite3 shell", imported,
                 ratio(imported, sqliteMs));
     std::printf("%-34s %9.1f ms\n", "  longest wait of the window", Median(loopWaits));

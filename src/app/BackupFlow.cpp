@@ -40,6 +40,7 @@ void RunWithProgress(QWidget* parent, const QString& text, const std::function<v
 {
     std::atomic<bool> done = false;
     std::exception_ptr failure;
+    QEventLoop loop;
     std::thread worker([&] {
         try {
             work();
@@ -47,12 +48,13 @@ void RunWithProgress(QWidget* parent, const QString& text, const std::function<v
             failure = std::current_exception();
         }
         done = true;
+        // The window goes on at once, not at the next look.
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     QProgressDialog progress(text, QString(), 0, 0, parent);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(400);
     progress.setCancelButton(nullptr);
-    QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
         if (done) {

@@ -152,6 +152,8 @@ void HistoryRecorder::tellPrinted(bool written, bool registerReadOnly, bool onPa
 
 void HistoryRecorder::tellNotice()
 {
+    if (lent_)
+        return; // told once the import gives the history back
     const QString notice = history_.takeNotice();
     if (!notice.isEmpty())
         ShowMessage(DialogKind::Notice, notice);

@@ -19,6 +19,18 @@ public:
     explicit HistoryRecorder(const QString& registerPath);
 
     SlipHistory& history() { return history_; }
+    // The history for an import's writer on a thread of its own, until
+    // giveBack(): no retry, folding of the log, notice or reading of dates
+    // on this side meanwhile.
+    SlipHistory& lend()
+    {
+        retry_.stop();
+        fold_.stop();
+        lent_ = true;
+        return history_;
+    }
+    void giveBack() { lent_ = false; }
+    bool lent() const { return lent_; }
 
     // How often waiting events are tried, and how long after the last write
     // the log is folded into the file.
@@ -64,4 +76,5 @@ private:
     QTimer retry_;
     QTimer fold_;
     bool waitingTold_ = false;
+    bool lent_ = false;
 };

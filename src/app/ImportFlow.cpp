@@ -1,21 +1,26 @@
 #include "app/ImportFlow.h"
 
+#include "app/BackupFlow.h"
 #include "app/HistoryRecorder.h"
 #include "app/ImportPreviewDialog.h"
+#include "app/InputHold.h"
 #include "app/RegisterNotices.h"
 #include "app/SlipCount.h"
 #include "app/UserFiles.h"
 #include "exchange/CsvText.h"
 #include "exchange/LostZeros.h"
 #include "exchange/SlipImport.h"
+#include "history/ImportHistoryWriter.h"
 #include "register/RegisterReader.h"
 #include "register/SlipFile.h"
 #include "shell/MessageDialogs.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
+#include <QScopeGuard>
 
 namespace {
 
@@ -63,7 +68,10 @@ std::optional<ImportPlan> ImportFlow::readSheet(const QString& name)
     in.close();
     ImportPlan plan;
     try {
-        plan = PlanImportFile(name); // read in a stream, its rows read again as shown
+        // Read in a stream beside the window, its rows read again as shown.
+        const InputHold hold;
+        RunWithProgress(parent_, QStringLiteral("Lettura del file..."),
+                        [&] { plan = PlanImportFile(name); });
     } catch (const CsvError& error) {
         Notice(QStringLiteral("Il file %1 non si può importare:\r%2").arg(shown, error.message()));
         return std::nullopt;
@@ -118,18 +126,26 @@ void ImportFlow::add(const ImportPlan& plan, const QList<qint32>& rows, const QS
                              QStringLiteral("Interrompi"), 0, int(rows.size()), parent_);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
+    ImportOutcome outcome;
     bool historyWritten = true;
-    const QString note = QFileInfo(name).fileName();
-    const ImportOutcome outcome = AppendImportedSlips(
-        file_, plan.rows, rows,
-        [&](qint64 first, const QList<SlipRecord>& written) {
-            historyWritten =
-                history_.history().recordImport(first, written, note) && historyWritten;
-        },
-        [&](qint64 done) {
-            progress.setValue(int(done));
-            return !progress.wasCanceled();
-        });
+    {
+        InputHold hold;
+        hold.allow(&progress);
+        const auto turn = [] { QCoreApplication::processEvents(); };
+        const auto givenBack = qScopeGuard([this] { history_.giveBack(); });
+        ImportHistoryWriter history(history_.lend(), QFileInfo(name).fileName());
+        outcome = AppendImportedSlips(
+            file_, plan.rows, rows,
+            [&](qint64 first, const QList<SlipRecord>& written) {
+                history.add(first, written);
+                history.waitBelow(ImportHistoryWriter::MostWaiting, turn);
+            },
+            [&](qint64 done) {
+                progress.setValue(int(done));
+                return !progress.wasCanceled();
+            });
+        historyWritten = history.finish(turn);
+    }
     progress.close();
     reload_();
     if (outcome.failed || outcome.cancelled)

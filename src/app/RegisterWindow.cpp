@@ -404,6 +404,8 @@ void RegisterWindow::reload()
 
 void RegisterWindow::readDates()
 {
+    if (history_.lent())
+        return; // an import writes the history: its dates are read once it ends
     datesReadSince_ = true;
     if (!dates_.load(history_.history()))
         dates_.clear(); // an unreadable history leaves the dates empty

@@ -150,6 +150,10 @@ public:
     // Called between the tries of a wait for the history: the window keeps
     // being drawn. Nothing recorded meanwhile is lost: it waits behind.
     void setWhileWaiting(std::function<void()> call) { whileWaiting_ = std::move(call); }
+    const std::function<void()>& whileWaiting() const { return whileWaiting_; }
+    // Lets go of the connection of this thread: the next thread to record
+    // opens one of its own (the history is used by one thread at a time).
+    void release() { close(); }
 
     // For tests: the folder taken for a network one, or not, whatever it is.
     void setNetworkFolder(std::optional<bool> network) { networkFolder_ = network; }

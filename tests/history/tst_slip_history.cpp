@@ -1,4 +1,5 @@
 #include "history/FolderKind.h"
+#include "history/ImportHistoryWriter.h"
 #include "history/SlipHistory.h"
 #include "support/HeldHistory.h"
 #include "support/SlipPattern.h"
@@ -185,6 +186,59 @@ private slots:
         QVERIFY(history.entriesOf(10, entries));
         QCOMPARE(entries.size(), 2);
         QCOMPARE(entries[1].printKind, PrintKind::Serie);
+    }
+
+    // An import's groups written on the writer's thread while more are
+    // added: each slip once, in order; the history is this thread's again
+    // once the writer is finished, with the dates of every slip. Where
+    // another program holds the history, the events wait as any do.
+    void importHistoryWrittenBeside_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("free") << false;
+        QTest::newRow("held by another program") << true;
+    }
+    void importHistoryWrittenBeside()
+    {
+        QFETCH(bool, held);
+        SlipHistory history(register_);
+        QVERIFY(history.recordChange(HistoryKind::Salva, 0, 0, patternSlip(0)));
+        int turns = 0;
+        history.setWhileWaiting([&turns] { ++turns; });
+        HeldHistory other;
+        if (held) {
+            if (HeldHistory::Shell().isEmpty())
+                QSKIP("the sqlite3 shell is not installed");
+            QVERIFY(other.hold(storico_, QStringLiteral("BEGIN IMMEDIATE")));
+        }
+        {
+            ImportHistoryWriter writer(history, QStringLiteral("soci.csv"));
+            for (qint64 first = 1; first < 301; first += 100) {
+                QList<SlipRecord> group;
+                for (qint64 i = first; i < first + 100; ++i)
+                    group.append(patternSlip(i));
+                writer.add(first, group);
+                writer.waitBelow(100, [] {});
+            }
+            QVERIFY(writer.finish());
+        }
+        QCOMPARE(turns, 0); // the writer's waits are its own, not the window's
+        if (held) {
+            QVERIFY(history.waiting());
+            other.release();
+            QVERIFY(history.writeWaiting());
+        }
+        std::vector<SlipDates> dates;
+        QVERIFY(history.loadDates(dates));
+        QCOMPARE(dates.size(), std::size_t(301));
+        for (qint64 i = 1; i < 301; ++i)
+            QCOMPARE(dates[std::size_t(i)].hash, RecordHash(patternSlip(i)));
+        if (!HeldHistory::Shell().isEmpty())
+            QCOMPARE(
+                HeldHistory::Ask(storico_, QStringLiteral("SELECT count(*) FROM events WHERE "
+                                                          "note = 'soci.csv' AND slip = id - 1")),
+                QStringLiteral("300"));
+        QVERIFY(history.recordChange(HistoryKind::Salva, 301, 0, patternSlip(301)));
     }
 
     // Rows of an import that share a payee, then change it or leave it
