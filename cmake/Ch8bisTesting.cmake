@@ -30,6 +30,7 @@ function(ch8bis_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE Qt6::Test ch8bis_warnings ${T_LIBS})
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  ch8bis_precompile_test(${T_NAME})
   add_test(NAME ${T_NAME} COMMAND ${T_LAUNCHER} $<TARGET_FILE:${T_NAME}>)
   set_tests_properties(${T_NAME} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=${T_PLATFORM};CUPS_SERVER=${CH8BIS_TEST_PRINT_SYSTEM};CH8BIS_MODULE_DIR=$<TARGET_FILE_DIR:ch8bis_chart_module>;${CH8BIS_SANITIZER_ENV}"
