@@ -12,7 +12,9 @@
 # instance fuzz_register_record: fuzz/register/corpus-record/). A target
 # without such a folder starts from an empty corpus. The copies are thrown
 # away afterwards, so a run never adds files to the source tree; a crashing
-# input is kept in the scratch folder, whose path is printed.
+# input is kept in the scratch folder, whose path is printed. As many targets
+# run at once as there are processors (CH8BIS_FUZZ_JOBS), each on one of its
+# own, and report in their order.
 set -euo pipefail
 
 if [[ $# -lt 1 || $# -gt 2 ]]; then
@@ -39,30 +41,54 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$source_fuzz/../tests/support/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
-failed=0
-for target in "${targets[@]}"; do
+jobs=${CH8BIS_FUZZ_JOBS:-$(nproc)}
+
+# One target on a scratch copy of its seeds; the outcome in $scratch/status.
+fuzz_one() {
+    local target=$1 scratch=$2 binary area name seeds
     binary=$(basename "$target")
     area=$(realpath --relative-to="$build/fuzz" "$(dirname "$target")")
     name=${binary#fuzz_}
     name=${name#"${area//\//_}_"}
     seeds="$source_fuzz/$area/corpus-$name"
-
-    scratch=$(mktemp -d)
     mkdir "$scratch/corpus" "$scratch/artifacts"
-    if [[ -d "$seeds" ]]; then
-        cp -R "$seeds/." "$scratch/corpus/"
-    else
-        echo "($binary: no seeds in $seeds, starting empty)"
-    fi
-
-    echo "== $binary: $runs runs, at most $seconds s"
+    {
+        if [[ -d "$seeds" ]]; then
+            cp -R "$seeds/." "$scratch/corpus/"
+        else
+            echo "($binary: no seeds in $seeds, starting empty)"
+        fi
+        echo "== $binary: $runs runs, at most $seconds s"
+    } >"$scratch/report"
     if (cd "$scratch" && "$target" -runs="$runs" -max_total_time="$seconds" -artifact_prefix="$scratch/artifacts/" \
             "$scratch/corpus" >"$scratch/log" 2>&1); then
-        tail -n 1 "$scratch/log"
+        tail -n 1 "$scratch/log" >>"$scratch/report"
+        echo ok >"$scratch/status"
+    else
+        tail -n 40 "$scratch/log" >>"$scratch/report"
+        echo "$binary" >"$scratch/status"
+    fi
+}
+
+scratches=()
+for target in "${targets[@]}"; do
+    while [[ $(jobs -rp | wc -l) -ge $jobs ]]; do
+        wait -n || true
+    done
+    scratch=$(mktemp -d)
+    scratches+=("$scratch")
+    fuzz_one "$target" "$scratch" &
+done
+wait
+
+failed=0
+for scratch in "${scratches[@]}"; do
+    cat "$scratch/report"
+    status=$(cat "$scratch/status" 2>/dev/null || echo "a target")
+    if [[ "$status" == ok ]]; then
         rm -rf "$scratch"
     else
-        tail -n 40 "$scratch/log"
-        echo "!! $binary failed; log and crashing input in $scratch" >&2
+        echo "!! $status failed; log and crashing input in $scratch" >&2
         failed=1
     fi
 done
