@@ -5,7 +5,8 @@
 # plain gcc build (build-gcc), ending with CTest's summary. Both treat
 # warnings as errors (CMakePresets.json). Last the Debian package is built
 # (build-deb) and checked, and the sources go through clang-format and
-# clang-tidy.
+# clang-tidy (beside the tests, on the processors' idle time, from the
+# sanitized build on).
 # CH8BIS_QUICK=1 skips the sanitizer build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,9 +14,22 @@ scripts/install-deps.sh --tests
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
 
+# The format and clang-tidy's checks over src/ (.clang-tidy), with the
+# sanitized build's compile commands where it was made. clang-tidy takes
+# minutes of processor time and the tests leave much of it idle: it runs
+# beside them at the lowest priority, and what it says comes at the end.
+tidy_log=$(mktemp)
+tidy=
+trap '[ -z "$tidy" ] || kill -- -"$tidy" 2>/dev/null; rm -f "$tidy_log"' EXIT
+start_tidy() { # in a process group of its own, ended with the script
+  setsid chrt --idle 0 scripts/tidy.sh "$@" >"$tidy_log" 2>&1 &
+  tidy=$!
+}
+
 if [ "${CH8BIS_QUICK:-0}" != 1 ]; then
   cmake --preset asan
   cmake --build --preset asan -j "$jobs"
+  start_tidy build-asan
   ctest --preset asan -j "$jobs"
   fuzz/run-fuzzers.sh build-asan
 fi
@@ -38,6 +52,14 @@ if command -v dpkg-buildpackage >/dev/null; then
   tests/package/test-package.sh build-deb
 fi
 
-# The format and clang-tidy's checks over src/ (.clang-tidy), with the
-# sanitized build's compile commands where it was made.
-scripts/tidy.sh build-asan
+if [ -z "$tidy" ]; then
+  start_tidy
+fi
+status=0
+wait "$tidy" || status=$?
+tidy=
+cat "$tidy_log"
+if [ $status -ne 0 ]; then
+  echo "tidy: the format or clang-tidy's checks failed" >&2
+  exit $status
+fi
