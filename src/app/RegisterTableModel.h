@@ -33,7 +33,7 @@ public:
     // shown stay as they are, the window answering, until the rows in the
     // order last asked for take their place at once (tests set less).
     static void setLongSort(qint64 rows);
-    static constexpr qint64 UsualLongSort = 1000000;
+    static constexpr qint64 UsualLongSort = 200000;
     // A sort runs aside: the rows shown are not yet those last asked for.
     bool sorting() const { return aside_ != nullptr; }
 
