@@ -5,11 +5,18 @@
 // caption), in one run. Prints medians, ratios and the goals.
 //
 //   bench_startup [runs]        (default 15 runs of each)
-//   bench_startup --profile     one start of the program, in the current
-//                               directory, with the time of each step
+//   bench_startup --profile     one start of the program over the register
+//                               of the current directory, with the time of
+//                               each step (the user's folders not chosen)
+//
+// Each timed start chooses the user's folders as the program does, with a
+// documents folder of the bench's own: the empty register is made in its
+// slip folder, the register of 100,000 slips is found in the directory the
+// program starts in.
 
 #include "app/LargeBlocks.h"
 #include "app/MainU.h"
+#include "app/UserFiles.h"
 #include "printing/QREPU.h"
 #include "register/SlipFile.h"
 #include "register/SlipRecord.h"
@@ -68,9 +75,14 @@ int runProgram(int argc, char** argv, bool profile)
         step("application object");
         InstallItalianTranslations();
         step("Qt's Italian translations");
+        UserFiles files{QString::fromLatin1(SlipFile::DefaultName),
+                        QDir::current().filePath(QStringLiteral("Allinea.ini"))};
+        if (!profile)
+            files = PrepareUserFiles(false);
+        step("the user's folders");
         WindowSeams seams;
-        seams.settingsPath = QDir::current().filePath(QStringLiteral("Allinea.ini"));
-        auto mainForm = std::make_unique<TMainFM>(std::move(seams));
+        seams.settingsPath = files.settingsPath;
+        auto mainForm = std::make_unique<TMainFM>(std::move(seams), files.registerPath);
         step("main window, its controls, the register");
         auto reportForm = std::make_unique<TQRFM>();
         step("hidden report form");
@@ -122,9 +134,38 @@ struct Timing
     double whole = 0;        // ms to the end of the process
 };
 
-Timing timeChild(const QString& program, const QString& mode, const QString& dir)
+// Every child in the same environment: the user's documents folder one of
+// the bench's own, the guide in the slip folders as an installed program
+// finds it.
+QProcessEnvironment ChildEnvironment(const QString& userDirs)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                       QDir(userDirs).filePath(QStringLiteral("config")));
+    return environment;
+}
+
+QString MakeUserDirs(const QString& userDirs, const QString& startFolder)
+{
+    const QString documents = QDir(userDirs).filePath(QStringLiteral("Documents"));
+    const QString slips = QDir(documents).filePath(QStringLiteral("Bollettini"));
+    QDir().mkpath(slips);
+    QDir().mkpath(QDir(userDirs).filePath(QStringLiteral("config")));
+    QFile dirs(QDir(userDirs).filePath(QStringLiteral("config/user-dirs.dirs")));
+    if (dirs.open(QIODevice::WriteOnly))
+        dirs.write("XDG_DOCUMENTS_DIR=\"" + documents.toUtf8() + "\"\n");
+    for (const QString& folder : {slips, startFolder}) {
+        QFile guide(QDir(folder).filePath(QStringLiteral("leggimiprima_CH8_BIS.pdf")));
+        guide.open(QIODevice::WriteOnly);
+    }
+    return slips;
+}
+
+Timing timeChild(const QString& program, const QString& mode, const QString& dir,
+                 const QProcessEnvironment& environment)
 {
     QProcess child;
+    child.setProcessEnvironment(environment);
     child.setWorkingDirectory(dir);
     child.setStandardErrorFile(QProcess::nullDevice());
     const double start = Now();
@@ -163,19 +204,23 @@ int main(int argc, char** argv)
     QTemporaryDir empty;
     QTemporaryDir full;
     makeRegister(full.path(), 100000);
+    QTemporaryDir userDirs;
+    const QString slips = MakeUserDirs(userDirs.path(), full.path());
+    const QProcessEnvironment environment = ChildEnvironment(userDirs.path());
 
     const QString reference = QDir(QCoreApplication::applicationDirPath())
                                   .filePath(QStringLiteral("bench_reference_window"));
     std::vector<Timing> bare, caption, emptyRegister, fullRegister;
-    timeChild(reference, QString(), empty.path()); // warm the caches once
-    timeChild(reference, QStringLiteral("--caption"), empty.path());
-    timeChild(self, "--program", full.path());
+    timeChild(reference, QString(), empty.path(), environment); // warm the caches once
+    timeChild(reference, QStringLiteral("--caption"), empty.path(), environment);
+    timeChild(self, "--program", full.path(), environment);
     for (int i = 0; i < runs; ++i) {
-        bare.push_back(timeChild(reference, QString(), empty.path()));
-        caption.push_back(timeChild(reference, QStringLiteral("--caption"), empty.path()));
-        QFile::remove(QDir(empty.path()).filePath(QString::fromLatin1(SlipFile::DefaultName)));
-        emptyRegister.push_back(timeChild(self, "--program", empty.path()));
-        fullRegister.push_back(timeChild(self, "--program", full.path()));
+        bare.push_back(timeChild(reference, QString(), empty.path(), environment));
+        caption.push_back(
+            timeChild(reference, QStringLiteral("--caption"), empty.path(), environment));
+        QFile::remove(QDir(slips).filePath(QString::fromLatin1(SlipFile::DefaultName)));
+        emptyRegister.push_back(timeChild(self, "--program", empty.path(), environment));
+        fullRegister.push_back(timeChild(self, "--program", full.path(), environment));
     }
     auto medianOf = [](const std::vector<Timing>& timings, double Timing::*part) {
         std::vector<double> values;
