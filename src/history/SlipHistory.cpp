@@ -293,6 +293,8 @@ public:
     {
         if (statement_)
             sqlite_->finalize(statement_);
+        if (many_)
+            sqlite_->finalize(many_);
     }
     EventInsert(const EventInsert&) = delete;
     EventInsert& operator=(const EventInsert&) = delete;
@@ -310,37 +312,29 @@ public:
     {
         if (!statement_)
             return insertByQuery(e, print);
-        int at = 0;
-        const auto integer = [&](bool present, qint64 value) {
-            ++at;
-            return present ? sqlite_->bind_int64(statement_, at, value)
-                           : sqlite_->bind_null(statement_, at);
-        };
-        // A null text is NULL, an empty one is text, as QSqlQuery binds them.
-        // A text bound as the event before left it (the kind and the file
-        // of an import's every event) stays bound: SQLite keeps it.
-        const auto text = [&](bool present, const QString& value) {
-            ++at;
-            BoundText& last = bound_[std::size_t(at)];
-            const bool isNull = !present || value.isNull();
-            if (last.valid && last.isNull == isNull && (isNull || last.text == value))
-                return SQLITE_OK;
-            last = {isNull ? QString() : value, isNull, true};
-            if (isNull)
-                return sqlite_->bind_null(statement_, at);
-            const QByteArray utf8 = value.toUtf8();
-            return sqlite_->bind_text(statement_, at, utf8.constData(), int(utf8.size()),
-                                      SQLITE_TRANSIENT);
-        };
-        EachEventValue(e, print, integer, text);
-        const int rc = sqlite_->step(statement_);
-        sqlite_->reset(statement_);
-        if (rc == SQLITE_DONE)
-            return true;
-        error_ = QSqlError(QStringLiteral("Unable to fetch row"),
-                           QString::fromUtf8(sqlite_->errmsg(db_)), QSqlError::StatementError,
-                           QString::number(sqlite_->extended_errcode(db_)));
-        return false;
+        bind(statement_, bound_.data(), 0, e, print);
+        return step(statement_);
+    }
+
+    // Every event in order, Rows at a time in one statement where there
+    // are as many: an import's thousands of events go in much less time.
+    bool insertAll(const std::vector<HistoryEvent>& events,
+                   const std::function<bool(std::size_t)>& print)
+    {
+        std::size_t k = 0;
+        if (statement_ && events.size() >= Rows && prepareMany()) {
+            for (; k + Rows <= events.size(); k += Rows) {
+                for (std::size_t r = 0; r < Rows; ++r)
+                    bind(many_, manyBound_.data(), int(r) * Values, events[k + r], print(k + r));
+                if (!step(many_))
+                    return false;
+            }
+        }
+        for (; k < events.size(); ++k) {
+            if (!insert(events[k], print(k)))
+                return false;
+        }
+        return true;
     }
 
     const QSqlError& error() const
@@ -349,6 +343,74 @@ public:
     }
 
 private:
+    struct BoundText
+    {
+        QString text;
+        bool isNull = false;
+        bool valid = false;
+    };
+
+    static constexpr std::size_t Rows = 16;
+    static constexpr int Values = 13; // of an event, InsertEvent's parameters
+
+    bool prepareMany()
+    {
+        if (many_)
+            return true;
+        const QByteArray single(InsertEvent);
+        QByteArray sql = single.left(single.indexOf("VALUES") + 7);
+        for (std::size_t r = 0; r < Rows; ++r) {
+            sql += r == 0 ? "(?" : ",(?";
+            for (int v = 1; v < Values; ++v)
+                sql += ",?";
+            sql += ")";
+        }
+        if (sqlite_->prepare_v2(db_, sql.constData(), -1, &many_, nullptr) != SQLITE_OK)
+            many_ = nullptr;
+        return many_ != nullptr;
+    }
+
+    // The event's values to the parameters after `base`, from 1.
+    void bind(sqlite3_stmt* statement, BoundText* bound, int base, const HistoryEvent& e,
+              bool print)
+    {
+        int at = base;
+        const auto integer = [&](bool present, qint64 value) {
+            ++at;
+            return present ? sqlite_->bind_int64(statement, at, value)
+                           : sqlite_->bind_null(statement, at);
+        };
+        // A null text is NULL, an empty one is text, as QSqlQuery binds them.
+        // A text bound as the event before left it (the kind and the file
+        // of an import's every event) stays bound: SQLite keeps it.
+        const auto text = [&](bool present, const QString& value) {
+            ++at;
+            BoundText& last = bound[at];
+            const bool isNull = !present || value.isNull();
+            if (last.valid && last.isNull == isNull && (isNull || last.text == value))
+                return SQLITE_OK;
+            last = {isNull ? QString() : value, isNull, true};
+            if (isNull)
+                return sqlite_->bind_null(statement, at);
+            const QByteArray utf8 = value.toUtf8();
+            return sqlite_->bind_text(statement, at, utf8.constData(), int(utf8.size()),
+                                      SQLITE_TRANSIENT);
+        };
+        EachEventValue(e, print, integer, text);
+    }
+
+    bool step(sqlite3_stmt* statement)
+    {
+        const int rc = sqlite_->step(statement);
+        sqlite_->reset(statement);
+        if (rc == SQLITE_DONE)
+            return true;
+        error_ = QSqlError(QStringLiteral("Unable to fetch row"),
+                           QString::fromUtf8(sqlite_->errmsg(db_)), QSqlError::StatementError,
+                           QString::number(sqlite_->extended_errcode(db_)));
+        return false;
+    }
+
     bool insertByQuery(const HistoryEvent& e, bool print)
     {
         int at = 0;
@@ -369,20 +431,15 @@ private:
         return false;
     }
 
-    struct BoundText
-    {
-        QString text;
-        bool isNull = false;
-        bool valid = false;
-    };
-
     QSqlQuery query_;
     bool prepared_ = false;
     const SqliteEventCalls* sqlite_ = nullptr;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* statement_ = nullptr;
+    sqlite3_stmt* many_ = nullptr; // of Rows events
     // By parameter number, from 1.
-    std::array<BoundText, 14> bound_{};
+    std::array<BoundText, Values + 1> bound_{};
+    std::array<BoundText, Rows * Values + 1> manyBound_{};
     QSqlError error_;
 };
 
@@ -773,11 +830,14 @@ bool SlipHistory::insert(QSqlDatabase& db, const std::vector<HistoryEvent>& even
     EventInsert insert(db);
     if (!insert.ready())
         return failed(insert.preparing(), QStringLiteral("scrittura dello storico"));
+    const auto printed = [&](std::size_t k) {
+        return events[k].kind == QLatin1String(KindKey(HistoryKind::Stampa));
+    };
+    if (!insert.insertAll(events, printed))
+        return failed(insert.error(), QStringLiteral("scrittura dello storico"));
     DatesPages pages(db);
     for (const HistoryEvent& e : events) {
         const bool print = e.kind == QLatin1String(KindKey(HistoryKind::Stampa));
-        if (!insert.insert(e, print))
-            return failed(insert.error(), QStringLiteral("scrittura dello storico"));
         // A print that did not reach the paper says why, and leaves the dates.
         if (!ValidSlip(e.slip) || (print && (e.after == 0 || !e.note.isEmpty())))
             continue;
