@@ -1,6 +1,7 @@
 #include "exchange/SlipExport.h"
 
 #include "exchange/DateText.h"
+#include "exchange/FileRoom.h"
 #include "exchange/SlipCsvWriter.h"
 #include "history/SlipDatesIndex.h"
 #include "history/SlipHistory.h"
@@ -34,8 +35,10 @@ qint64 StretchRows(qint64 rows, int parts)
     return std::clamp<qint64>(rows / (qint64(parts) * 8), FewestStretchRows, MostStretchRows);
 }
 
-void Write(QIODevice& device, const QByteArray& bytes)
+void Write(QIODevice& device, const QByteArray& bytes, FileRoom* room = nullptr)
 {
+    if (room)
+        room->ahead(bytes.size());
     if (!bytes.isEmpty() && device.write(bytes) != bytes.size())
         throw std::runtime_error(device.errorString().toStdString());
 }
@@ -233,7 +236,7 @@ constexpr qint64 CloseInWindow = 64;
 // once, too much memory.
 qint64 ExportGathered(RegisterReader& reader, const std::vector<qint64>& records,
                       std::vector<RowFormatter>& formatters, int parts, QIODevice& device,
-                      const std::function<bool(qint64)>& progress)
+                      FileRoom& room, const std::function<bool(qint64)>& progress)
 {
     const qint64 rows = qint64(records.size());
     const qint64 window = std::min(rows, WindowRows);
@@ -316,7 +319,7 @@ qint64 ExportGathered(RegisterReader& reader, const std::vector<qint64>& records
                     std::span<const SlipRecord* const>(present.data() + first, size), out);
             },
             [&](const RegisterParts::Stretch& made) {
-                Write(device, made.bytes);
+                Write(device, made.bytes, &room);
                 written += made.items;
                 goOn = !progress || progress(written);
                 return goOn;
@@ -338,6 +341,7 @@ qint64 ExportSlips(RegisterReader& reader, const std::vector<qint64>& records,
                    const SlipDatesIndex* dates, QIODevice& device,
                    const std::function<bool(qint64)>& progress, bool deletedColumn)
 {
+    FileRoom room(device);
     Write(device, SlipCsvWriter::header(deletedColumn));
     const qint64 rows = qint64(records.size());
     const int parts = RegisterParts::partsFor(rows);
@@ -348,7 +352,7 @@ qint64 ExportSlips(RegisterReader& reader, const std::vector<qint64>& records,
     std::vector<RowFormatter> formatters(std::size_t(parts),
                                          RowFormatter(dates, elsewhere, deletedColumn));
     if (!std::is_sorted(records.begin(), records.end()))
-        return ExportGathered(reader, records, formatters, parts, device, progress);
+        return ExportGathered(reader, records, formatters, parts, device, room, progress);
     qint64 written = 0;
     RegisterParts::runInOrder(
         reader, stretches, parts,
@@ -359,7 +363,7 @@ qint64 ExportSlips(RegisterReader& reader, const std::vector<qint64>& records,
             formatters[std::size_t(part)].format(indices, own, out);
         },
         [&](const RegisterParts::Stretch& made) {
-            Write(device, made.bytes);
+            Write(device, made.bytes, &room);
             written += made.items;
             return !progress || progress(written);
         });

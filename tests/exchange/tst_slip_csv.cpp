@@ -13,11 +13,17 @@
 #include "search/RegisterParts.h"
 
 #include <QBuffer>
+#include <QSaveFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <numeric>
 #include <random>
+
+#ifdef Q_OS_LINUX
+#include <sys/stat.h>
+#endif
 
 #include "support/SavedSlip.h"
 #include "support/TestFiles.h"
@@ -619,6 +625,47 @@ private slots:
         } catch (const std::runtime_error& failure) {
             QCOMPARE(QString::fromStdString(failure.what()), full.errorString());
         }
+    }
+
+    // To a file the export keeps room on the disk ahead of its rows: the
+    // file holds the same bytes as in memory, whole or stopped, and takes
+    // no more of the disk than they need.
+    void exportToAFileTakesNoRoomPastItsRows_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::addRow("whole") << false;
+        QTest::addRow("stopped halfway") << true;
+    }
+    void exportToAFileTakesNoRoomPastItsRows()
+    {
+        QFETCH(bool, stop);
+        constexpr qint64 Records = 3000;
+        const QString path = dir_.filePath(QStringLiteral("odd.dati"));
+        if (!QFile::exists(path))
+            WriteOddRegister(path, Records);
+        std::vector<qint64> records(Records);
+        std::iota(records.begin(), records.end(), qint64(0));
+        SlipHistory history(path);
+        SlipDatesIndex dates;
+        QVERIFY(dates.load(history));
+        RegisterParts::setSmallestPart(Records / 8);
+        const auto restore = qScopeGuard([] { RegisterParts::setSmallestPart(131072); });
+        RegisterReader reader(path);
+        const auto goOn = [stop](qint64 done) { return !stop || done < Records / 2; };
+        QBuffer memory;
+        memory.open(QIODevice::WriteOnly);
+        const qint64 inMemory = ExportSlips(reader, records, &dates, memory, goOn);
+        const QString csv = dir_.filePath(QStringLiteral("esportati.csv"));
+        QSaveFile file(csv);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(ExportSlips(reader, records, &dates, file, goOn), inMemory);
+        QVERIFY(file.commit());
+        QCOMPARE(BytesOf(csv), memory.data());
+#ifdef Q_OS_LINUX
+        struct stat written = {};
+        QCOMPARE(::stat(QFile::encodeName(csv).constData(), &written), 0);
+        QCOMPARE_LT(qint64(written.st_blocks) * 512, qint64(written.st_size) + 65536);
+#endif
     }
 
     // Export, then import into an empty register: the same bytes, record by record.
