@@ -7,6 +7,8 @@
 //    and the same slips exported in another column's order;
 //  - the register window opened with the dates of a million slips against
 //    the same plain read, until its first rows are drawn; its close apart;
+//  - the export as the window's button does it, and the longest its events
+//    wait on the way;
 //  - import of 100,000 rows, in a program of its own, against the sqlite3
 //    shell's .import of the same file, with its parts, its peak memory and
 //    the longest wait of the window's events,
@@ -33,12 +35,14 @@
 #include "register/RegisterReader.h"
 #include "register/SlipFile.h"
 #include "search/RegisterParts.h"
+#include "shell/MessageDialogs.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTableView>
@@ -108,6 +112,58 @@ void UntilSearched(const RegisterWindow& window)
     while (window.searching())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     QCoreApplication::processEvents();
+}
+
+// The export road as the user takes it: "Esporta CSV..." in the register
+// window over every slip, with their dates, until the notice of the end
+// (the file synced and in its place).
+// A timer ticking every millisecond on the window's thread gives the
+// longest the window's events waited on the way.
+struct ExportRoad
+{
+    double total = 0;
+    double longestWait = 0;
+    bool told = false; // the notice said the slips were exported
+};
+
+ExportRoad TimeExportRoad(SlipFile& file, const QString& csvPath)
+{
+    RegisterWindow window(file, QString());
+    window.show();
+    QCoreApplication::processEvents();
+    UntilSearched(window);
+    QElapsedTimer waited;
+    waited.start();
+    while (window.table()->model()->index(0, 9).data().toString().isEmpty() &&
+           waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    // A second's look at the rows before the button, as a user takes: the
+    // window's own work after its first rows is not the export's.
+    waited.start();
+    while (waited.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    window.ChooseFile = [&](QWidget*, bool, const QString&) { return csvPath; };
+    Dialogs::clearHistory();
+    Dialogs::queueAnswer(DialogAnswer::Ok);
+    ExportRoad road;
+    QElapsedTimer sinceTick;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        road.longestWait = std::max(road.longestWait, double(sinceTick.nsecsElapsed()) / 1e6);
+        sinceTick.start();
+    });
+    tick.start(1);
+    QElapsedTimer clock;
+    clock.start();
+    sinceTick.start();
+    window.findChild<QPushButton*>(QStringLiteral("EsportaBtn"))->click();
+    road.longestWait = std::max(road.longestWait, double(sinceTick.nsecsElapsed()) / 1e6);
+    road.total = double(clock.nsecsElapsed()) / 1e6;
+    road.told = !Dialogs::history().isEmpty() &&
+                Dialogs::history().back().text.startsWith(QStringLiteral("Esportati"));
+    Dialogs::clearQueue();
+    return road;
 }
 
 QByteArray BytesOf(const QString& path)
@@ -385,6 +441,18 @@ int main(int argc, char* argv[])
     QFile::rename(storico, storico + QStringLiteral(".aside"));
     const double bareWindow = opened(false);
     QFile::rename(storico + QStringLiteral(".aside"), storico);
+    std::vector<ExportRoad> roads;
+    for (int i = 0; i < repetitions; ++i) {
+        QFile::remove(csvPath);
+        roads.push_back(TimeExportRoad(file, csvPath));
+    }
+    QFile::remove(csvPath);
+    const auto longest =
+        std::max_element(roads.begin(), roads.end(), [](const auto& a, const auto& b) {
+            return a.longestWait < b.longestWait;
+        });
+    const bool roadsTold =
+        std::all_of(roads.begin(), roads.end(), [](const ExportRoad& road) { return road.told; });
     file.CloseSlipFile();
 
     std::printf("%-34s %9.1f ms\n", "plain read (1 MB blocks)", plain);
@@ -410,6 +478,10 @@ int main(int argc, char* argv[])
                 ratio(bareWindow, plain));
     std::printf("%-34s %9.1f ms  %5.2f x plain\n", "  the window closed", Median(closes),
                 ratio(Median(closes), plain));
+    std::printf("%-34s %9.1f ms  %5.2f x plain   (%s)\n", "export from the window's button",
+                longest->total, ratio(longest->total, plain), roadsTold ? "told" : "NOT TOLD");
+    std::printf("%-34s %9.1f ms   (the longest of %zu exports)\n", "  longest wait of the window",
+                longest->longestWait, roads.size());
 
     // Import of a file into a register of its own; SALVA's own writes of as
     // many slips (each synced to the disk) only when asked, they take minutes.
@@ -516,6 +588,8 @@ int main(int argc, char* argv[])
 
     Goal("export to a file, x the plain read (the sync apart)",
          exportFailed ? 1e9 : ratio(exported, plain), 3);
+    Goal("longest wait of the window on the export road, ms",
+         roadsTold ? longest->longestWait : 1e9, 50, "ms");
     Goal("register window with dates, x the plain read", datesShown ? ratio(window, plain) : 1e9,
          2.5);
     Goal("import of the rows, x sqlite3 .import of the same file",

@@ -12,12 +12,18 @@
 
 #include <QDate>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QSaveFile>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <functional>
 #include <stdexcept>
+#include <thread>
 
 ExportFlow::ExportFlow(QWidget* parent, RegisterReader& reader, const RegisterCatalogue& catalogue,
                        const SlipDatesIndex& dates, QString registerPath, FileChooser chooser)
@@ -83,6 +89,90 @@ QString ExportFlow::chooseTarget(const QString& suffix)
     return name;
 }
 
+namespace {
+
+// What the export's thread leaves for the window once it ends.
+struct Outcome
+{
+    qint64 written = 0;
+    bool stopped = false;
+    bool committed = false;
+    QString commitError;
+    std::exception_ptr failure;
+};
+
+// The export on a thread of its own, the window's events going on meanwhile:
+// a million slips, and the file's sync to the disk after them, keep the
+// window waiting no more than its progress takes to draw. Whatever way the
+// window leaves, the thread is stopped and joined first.
+class ExportThread
+{
+public:
+    ExportThread(const std::function<void(Outcome&, const std::function<bool(qint64)>&)>& work)
+        : thread_([this, work] {
+              try {
+                  work(outcome_, [this](qint64 done) {
+                      done_.store(done, std::memory_order_relaxed);
+                      if (stop_.load(std::memory_order_relaxed))
+                          outcome_.stopped = true;
+                      return !outcome_.stopped;
+                  });
+              } catch (...) {
+                  outcome_.failure = std::current_exception();
+              }
+              ended_.store(true);
+              // Wakes the window's loop; the waker outlives the thread.
+              QMetaObject::invokeMethod(
+                  &waker_, [] {}, Qt::QueuedConnection);
+          })
+    {
+    }
+    ~ExportThread()
+    {
+        stop_.store(true);
+        if (thread_.joinable())
+            thread_.join();
+    }
+    ExportThread(const ExportThread&) = delete;
+    ExportThread& operator=(const ExportThread&) = delete;
+
+    // Runs the window's events until the export ends, telling `progress` the
+    // slips written now and then; the user's input waits until the progress
+    // dialog shows, which then holds the window's input itself.
+    const Outcome& await(QProgressDialog& progress)
+    {
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, &waker_, [&] {
+            progress.setValue(int(done_.load(std::memory_order_relaxed)));
+            if (progress.wasCanceled())
+                stop_.store(true);
+        });
+        // Closing the dialog stops the export as well; the connection ends
+        // with this thread, before the dialog closes for good.
+        QObject::connect(&progress, &QProgressDialog::canceled, &waker_,
+                         [this] { stop_.store(true); });
+        tick.start(ProgressEvery);
+        QEventLoop loop;
+        while (!ended_.load())
+            loop.processEvents((progress.isVisible() ? QEventLoop::AllEvents
+                                                     : QEventLoop::ExcludeUserInputEvents) |
+                               QEventLoop::WaitForMoreEvents);
+        thread_.join();
+        return outcome_;
+    }
+
+private:
+    static constexpr int ProgressEvery = 40; // ms
+    QObject waker_;
+    Outcome outcome_;
+    std::atomic<qint64> done_{0};
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> ended_{false};
+    std::thread thread_;
+};
+
+} // namespace
+
 void ExportFlow::write(bool excel, const std::vector<qint64>& records, const QString& name)
 {
     // Written whole or not at all: a file of that name stays as it was on a failure.
@@ -96,41 +186,57 @@ void ExportFlow::write(bool excel, const std::vector<qint64>& records, const QSt
                              QStringLiteral("Interrompi"), 0, int(records.size()), parent_);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
-    bool stopped = false;
-    qint64 written = 0;
-    // The export's threads read the dates while the dialog lets the window
-    // follow the register, which reads the history anew: they read a copy.
+    progress.setValue(0);
+    // The export's threads read the dates while the window follows the
+    // register, which reads the history anew: they read a copy, and the
+    // register on handles of their own.
     const SlipDatesIndex dates = dates_;
-    try {
-        const auto shown = [&](qint64 done) {
-            progress.setValue(int(done));
-            stopped = progress.wasCanceled();
-            return !stopped;
-        };
-        // Deleted slips shown with the live ones are marked as such.
-        const bool anyDeleted = std::any_of(records.begin(), records.end(), [&](qint64 index) {
-            return catalogue_.isDeleted(index);
+    // Deleted slips shown with the live ones are marked as such.
+    const bool anyDeleted = std::any_of(records.begin(), records.end(),
+                                        [&](qint64 index) { return catalogue_.isDeleted(index); });
+    const QString registerPath = reader_.path();
+    Outcome outcome;
+    {
+        ExportThread exporting([&](Outcome& made, const std::function<bool(qint64)>& shown) {
+            RegisterReader reader(registerPath);
+            try {
+                made.written =
+                    excel ? ExportSlipsXlsx(reader, records, &dates, out, shown, anyDeleted)
+                          : ExportSlips(reader, records, &dates, out, shown, anyDeleted);
+            } catch (...) {
+                out.cancelWriting();
+                throw;
+            }
+            if (made.stopped) {
+                out.cancelWriting();
+                return;
+            }
+            // The sync to the disk too: on a slow key it takes seconds.
+            made.committed = out.commit();
+            if (!made.committed)
+                made.commitError = out.errorString();
         });
-        written = excel ? ExportSlipsXlsx(reader_, records, &dates, out, shown, anyDeleted)
-                        : ExportSlips(reader_, records, &dates, out, shown, anyDeleted);
-    } catch (const std::runtime_error& failure) {
-        out.cancelWriting();
-        progress.close();
-        Notice(QStringLiteral("Il file %1 non si è potuto scrivere:\r%2\rNessun file è stato "
-                              "lasciato a metà.")
-                   .arg(QDir::toNativeSeparators(name), QString::fromStdString(failure.what())));
-        return;
+        outcome = exporting.await(progress);
     }
     progress.close();
-    if (stopped) {
-        out.cancelWriting();
-        return;
+    if (outcome.failure) {
+        try {
+            std::rethrow_exception(outcome.failure);
+        } catch (const std::runtime_error& failure) {
+            Notice(
+                QStringLiteral("Il file %1 non si è potuto scrivere:\r%2\rNessun file è stato "
+                               "lasciato a metà.")
+                    .arg(QDir::toNativeSeparators(name), QString::fromStdString(failure.what())));
+            return;
+        }
     }
-    if (!out.commit()) {
+    if (outcome.stopped)
+        return;
+    if (!outcome.committed) {
         Notice(QStringLiteral("Il file %1 non si è potuto scrivere:\r%2")
-                   .arg(QDir::toNativeSeparators(name), out.errorString()));
+                   .arg(QDir::toNativeSeparators(name), outcome.commitError));
         return;
     }
     Notice(QStringLiteral("Esportati %1 in %2.")
-               .arg(SlipsText(written), QDir::toNativeSeparators(name)));
+               .arg(SlipsText(outcome.written), QDir::toNativeSeparators(name)));
 }

@@ -25,12 +25,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <csignal>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#endif
 
 using namespace RecordBytes;
 
@@ -150,6 +158,80 @@ private slots:
         Dialogs::queueAnswer(DialogAnswer::Ok); // what was written
         Named<QPushButton>(*w_, "EsportaBtn")->click();
         QCOMPARE(csvLines(march).size(), 4);
+    }
+
+    // The disk fills halfway through the export, on the export's own
+    // threads: its text told, and the file of that name as it was.
+    void exportOnAFullDiskLeavesTheFileAsItWas_data()
+    {
+        QTest::addColumn<bool>("excel");
+        QTest::newRow("CSV") << false;
+        QTest::newRow("Excel") << true;
+    }
+    void exportOnAFullDiskLeavesTheFileAsItWas()
+    {
+#ifdef Q_OS_LINUX
+        QFETCH(bool, excel);
+        QList<QByteArray> records;
+        for (int i = 0; i < 3000; ++i)
+            records.append(Live(QByteArray::number(i), {{"INTEST1", "COMUNE DI TORINO"},
+                                                        {"CAUSAL1", "TASSA RIFIUTI; RATA UNICA"},
+                                                        { "IMPORTO",
+                                                          "1180" }}));
+        freshRegister(records);
+        chosen_ = in(excel ? QStringLiteral("marzo.xlsx") : QStringLiteral("marzo.csv"));
+        WriteBytes(chosen_, "the accountant's copy");
+        open();
+        // Files of this process may grow to 4 KB, as on a disk that full.
+        rlimit before = {};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit full = before;
+        full.rlim_cur = 4 * 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &full), 0);
+        Dialogs::queueAnswer(DialogAnswer::Ok);
+        Named<QPushButton>(*w_, excel ? "EsportaExcelBtn" : "EsportaBtn")->click();
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, oldSignal);
+        QVERIFY2(LastMessage().contains(QStringLiteral("non si è potuto scrivere")),
+                 qPrintable(LastMessage()));
+        QCOMPARE(BytesOf(chosen_), QByteArray("the accountant's copy"));
+        QCOMPARE(QDir(in(QString())).entryList({QStringLiteral("marzo*")}, QDir::Files),
+                 QStringList{QFileInfo(chosen_).fileName()});
+#else
+        QSKIP("the size limit of a process's files is Linux's");
+#endif
+    }
+
+    // "Interrompi" in the progress of a long export: nothing is written, the
+    // file of that name stays as it was, and no notice follows.
+    void exportStoppedLeavesTheFileAsItWas()
+    {
+        QList<QByteArray> records;
+        for (int i = 0; i < 20000; ++i)
+            records.append(Live(QByteArray::number(i), {{"INTEST1", "COMUNE DI TORINO"},
+                                                        {"CAUSAL1", "TASSA RIFIUTI"},
+                                                        {"IMPORTO", QByteArray::number(i)}}));
+        freshRegister(records);
+        chosen_ = in(QStringLiteral("marzo.xlsx"));
+        WriteBytes(chosen_, "the accountant's copy");
+        open();
+        bool pressed = false;
+        QTimer press;
+        connect(&press, &QTimer::timeout, this, [&] {
+            if (auto* progress = w_->findChild<QProgressDialog*>()) {
+                progress->findChild<QPushButton*>()->click();
+                pressed = true;
+                press.stop();
+            }
+        });
+        press.start(5);
+        Named<QPushButton>(*w_, "EsportaExcelBtn")->click();
+        QVERIFY(pressed);
+        QVERIFY2(Dialogs::history().isEmpty(), qPrintable(LastMessage()));
+        QCOMPARE(BytesOf(chosen_), QByteArray("the accountant's copy"));
+        QCOMPARE(QDir(in(QString())).entryList({QStringLiteral("marzo*")}, QDir::Files),
+                 QStringList{QStringLiteral("marzo.xlsx")});
     }
 
     // The register, or its history, chosen as the file to export to (a slip
