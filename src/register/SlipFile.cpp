@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -240,22 +241,26 @@ void SlipFile::AppendSlipBatch(qint64 count, const std::function<SlipRecord(qint
     const qint64 room = std::clamp<qint64>(MaxRecords - *first, 0, count);
     QList<SlipRecord> records;
     records.reserve(room);
-    QByteArray block(room * SlipRecordSize, Qt::Uninitialized);
     for (qint64 k = 0; k < room; ++k) {
-        SlipRecord record = recordOf(k);
-        record.setText(SlipField::NUMERO, QString::number(*first + k));
-        std::memcpy(block.data() + k * SlipRecordSize, record.bytes.data(), SlipRecordSize);
-        records.append(record);
+        records.append(recordOf(k));
+        char digits[24];
+        const auto number = std::to_chars(digits, digits + sizeof digits, *first + k);
+        records.back().setStored(SlipField::NUMERO,
+                                 std::string_view(digits, std::size_t(number.ptr - digits)));
     }
-    // One write for the batch. What a full disk leaves of it is cut back to
-    // the last whole record before anyone is told, so that no other window
-    // or program reads a torn one; the whole ones count once synced.
+    // One write for the batch, straight from the records, which lie end to
+    // end as in the file. What a full disk leaves of it is cut back to the
+    // last whole record before anyone is told, so that no other window or
+    // program reads a torn one; the whole ones count once synced.
+    static_assert(sizeof(SlipRecord) == SlipRecordSize);
+    const qint64 bytes = room * SlipRecordSize;
     SystemFile& file = writableFile();
     bool whole = false;
     std::exception_ptr failure;
     try {
-        whole = block.isEmpty() || file.writeAt(*first * SlipRecordSize, block.constData(),
-                                                block.size()) == block.size();
+        whole = bytes == 0 ||
+                file.writeAt(*first * SlipRecordSize,
+                             reinterpret_cast<const char*>(records.constData()), bytes) == bytes;
     } catch (const IoError&) {
         failure = std::current_exception();
     }
