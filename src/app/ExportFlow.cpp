@@ -187,18 +187,18 @@ void ExportFlow::write(bool excel, const std::vector<qint64>& records, const QSt
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     progress.setValue(0);
-    // The export's threads read the dates while the window follows the
-    // register, which reads the history anew: they read a copy, and the
-    // register on handles of their own.
+    // The export's thread reads the dates and the catalogue while the window
+    // follows the register and reads them anew: it reads copies, and the
+    // register on handles of its own.
     const SlipDatesIndex dates = dates_;
-    // Deleted slips shown with the live ones are marked as such.
-    const bool anyDeleted = std::any_of(records.begin(), records.end(),
-                                        [&](qint64 index) { return catalogue_.isDeleted(index); });
+    const RegisterCatalogue catalogue = catalogue_;
     const QString registerPath = reader_.path();
     Outcome outcome;
     {
         ExportThread exporting([&](Outcome& made, const std::function<bool(qint64)>& shown) {
             RegisterReader reader(registerPath);
+            // Deleted slips shown with the live ones are marked as such.
+            const bool anyDeleted = catalogue.anyDeleted(records, reader);
             try {
                 made.written =
                     excel ? ExportSlipsXlsx(reader, records, &dates, out, shown, anyDeleted)

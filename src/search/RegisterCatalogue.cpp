@@ -3,6 +3,8 @@
 #include "register/SlipAmount.h"
 #include "search/RegisterParts.h"
 
+#include <algorithm>
+
 namespace {
 
 qint32 NumberOf(const SlipRecord& record)
@@ -84,4 +86,22 @@ bool RegisterCatalogue::follow(RegisterReader& reader)
     // in the same moment, and a read costs little more than the file's size.
     load(reader);
     return true;
+}
+
+bool RegisterCatalogue::anyDeleted(const std::vector<qint64>& records, RegisterReader& reader) const
+{
+    std::vector<qint64> past;
+    for (const qint64 index : records) {
+        if (index >= 0 && index < size()) {
+            if (isDeleted(index))
+                return true;
+        } else if (index >= 0) {
+            past.push_back(index);
+        }
+    }
+    std::sort(past.begin(), past.end());
+    bool deleted = false;
+    reader.scanSome(
+        past, [&](qint64, const SlipRecord& record) { deleted = deleted || record.isDeleted(); });
+    return deleted;
 }

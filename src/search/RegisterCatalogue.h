@@ -25,6 +25,10 @@ public:
     // NUMERO as a number, -1 when it is no number.
     qint32 number(qint64 index) const { return read_->numbers[std::size_t(index)]; }
     const RegisterStamp& stamp() const { return stamp_; }
+    // Whether one of the slips at `records` is deleted: from the tables
+    // where they reach, from the register past them (slips shown before the
+    // tables were read, or added since).
+    bool anyDeleted(const std::vector<qint64>& records, RegisterReader& reader) const;
 
 private:
     struct Tables

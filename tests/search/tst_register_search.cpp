@@ -596,6 +596,22 @@ private slots:
         QCOMPARE(catalogue.cents(0), qint64(900));
     }
 
+    // Slips shown before the tables were read, or saved since, are judged
+    // deleted or live from the file itself.
+    void anyDeletedReadsThePlacesPastTheTables()
+    {
+        RegisterReader reader(path_);
+        RegisterCatalogue catalogue;
+        // nothing read yet: slip 2 is the fixture's deleted one
+        QVERIFY(catalogue.anyDeleted({4, 2, 0}, reader));
+        QVERIFY(!catalogue.anyDeleted({4, 3, 1, 0}, reader));
+        catalogue.load(reader);
+        Append(path_, {Live("5"), Deleted("6")});
+        QVERIFY(catalogue.anyDeleted({4, 6}, reader));
+        QVERIFY(!catalogue.anyDeleted({0, 5, 9}, reader));
+        QVERIFY(catalogue.anyDeleted({2}, reader));
+    }
+
     void badRecordsAreSearched()
     {
         QByteArray torn = Live("5", {{"INTEST1", "TORINO"}});
