@@ -20,11 +20,12 @@ ImportHistoryWriter::~ImportHistoryWriter()
     finish();
 }
 
-void ImportHistoryWriter::add(qint64 first, QList<SlipRecord> records)
+void ImportHistoryWriter::add(qint64 first, const QList<SlipRecord>& records)
 {
+    std::vector<HistoryEvent> events = history_.importEvents(first, records, note_);
     const std::lock_guard<std::mutex> lock(mutex_);
-    waiting_ += records.size();
-    groups_.push_back({first, std::move(records)});
+    waiting_ += qsizetype(events.size());
+    groups_.push_back(std::move(events));
     changed_.notify_all();
 }
 
@@ -64,17 +65,17 @@ void ImportHistoryWriter::run()
         changed_.wait(lock, [&] { return ending_ || !groups_.empty(); });
         if (groups_.empty())
             break;
-        Group group = std::move(groups_.front());
+        std::vector<HistoryEvent> events = std::move(groups_.front());
         groups_.pop_front();
         lock.unlock();
         bool written = false;
         try {
-            written = history_.recordImport(group.first, group.records, note_);
+            written = history_.recordEvents(events);
         } catch (...) {
             written = false; // out of memory: the register holds the slips all the same
         }
-        const qsizetype count = group.records.size();
-        group.records = {};
+        const qsizetype count = qsizetype(events.size());
+        events = {};
         lock.lock();
         written_ = written && written_;
         waiting_ -= count;

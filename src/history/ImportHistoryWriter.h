@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history/WaitingEvents.h"
 #include "register/SlipRecord.h"
 
 #include <QList>
@@ -27,8 +28,9 @@ public:
     ImportHistoryWriter(const ImportHistoryWriter&) = delete;
     ImportHistoryWriter& operator=(const ImportHistoryWriter&) = delete;
 
-    // The records of register slips first, first + 1, ..., to be written.
-    void add(qint64 first, QList<SlipRecord> records);
+    // The records of register slips first, first + 1, ..., to be written:
+    // their events are made here, and only they wait.
+    void add(qint64 first, const QList<SlipRecord>& records);
     // Waits while more than `records` records wait to be written, calling
     // `turn` between short waits so that the window is drawn meanwhile.
     void waitBelow(qsizetype records, const std::function<void()>& turn);
@@ -41,11 +43,6 @@ public:
     static constexpr qsizetype MostWaiting = 8192;
 
 private:
-    struct Group
-    {
-        qint64 first = 0;
-        QList<SlipRecord> records;
-    };
     void run();
 
     SlipHistory& history_;
@@ -53,7 +50,7 @@ private:
     std::function<void()> whileWaiting_; // the history's own, put back at the end
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Group> groups_;
+    std::deque<std::vector<HistoryEvent>> groups_;
     qsizetype waiting_ = 0; // records in groups_ and in the group being written
     bool ending_ = false;
     bool written_ = true;

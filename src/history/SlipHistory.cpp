@@ -986,6 +986,13 @@ bool SlipHistory::recordChange(HistoryKind kind, qint64 index, std::uint64_t bef
 bool SlipHistory::recordImport(qint64 firstIndex, const QList<SlipRecord>& records,
                                const QString& note)
 {
+    return recordEvents(importEvents(firstIndex, records, note));
+}
+
+std::vector<HistoryEvent> SlipHistory::importEvents(qint64 firstIndex,
+                                                    const QList<SlipRecord>& records,
+                                                    const QString& note) const
+{
     const qint64 now = clock_().toSecsSinceEpoch();
     const QString kind = QString::fromLatin1(KindKey(HistoryKind::Importa));
     std::vector<HistoryEvent> events(std::size_t(records.size()));
@@ -1001,6 +1008,11 @@ bool SlipHistory::recordImport(qint64 firstIndex, const QList<SlipRecord>& recor
         else
             TakeFigures(e, records[i]);
     }
+    return events;
+}
+
+bool SlipHistory::recordEvents(const std::vector<HistoryEvent>& events)
+{
     return store(events);
 }
 

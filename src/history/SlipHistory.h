@@ -101,6 +101,12 @@ public:
                       const QString& note = QString());
     // The slips of one import batch, in one transaction.
     bool recordImport(qint64 firstIndex, const QList<SlipRecord>& records, const QString& note);
+    // The same in two steps: the events made, then written. Making them
+    // reads nothing of the history but its clock: it may be done on one
+    // thread while another writes.
+    std::vector<HistoryEvent> importEvents(qint64 firstIndex, const QList<SlipRecord>& records,
+                                           const QString& note) const;
+    bool recordEvents(const std::vector<HistoryEvent>& events);
     // A print of the slip at `index` (-1 for fields not saved as a slip).
     // A job that did not print gives `notPrinted`, why: the event then holds
     // no copies and that reason, and the slip keeps its last print date.
