@@ -374,7 +374,7 @@ int main(int argc, char* argv[])
     // a date of its own for each slip, saved minutes apart over years and
     // printed days later: the texts of those dates, made in as many parts at
     // once as the export makes its rows in.
-    const int dateParts = RegisterParts::partsFor(records);
+    const int dateParts = RegisterParts::partsInOrderFor(records);
     std::vector<std::size_t> dateBytes(std::size_t(dateParts), 0);
     const double spreadDates = MedianMs(repetitions, [&] {
         RegisterParts::runEach(dateParts, [&](int k) {

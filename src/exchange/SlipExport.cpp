@@ -344,7 +344,7 @@ qint64 ExportSlips(RegisterReader& reader, const std::vector<qint64>& records,
     FileRoom room(device);
     Write(device, SlipCsvWriter::header(deletedColumn));
     const qint64 rows = qint64(records.size());
-    const int parts = RegisterParts::partsFor(rows);
+    const int parts = RegisterParts::partsInOrderFor(rows);
     const qint64 stretchRows = StretchRows(rows, parts);
     const qint64 stretches = (rows + stretchRows - 1) / stretchRows;
 

@@ -44,6 +44,13 @@ int partsFor(qint64 records)
         std::clamp<qint64>(records / smallestPart, 1, std::max(2, std::min(MostParts, cores))));
 }
 
+int partsInOrderFor(qint64 records)
+{
+    static const int cores = UsableCores();
+    const int parts = partsFor(records);
+    return cores >= 4 ? std::min(parts, cores - 1) : parts;
+}
+
 void runEach(int parts, const std::function<void(int k)>& task)
 {
     if (parts <= 1) {

@@ -12,6 +12,11 @@ namespace RegisterParts {
 
 // How many parts `records` records are read in.
 int partsFor(qint64 records);
+// How many parts make the stretches of runInOrder (PartsInOrder.h): as
+// many, less the core of the thread that takes them where there are four
+// cores or more. The export's writer on a core of its own hands a million
+// slips' rows to the file sooner than five parts sharing it.
+int partsInOrderFor(qint64 records);
 // The fewest records a part is given (131,072 unless set; tests set less).
 void setSmallestPart(qint64 records);
 
