@@ -18,9 +18,11 @@ jobs=$(nproc)
 # sanitized build's compile commands where it was made. clang-tidy takes
 # minutes of processor time and the tests leave much of it idle: it runs
 # beside them at the lowest priority, and what it says comes at the end.
+# The fuzzers run for a fixed time: it stops while they run.
 tidy_log=$(mktemp)
 tidy=
-trap '[ -z "$tidy" ] || kill -- -"$tidy" 2>/dev/null; rm -f "$tidy_log"' EXIT
+signal_tidy() { [ -z "$tidy" ] || kill -"$1" -- -"$tidy" 2>/dev/null || true; }
+trap 'signal_tidy TERM; signal_tidy CONT; rm -f "$tidy_log"' EXIT
 start_tidy() { # in a process group of its own, ended with the script
   setsid chrt --idle 0 scripts/tidy.sh "$@" >"$tidy_log" 2>&1 &
   tidy=$!
@@ -31,7 +33,9 @@ if [ "${CH8BIS_QUICK:-0}" != 1 ]; then
   cmake --build --preset asan -j "$jobs"
   start_tidy build-asan
   ctest --preset asan -j "$jobs"
+  signal_tidy STOP
   fuzz/run-fuzzers.sh build-asan
+  signal_tidy CONT
 fi
 
 cmake --preset gcc
