@@ -29,6 +29,7 @@ bool InputHold::eventFilter(QObject* watched, QEvent* event)
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
     case QEvent::ContextMenu:
+    case QEvent::Close: // a window closed under the work that runs in it
         break;
     default:
         return false;
@@ -36,5 +37,10 @@ bool InputHold::eventFilter(QObject* watched, QEvent* event)
     const auto* widget = qobject_cast<const QWidget*>(watched);
     if (!widget)
         return false; // the window system's own objects: handed on to a widget, held there
-    return !allowed_ || widget->window() != allowed_->window();
+    if (allowed_ && widget->window() == allowed_->window())
+        return false;
+    if (event->type() == QEvent::Close && !event->spontaneous())
+        return false; // the program's own closing of a window, not the user's
+    event->ignore();
+    return true;
 }

@@ -6,8 +6,9 @@
 class QWidget;
 
 // While it lives, the user's clicks and keys reach no window but the one
-// given (a progress window and what it holds): long work that lets the
-// window be drawn meanwhile is not entered again half way.
+// given (a progress window and what it holds), and no other window closes:
+// long work that lets the window be drawn meanwhile is not entered again
+// half way, nor left without its window.
 class InputHold : public QObject
 {
 public:
