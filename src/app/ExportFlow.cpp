@@ -105,6 +105,12 @@ struct Outcome
 // a million slips, and the file's sync to the disk after them, keep the
 // window waiting no more than its progress takes to draw. Whatever way the
 // window leaves, the thread is stopped and joined first.
+std::function<void()>& BeforeRows()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 class ExportThread
 {
 public:
@@ -173,6 +179,11 @@ private:
 
 } // namespace
 
+void ExportFlow::setBeforeRows(std::function<void()> hook)
+{
+    BeforeRows() = std::move(hook);
+}
+
 void ExportFlow::write(bool excel, const std::vector<qint64>& records, const QString& name)
 {
     // Written whole or not at all: a file of that name stays as it was on a failure.
@@ -196,6 +207,8 @@ void ExportFlow::write(bool excel, const std::vector<qint64>& records, const QSt
     Outcome outcome;
     {
         ExportThread exporting([&](Outcome& made, const std::function<bool(qint64)>& shown) {
+            if (BeforeRows())
+                BeforeRows()();
             RegisterReader reader(registerPath);
             // Deleted slips shown with the live ones are marked as such.
             const bool anyDeleted = catalogue.anyDeleted(records, reader);

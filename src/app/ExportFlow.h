@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class QWidget;
@@ -22,6 +23,10 @@ public:
     // The slips shown, or those selected when the user says so, into a CSV
     // file or an Excel workbook.
     void run(bool excel, std::vector<qint64> shown, const std::vector<qint64>& selected);
+
+    // Called on the export's thread before its first row: a test holds the
+    // thread there until it has pressed Interrompi. Empty by default.
+    static void setBeforeRows(std::function<void()> hook);
 
 private:
     // The selected slips or all those shown; false when the user gave up.

@@ -9,6 +9,7 @@
 #include "support/SlipPattern.h"
 #include "support/TestFiles.h"
 
+#include "app/ExportFlow.h"
 #include "app/ImportPreviewDialog.h"
 #include "app/ImportPreviewModel.h"
 #include "app/RegisterWindow.h"
@@ -22,18 +23,22 @@
 #include "support/NamedChild.h"
 
 #include <QAbstractItemModelTester>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <csignal>
 
 #ifdef Q_OS_LINUX
@@ -216,7 +221,15 @@ private slots:
         chosen_ = in(QStringLiteral("marzo.xlsx"));
         WriteBytes(chosen_, "the accountant's copy");
         open();
-        bool pressed = false;
+        // The export's thread waits for the press: a short export must not
+        // end before the test's timer had its turn.
+        std::atomic<bool> pressed = false;
+        ExportFlow::setBeforeRows([&] {
+            QDeadlineTimer patience(10000);
+            while (!pressed && !patience.hasExpired())
+                QThread::msleep(1);
+        });
+        const auto unhook = qScopeGuard([] { ExportFlow::setBeforeRows({}); });
         QTimer press;
         connect(&press, &QTimer::timeout, this, [&] {
             if (auto* progress = w_->findChild<QProgressDialog*>()) {
