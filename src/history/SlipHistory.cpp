@@ -281,10 +281,11 @@ public:
         const QVariant handle = db.driver()->handle();
         if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
             sqlite_ = SqliteEventLibrary();
-        if (sqlite_)
+        if (sqlite_) {
             db_ = *static_cast<sqlite3* const*>(handle.constData());
-        if (db_ && sqlite_->prepare_v2(db_, InsertEvent, -1, &statement_, nullptr) != SQLITE_OK)
-            statement_ = nullptr;
+            if (db_ && sqlite_->prepare_v2(db_, InsertEvent, -1, &statement_, nullptr) != SQLITE_OK)
+                statement_ = nullptr;
+        }
 #endif
         if (!statement_)
             prepared_ = query_.prepare(QString::fromLatin1(InsertEvent));
