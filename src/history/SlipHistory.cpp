@@ -2,7 +2,7 @@
 
 #include "history/FolderKind.h"
 #include "history/HistorySchema.h"
-#include "history/SqliteEventCalls.h"
+#include "history/SqliteCalls.h"
 #include "register/BytesHash.h"
 #include "register/KnownFailure.h"
 #include "register/SlipAmount.h"
@@ -280,10 +280,11 @@ public:
         // a handle of that copy is not one ours may be called on.
         const QVariant handle = db.driver()->handle();
         if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-            sqlite_ = SqliteEventLibrary();
+            sqlite_ = SqliteLibrary();
         if (sqlite_) {
             db_ = *static_cast<sqlite3* const*>(handle.constData());
-            if (db_ && sqlite_->prepare_v2(db_, InsertEvent, -1, &statement_, nullptr) != SQLITE_OK)
+            if (db_ && sqlite_->sqlite3_prepare_v2(db_, InsertEvent, -1, &statement_, nullptr) !=
+                           SQLITE_OK)
                 statement_ = nullptr;
         }
 #endif
@@ -293,9 +294,9 @@ public:
     ~EventInsert()
     {
         if (statement_)
-            sqlite_->finalize(statement_);
+            sqlite_->sqlite3_finalize(statement_);
         if (many_)
-            sqlite_->finalize(many_);
+            sqlite_->sqlite3_finalize(many_);
     }
     EventInsert(const EventInsert&) = delete;
     EventInsert& operator=(const EventInsert&) = delete;
@@ -366,7 +367,7 @@ private:
                 sql += ",?";
             sql += ")";
         }
-        if (sqlite_->prepare_v2(db_, sql.constData(), -1, &many_, nullptr) != SQLITE_OK)
+        if (sqlite_->sqlite3_prepare_v2(db_, sql.constData(), -1, &many_, nullptr) != SQLITE_OK)
             many_ = nullptr;
         return many_ != nullptr;
     }
@@ -378,8 +379,8 @@ private:
         int at = base;
         const auto integer = [&](bool present, qint64 value) {
             ++at;
-            return present ? sqlite_->bind_int64(statement, at, value)
-                           : sqlite_->bind_null(statement, at);
+            return present ? sqlite_->sqlite3_bind_int64(statement, at, value)
+                           : sqlite_->sqlite3_bind_null(statement, at);
         };
         // A null text is NULL, an empty one is text, as QSqlQuery binds them.
         // A text bound as the event before left it (the kind and the file
@@ -392,23 +393,23 @@ private:
                 return SQLITE_OK;
             last = {isNull ? QString() : value, isNull, true};
             if (isNull)
-                return sqlite_->bind_null(statement, at);
+                return sqlite_->sqlite3_bind_null(statement, at);
             const QByteArray utf8 = value.toUtf8();
-            return sqlite_->bind_text(statement, at, utf8.constData(), int(utf8.size()),
-                                      SQLITE_TRANSIENT);
+            return sqlite_->sqlite3_bind_text(statement, at, utf8.constData(), int(utf8.size()),
+                                              SQLITE_TRANSIENT);
         };
         EachEventValue(e, print, integer, text);
     }
 
     bool step(sqlite3_stmt* statement)
     {
-        const int rc = sqlite_->step(statement);
-        sqlite_->reset(statement);
+        const int rc = sqlite_->sqlite3_step(statement);
+        sqlite_->sqlite3_reset(statement);
         if (rc == SQLITE_DONE)
             return true;
-        error_ = QSqlError(QStringLiteral("Unable to fetch row"),
-                           QString::fromUtf8(sqlite_->errmsg(db_)), QSqlError::StatementError,
-                           QString::number(sqlite_->extended_errcode(db_)));
+        error_ = QSqlError(
+            QStringLiteral("Unable to fetch row"), QString::fromUtf8(sqlite_->sqlite3_errmsg(db_)),
+            QSqlError::StatementError, QString::number(sqlite_->sqlite3_extended_errcode(db_)));
         return false;
     }
 
@@ -434,7 +435,7 @@ private:
 
     QSqlQuery query_;
     bool prepared_ = false;
-    const SqliteEventCalls* sqlite_ = nullptr;
+    const SqliteCalls* sqlite_ = nullptr;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* statement_ = nullptr;
     sqlite3_stmt* many_ = nullptr; // of Rows events
