@@ -362,7 +362,9 @@ void ShareLike(const QString& path, const QString& model)
     }
     const mode_t wanted = (mine.st_mode | (shared.st_mode & 0666)) & 07777;
     if (wanted != (mine.st_mode & 07777)) {
-        ::fchmodat(AT_FDCWD, name.constData(), wanted, AT_SYMLINK_NOFOLLOW);
+        // A file system that keeps no such bits refuses: the file stays as it is.
+        [[maybe_unused]] const int refused =
+            ::fchmodat(AT_FDCWD, name.constData(), wanted, AT_SYMLINK_NOFOLLOW);
     }
 }
 
