@@ -316,7 +316,8 @@ bool ImportPlanner::planInParts(ImportPlan& plan, const ImportSource& source, qi
     }
     starts.push_back(size);
 
-    // Part 0 reads the header and hands its columns to the others.
+    // The file's first stretch reads the header and hands its columns to
+    // the stretches after it.
     std::promise<std::shared_ptr<ImportLayout>> columns;
     std::shared_future<std::shared_ptr<ImportLayout>> found = columns.get_future().share();
     bool told = false;
